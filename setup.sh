@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what building and testing crumble needs on Debian 12. Only missing packages are fetched.
+set -euo pipefail
+pkgs=(cmake ninja-build g++ pkg-config git
+      nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev librsvg2-dev libcurl4-openssl-dev)
+if [ "${1:-}" = "--window-tests" ]; then pkgs+=(xvfb xdotool); fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
