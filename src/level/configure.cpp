@@ -1,0 +1,346 @@
+#include "level/configure.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <variant>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace crumble {
+
+thread_local Configure* Configure::instance = nullptr;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A tuning field by name, with the smallest value that makes sense for it.
+struct TuningField {
+    std::string_view name;
+    std::variant<float Configure::*, int32_t Configure::*, bool Configure::*, std::string Configure::*>
+        member;
+    double minimum = 0;
+};
+
+const std::vector<TuningField>& TuningFields() {
+    using C = Configure;
+    static const std::vector<TuningField> fields = {
+        {"swapTime", &C::swapTime},
+        {"destroyTime", &C::destroyTime},
+        {"dropTime", &C::dropTime},
+        {"changingTime", &C::changingTime},
+        {"hintDelay", &C::hintDelay},
+        {"scoreItem", &C::scoreItem},
+        {"finishedScoreItem", &C::finishedScoreItem},
+        {"bonus1Star", &C::bonus1Star},
+        {"bonus2Star", &C::bonus2Star},
+        {"bonus3Star", &C::bonus3Star},
+        {"package1Amount", &C::package1Amount, 1},
+        {"package2Amount", &C::package2Amount, 1},
+        {"beginFiveMovesLevel", &C::beginFiveMovesLevel, 1},
+        {"beginRainbowLevel", &C::beginRainbowLevel, 1},
+        {"beginBombBreakerLevel", &C::beginBombBreakerLevel, 1},
+        {"beginFiveMovesCost1", &C::beginFiveMovesCost1},
+        {"beginFiveMovesCost2", &C::beginFiveMovesCost2},
+        {"beginRainbowCost1", &C::beginRainbowCost1},
+        {"beginRainbowCost2", &C::beginRainbowCost2},
+        {"beginBombBreakerCost1", &C::beginBombBreakerCost1},
+        {"beginBombBreakerCost2", &C::beginBombBreakerCost2},
+        {"keepPlayingCost", &C::keepPlayingCost},
+        {"skipLevelCost", &C::skipLevelCost},
+        {"singleBreakerCost1", &C::singleBreakerCost1},
+        {"singleBreakerCost2", &C::singleBreakerCost2},
+        {"rowBreakerCost1", &C::rowBreakerCost1},
+        {"rowBreakerCost2", &C::rowBreakerCost2},
+        {"columnBreakerCost1", &C::columnBreakerCost1},
+        {"columnBreakerCost2", &C::columnBreakerCost2},
+        {"rainbowBreakerCost1", &C::rainbowBreakerCost1},
+        {"rainbowBreakerCost2", &C::rainbowBreakerCost2},
+        {"ovenBreakerCost1", &C::ovenBreakerCost1},
+        {"ovenBreakerCost2", &C::ovenBreakerCost2},
+        {"plusMoves", &C::plusMoves},
+        {"showHint", &C::showHint},
+        {"autoPopup", &C::autoPopup},
+        {"beginFiveMoves", &C::beginFiveMoves},
+        {"beginRainbow", &C::beginRainbow},
+        {"beginBombBreaker", &C::beginBombBreaker},
+        {"touchIsSwallowed", &C::touchIsSwallowed},
+        {"maxLevel", &C::maxLevel, 1},
+        {"checkSwap", &C::checkSwap},
+        {"encouragingPopup", &C::encouragingPopup, 1},
+        {"life", &C::life},
+        {"timer", &C::timer},
+        {"exitDateTime", &C::exitDateTime},
+        {"maxLife", &C::maxLife, 1},
+        {"lifeRecoveryHour", &C::lifeRecoveryHour},
+        {"lifeRecoveryMinute", &C::lifeRecoveryMinute},
+        {"lifeRecoverySecond", &C::lifeRecoverySecond},
+        {"recoveryCostPerLife", &C::recoveryCostPerLife},
+    };
+    return fields;
+}
+
+std::string Shown(const Json& v) {
+    std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+}
+
+// The problem with setting `field` from `v`, or nullopt after setting it.
+std::optional<std::string> Apply(Configure& c, const TuningField& field, const Json& v) {
+    const std::string min = field.minimum == 0 ? "0" : "1";
+    return std::visit(
+        [&](auto member) -> std::optional<std::string> {
+            using T = std::remove_reference_t<decltype(c.*member)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!v.is_boolean()) return "must be true or false";
+                c.*member = v.get<bool>();
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (!v.is_string()) return "must be a text";
+                c.*member = v.get<std::string>();
+            } else if constexpr (std::is_same_v<T, float>) {
+                if (!v.is_number()) return "must be a number of seconds";
+                const double d = v.get<double>();
+                if (!(d >= field.minimum) || d > std::numeric_limits<float>::max())
+                    return "must be at least " + min;
+                c.*member = static_cast<float>(d);
+            } else {
+                if (!v.is_number_integer()) return "must be an integer";
+                if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()}
+                                           : v.get<int64_t>() > std::numeric_limits<int32_t>::max())
+                    return "is too large";
+                const int64_t i = v.get<int64_t>();
+                if (i < field.minimum) return "must be at least " + min;
+                c.*member = static_cast<int32_t>(i);
+            }
+            return std::nullopt;
+        },
+        field.member);
+}
+
+constexpr std::array<Configure::CatalogueEntry, 144> kCatalogue = {{
+    {"NodePrefab", &Configure::NodePrefab},
+    {"LightTilePrefab", &Configure::LightTilePrefab},
+    {"DarkTilePrefab", &Configure::DarkTilePrefab},
+    {"NoneTilePrefab", &Configure::NoneTilePrefab},
+    {"TileBorderTop", &Configure::TileBorderTop},
+    {"TileBorderBottom", &Configure::TileBorderBottom},
+    {"TileBorderLeft", &Configure::TileBorderLeft},
+    {"TileBorderRight", &Configure::TileBorderRight},
+    {"Cookie1", &Configure::Cookie1},
+    {"Cookie2", &Configure::Cookie2},
+    {"Cookie3", &Configure::Cookie3},
+    {"Cookie4", &Configure::Cookie4},
+    {"Cookie5", &Configure::Cookie5},
+    {"Cookie6", &Configure::Cookie6},
+    {"Cookie1ColumnBreaker", &Configure::Cookie1ColumnBreaker},
+    {"Cookie2ColumnBreaker", &Configure::Cookie2ColumnBreaker},
+    {"Cookie3ColumnBreaker", &Configure::Cookie3ColumnBreaker},
+    {"Cookie4ColumnBreaker", &Configure::Cookie4ColumnBreaker},
+    {"Cookie5ColumnBreaker", &Configure::Cookie5ColumnBreaker},
+    {"Cookie6ColumnBreaker", &Configure::Cookie6ColumnBreaker},
+    {"Cookie1RowBreaker", &Configure::Cookie1RowBreaker},
+    {"Cookie2RowBreaker", &Configure::Cookie2RowBreaker},
+    {"Cookie3RowBreaker", &Configure::Cookie3RowBreaker},
+    {"Cookie4RowBreaker", &Configure::Cookie4RowBreaker},
+    {"Cookie5RowBreaker", &Configure::Cookie5RowBreaker},
+    {"Cookie6RowBreaker", &Configure::Cookie6RowBreaker},
+    {"Cookie1BombBreaker", &Configure::Cookie1BombBreaker},
+    {"Cookie2BombBreaker", &Configure::Cookie2BombBreaker},
+    {"Cookie3BombBreaker", &Configure::Cookie3BombBreaker},
+    {"Cookie4BombBreaker", &Configure::Cookie4BombBreaker},
+    {"Cookie5BombBreaker", &Configure::Cookie5BombBreaker},
+    {"Cookie6BombBreaker", &Configure::Cookie6BombBreaker},
+    {"Cookie1XBreaker", &Configure::Cookie1XBreaker},
+    {"Cookie2XBreaker", &Configure::Cookie2XBreaker},
+    {"Cookie3XBreaker", &Configure::Cookie3XBreaker},
+    {"Cookie4XBreaker", &Configure::Cookie4XBreaker},
+    {"Cookie5XBreaker", &Configure::Cookie5XBreaker},
+    {"Cookie6XBreaker", &Configure::Cookie6XBreaker},
+    {"CookieRainbow", &Configure::CookieRainbow},
+    {"Marshmallow", &Configure::Marshmallow},
+    {"Gingerbread1", &Configure::Gingerbread1},
+    {"Gingerbread2", &Configure::Gingerbread2},
+    {"Gingerbread3", &Configure::Gingerbread3},
+    {"Gingerbread4", &Configure::Gingerbread4},
+    {"Gingerbread5", &Configure::Gingerbread5},
+    {"Gingerbread6", &Configure::Gingerbread6},
+    {"GingerbreadGeneric", &Configure::GingerbreadGeneric},
+    {"Chocolate1", &Configure::Chocolate1},
+    {"Chocolate2", &Configure::Chocolate2},
+    {"Chocolate3", &Configure::Chocolate3},
+    {"Chocolate4", &Configure::Chocolate4},
+    {"Chocolate5", &Configure::Chocolate5},
+    {"Chocolate6", &Configure::Chocolate6},
+    {"RockCandy1", &Configure::RockCandy1},
+    {"RockCandy2", &Configure::RockCandy2},
+    {"RockCandy3", &Configure::RockCandy3},
+    {"RockCandy4", &Configure::RockCandy4},
+    {"RockCandy5", &Configure::RockCandy5},
+    {"RockCandy6", &Configure::RockCandy6},
+    {"RockCandyGeneric", &Configure::RockCandyGeneric},
+    {"Collectible1", &Configure::Collectible1},
+    {"Collectible2", &Configure::Collectible2},
+    {"Collectible3", &Configure::Collectible3},
+    {"Collectible4", &Configure::Collectible4},
+    {"Collectible5", &Configure::Collectible5},
+    {"Collectible6", &Configure::Collectible6},
+    {"Collectible7", &Configure::Collectible7},
+    {"Collectible8", &Configure::Collectible8},
+    {"Collectible9", &Configure::Collectible9},
+    {"Collectible10", &Configure::Collectible10},
+    {"Collectible11", &Configure::Collectible11},
+    {"Collectible12", &Configure::Collectible12},
+    {"Collectible13", &Configure::Collectible13},
+    {"Collectible14", &Configure::Collectible14},
+    {"Collectible15", &Configure::Collectible15},
+    {"Collectible16", &Configure::Collectible16},
+    {"Collectible17", &Configure::Collectible17},
+    {"Collectible18", &Configure::Collectible18},
+    {"Collectible19", &Configure::Collectible19},
+    {"Collectible20", &Configure::Collectible20},
+    {"CollectibleBox", &Configure::CollectibleBox},
+    {"BlueCookieExplosion", &Configure::BlueCookieExplosion},
+    {"GreenCookieExplosion", &Configure::GreenCookieExplosion},
+    {"OrangeCookieExplosion", &Configure::OrangeCookieExplosion},
+    {"PurpleCookieExplosion", &Configure::PurpleCookieExplosion},
+    {"RedCookieExplosion", &Configure::RedCookieExplosion},
+    {"YellowCookieExplosion", &Configure::YellowCookieExplosion},
+    {"BreakerExplosion1", &Configure::BreakerExplosion1},
+    {"BreakerExplosion2", &Configure::BreakerExplosion2},
+    {"BreakerExplosion3", &Configure::BreakerExplosion3},
+    {"BreakerExplosion4", &Configure::BreakerExplosion4},
+    {"BreakerExplosion5", &Configure::BreakerExplosion5},
+    {"BreakerExplosion6", &Configure::BreakerExplosion6},
+    {"ColRowBreaker1", &Configure::ColRowBreaker1},
+    {"ColRowBreaker2", &Configure::ColRowBreaker2},
+    {"ColRowBreaker3", &Configure::ColRowBreaker3},
+    {"ColRowBreaker4", &Configure::ColRowBreaker4},
+    {"ColRowBreaker5", &Configure::ColRowBreaker5},
+    {"ColRowBreaker6", &Configure::ColRowBreaker6},
+    {"ColumnBreakerAnimation1", &Configure::ColumnBreakerAnimation1},
+    {"ColumnBreakerAnimation2", &Configure::ColumnBreakerAnimation2},
+    {"ColumnBreakerAnimation3", &Configure::ColumnBreakerAnimation3},
+    {"ColumnBreakerAnimation4", &Configure::ColumnBreakerAnimation4},
+    {"ColumnBreakerAnimation5", &Configure::ColumnBreakerAnimation5},
+    {"ColumnBreakerAnimation6", &Configure::ColumnBreakerAnimation6},
+    {"BigColumnBreakerAnimation1", &Configure::BigColumnBreakerAnimation1},
+    {"BigColumnBreakerAnimation2", &Configure::BigColumnBreakerAnimation2},
+    {"BigColumnBreakerAnimation3", &Configure::BigColumnBreakerAnimation3},
+    {"BigColumnBreakerAnimation4", &Configure::BigColumnBreakerAnimation4},
+    {"BigColumnBreakerAnimation5", &Configure::BigColumnBreakerAnimation5},
+    {"BigColumnBreakerAnimation6", &Configure::BigColumnBreakerAnimation6},
+    {"ColumnRowBreaker", &Configure::ColumnRowBreaker},
+    {"GenericBombBreaker", &Configure::GenericBombBreaker},
+    {"GenericXBreaker", &Configure::GenericXBreaker},
+    {"RainbowExplosion", &Configure::RainbowExplosion},
+    {"RingExplosion", &Configure::RingExplosion},
+    {"MarshmallowExplosion", &Configure::MarshmallowExplosion},
+    {"ChocolateExplosion", &Configure::ChocolateExplosion},
+    {"BoosterActive", &Configure::BoosterActive},
+    {"Waffle1", &Configure::Waffle1},
+    {"Waffle2", &Configure::Waffle2},
+    {"Waffle3", &Configure::Waffle3},
+    {"Cage1", &Configure::Cage1},
+    {"StarGold", &Configure::StarGold},
+    {"ProgressGoldStar", &Configure::ProgressGoldStar},
+    {"Mask", &Configure::Mask},
+    {"Level1Step1", &Configure::Level1Step1},
+    {"Level1Step2", &Configure::Level1Step2},
+    {"Level1Step3", &Configure::Level1Step3},
+    {"Level2Step1", &Configure::Level2Step1},
+    {"Level2Step2", &Configure::Level2Step2},
+    {"Level2Step3", &Configure::Level2Step3},
+    {"Level3Step1", &Configure::Level3Step1},
+    {"Level3Step2", &Configure::Level3Step2},
+    {"Level3Step3", &Configure::Level3Step3},
+    {"Level3Step4", &Configure::Level3Step4},
+    {"Level3Step5", &Configure::Level3Step5},
+    {"Level4Step1", &Configure::Level4Step1},
+    {"Level4Step2", &Configure::Level4Step2},
+    {"Level4Step3", &Configure::Level4Step3},
+    {"Level5Step1", &Configure::Level5Step1},
+    {"Level5Step2", &Configure::Level5Step2},
+    {"LoadingImage", &Configure::LoadingImage},
+    {"StarExplode", &Configure::StarExplode},
+}};
+
+}  // namespace
+
+Configure::~Configure() {
+    if (instance == this) instance = nullptr;
+}
+
+void Configure::Awake() {
+    if (instance && instance != this) {
+        // A later scene brought its own copy; the first one keeps its values.
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad(gameObject());
+    if (const std::optional<std::string> text = Resources::LoadText("configure"))
+        ApplyTuning(*text, "data/configure.json");
+}
+
+void Configure::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::vector<std::string> Configure::ApplyTuning(std::string_view jsonText, std::string_view source) {
+    std::vector<std::string> problems;
+    const std::string where(source);
+    Json doc;
+    try {
+        doc = Json::parse(jsonText.begin(), jsonText.end());
+    } catch (const Json::parse_error& e) {
+        problems.push_back(where + ": not valid JSON, every tuning value keeps its default (" + e.what() +
+                           ")");
+    }
+    if (problems.empty() && !doc.is_object())
+        problems.push_back(where + ": must be a JSON object of field name: value, found " + doc.type_name() +
+                           "; every tuning value keeps its default");
+    if (problems.empty()) {
+        for (const auto& [key, value] : doc.items()) {
+            // Keys starting with "_" are notes for designers.
+            if (key.rfind('_', 0) == 0) continue;
+            const TuningField* field = nullptr;
+            for (const TuningField& f : TuningFields()) {
+                if (f.name == key) field = &f;
+            }
+            if (!field) {
+                problems.push_back(where + ": unknown tuning value \"" + key + "\" ignored");
+                continue;
+            }
+            if (const std::optional<std::string> bad = Apply(*this, *field, value))
+                problems.push_back(where + ": \"" + key + "\" " + *bad + ", found " + Shown(value) +
+                                   "; the default is kept");
+        }
+    }
+    for (const std::string& p : problems) Log(p);
+    return problems;
+}
+
+std::string Configure::Cake(std::string_view name) {
+    return "Cakes/" + std::string(name);
+}
+
+const std::array<Configure::CatalogueEntry, 144>& Configure::Catalogue() {
+    return kCatalogue;
+}
+
+void Configure::SaveLifeInfo() {
+    Log("Configure::SaveLifeInfo: placeholder until lives are built");
+}
+
+void Configure::OnApplicationPause(bool paused) {
+    Log(paused ? "Configure: pause: placeholder until lives are built"
+               : "Configure: resume: placeholder until lives are built");
+}
+
+void Configure::OnApplicationQuit() {
+    SaveLifeInfo();
+}
+
+}  // namespace crumble

@@ -1,0 +1,114 @@
+#pragma once
+
+// Pointer (touch or mouse) and back key, the orthographic camera, and 2D point queries.
+//
+// Screen coordinates are pixels with the origin at the bottom-left corner and y pointing up (the
+// usual engine convention; the UI canvas uses the same space). Backends convert their events.
+
+#include <deque>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace crumble {
+
+// Per-world input state. The backend queues events; the world applies them at the start of each
+// frame. A press and a release queued for the same frame are seen on two consecutive frames, so a
+// quick tap is never lost.
+class InputState {
+public:
+    // Backend side.
+    void QueuePointerDown(Vec2 screen);
+    void QueuePointerMove(Vec2 screen);
+    void QueuePointerUp(Vec2 screen);
+    void QueueBackKey();
+
+    // Game side (button 0 is the pointer; other buttons never report).
+    bool GetMouseButtonDown(int button) const { return button == 0 && down_; }
+    bool GetMouseButton(int button) const { return button == 0 && held_; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && up_; }
+    Vec3 mousePosition() const { return {position_.x, position_.y, 0.0f}; }
+    bool GetBackKeyDown() const { return back_; }
+
+    // World side: applies queued events for a new frame.
+    void BeginFrame();
+    Vec2 pointerDelta() const { return delta_; }
+
+private:
+    enum class Kind { Down, Move, Up, Back };
+    struct Event {
+        Kind kind;
+        Vec2 position;
+    };
+    std::deque<Event> queue_;
+    Vec2 position_{};
+    Vec2 delta_{};
+    bool down_ = false;
+    bool held_ = false;
+    bool up_ = false;
+    bool back_ = false;
+};
+
+// Static view of the current world's input, for game code.
+class Input {
+public:
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vec3 mousePosition();
+    // The back key (Escape on a desktop, the back button on phones) went down this frame.
+    static bool GetBackKeyDown();
+};
+
+// Orthographic camera: looks down -z at its object's x, y. orthographicSize is half the view
+// height in world units; the width follows the screen's aspect.
+class Camera : public Component {
+public:
+    float orthographicSize = 5.0f;
+    Color backgroundColor = Color::black;
+
+    float aspect() const;  // screen width / height
+    // Screen pixels (see above) to world; z of the result = camera z + screen.z.
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    // Pixels per world unit on the current screen.
+    float PixelsPerUnit() const;
+
+    // The first created enabled camera on an active object of the current world, or null.
+    static Camera* main();
+};
+
+class Collider2D : public Component {
+public:
+    Vec2 offset{};  // in the object's local space
+    virtual bool OverlapPoint(Vec2 world) const = 0;
+};
+
+// Axis-aligned in its object's local space (it turns and scales with the object).
+class BoxCollider2D : public Collider2D {
+public:
+    Vec2 size{1.0f, 1.0f};
+    bool OverlapPoint(Vec2 world) const override;
+};
+
+// Radius scaled by the larger of the object's world x and y scale.
+class CircleCollider2D : public Collider2D {
+public:
+    float radius = 0.5f;
+    bool OverlapPoint(Vec2 world) const override;
+};
+
+class Physics2D {
+public:
+    // The first enabled collider on an active object containing the point. "First" means the one
+    // drawn on top: highest sorting layer, then highest sorting order of a SpriteRenderer on the
+    // collider's object (no renderer counts as layer 0, order 0), then the most recently created
+    // collider.
+    static Collider2D* OverlapPoint(Vec2 world);
+    static Collider2D* OverlapPoint(Vec3 world) { return OverlapPoint(world.xy()); }
+    // All of them, in that order.
+    static std::vector<Collider2D*> OverlapPointAll(Vec2 world);
+};
+
+}  // namespace crumble

@@ -1,0 +1,389 @@
+#include "platform/object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/world.h"
+#include "platform/world_impl.h"
+
+namespace crumble {
+
+using detail::WorldAccess;
+
+namespace {
+
+struct WorldTransform {
+    Vec3 position{};
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Vec3 rotation{};
+};
+
+Vec3 RotateZ(Vec3 v, float degrees) {
+    if (degrees == 0.0f) return v;
+    float r = degrees * Mathf::Deg2Rad;
+    float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+
+WorldTransform Compose(const WorldTransform& parent, Vec3 localPos, Vec3 localScale, Vec3 localRot) {
+    WorldTransform w;
+    w.position = parent.position + RotateZ(Vec3::Scale(parent.scale, localPos), parent.rotation.z);
+    w.scale = Vec3::Scale(parent.scale, localScale);
+    w.rotation = parent.rotation + localRot;
+    return w;
+}
+
+WorldTransform WorldOf(const GameObject* o) {
+    // Walk up once, then fold from the root down.
+    const GameObject* chain[64];
+    int n = 0;
+    std::vector<const GameObject*> deep;
+    for (const GameObject* p = o; p; p = p->parent()) {
+        if (n < 64)
+            chain[n++] = p;
+        else
+            deep.push_back(p);
+    }
+    WorldTransform w;
+    for (auto it = deep.rbegin(); it != deep.rend(); ++it)
+        w = Compose(w, (*it)->localPosition(), (*it)->localScale(), (*it)->localRotation());
+    for (int i = n - 1; i >= 0; --i)
+        w = Compose(w, chain[i]->localPosition(), chain[i]->localScale(), chain[i]->localRotation());
+    return w;
+}
+
+Vec3 InverseOf(const WorldTransform& w, Vec3 point) {
+    Vec3 d = RotateZ(point - w.position, -w.rotation.z);
+    return {SafeDiv(d.x, w.scale.x), SafeDiv(d.y, w.scale.y), SafeDiv(d.z, w.scale.z)};
+}
+
+void CollectSubtree(GameObject* o, std::vector<GameObject*>& out, bool onlyActiveChildren) {
+    out.push_back(o);
+    for (auto* c : o->children())
+        if (!onlyActiveChildren || c->activeSelf()) CollectSubtree(c, out, onlyActiveChildren);
+}
+
+}  // namespace
+
+namespace detail {
+
+void RefreshEnabled(Component& c) {
+    GameObject* o = c.gameObject();
+    bool should = !WorldAccess::destroying(c) && WorldAccess::awoken(c) && c.enabled() && o &&
+                  !WorldAccess::dead(*o) && o->activeInHierarchy();
+    bool& notified = WorldAccess::enabledNotified(c);
+    if (should && !notified) {
+        notified = true;
+        Guarded("OnEnable", [&] { WorldAccess::OnEnable(c); });
+    } else if (!should && notified) {
+        notified = false;
+        Guarded("OnDisable", [&] { WorldAccess::OnDisable(c); });
+    }
+}
+
+void NotifyActivation(GameObject& object, bool nowActive) {
+    std::vector<GameObject*> objs;
+    CollectSubtree(&object, objs, true);
+    std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
+    for (auto& r : refs) {
+        GameObject* o = r.get();
+        if (!o || WorldAccess::dead(*o)) continue;
+        auto& comps = WorldAccess::components(*o);
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (nowActive && !WorldAccess::awoken(*c) && !WorldAccess::destroying(*c)) {
+                WorldAccess::awoken(*c) = true;
+                Guarded("Awake", [&] { WorldAccess::Awake(*c); });
+                if (i >= comps.size() || comps[i].get() != c) break;  // the hook rearranged things
+            }
+            RefreshEnabled(*c);
+            if (i >= comps.size() || comps[i].get() != c) break;
+        }
+    }
+}
+
+}  // namespace detail
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+World& Component::world() const { return object_->world(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    detail::RefreshEnabled(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying_ && object_ && !WorldAccess::dead(*object_) && object_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    auto h = routine.Release();
+    if (!h) return {};
+    if (destroying_ || !object_ || WorldAccess::dead(*object_)) {
+        h.destroy();
+        return {};
+    }
+    auto& impl = world().impl();
+    auto task = std::make_unique<detail::RoutineTask>();
+    task->id = impl.nextTaskId++;
+    task->owner = this;
+    task->root = h;
+    task->leaf = h;
+    std::uint64_t id = task->id;
+    impl.tasks.emplace(id, std::move(task));
+    World::Scope scope(world());
+    impl.ResumeTask(id);
+    return RoutineHandle{id};
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (!handle || !object_) return;
+    auto& impl = world().impl();
+    auto it = impl.tasks.find(handle.id);
+    if (it != impl.tasks.end() && it->second->owner == this) impl.KillTask(handle.id);
+}
+
+void Component::StopAllRoutines() {
+    if (object_) world().impl().StopTasksOf(this);
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+    if (!handle || !object_) return false;
+    auto& impl = world().impl();
+    auto it = impl.tasks.find(handle.id);
+    return it != impl.tasks.end() && it->second->owner == this && !it->second->cancelled;
+}
+
+void Component::Invoke(std::function<void()> fn, float delay) {
+    if (!fn || destroying_ || !object_) return;
+    auto& impl = world().impl();
+    std::uint64_t id = impl.nextInvokeId++;
+    impl.invokes.emplace(id, detail::InvokeEntry{this, RefToken(), std::move(fn)});
+    impl.Schedule(impl.now() + std::max(0.0f, delay), detail::EventKind::Invoke, id);
+}
+
+void Component::CancelInvoke() {
+    if (object_) world().impl().CancelInvokesOf(this);
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(World& world, std::string name, std::uint64_t id)
+    : world_(&world), id_(id), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+bool GameObject::destroyPending() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->destroyPending_ || o->dead_) return true;
+    return false;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active) return;
+    bool before = activeInHierarchy();
+    active_ = active;
+    bool after = activeInHierarchy();
+    if (before != after && !dead_) detail::NotifyActivation(*this, after);
+}
+
+Vec3 GameObject::position() const { return WorldOf(this).position; }
+
+void GameObject::SetPosition(Vec3 world) {
+    localPosition_ = parent_ ? InverseOf(WorldOf(parent_), world) : world;
+}
+
+Vec3 GameObject::lossyScale() const { return WorldOf(this).scale; }
+
+Vec3 GameObject::rotation() const { return WorldOf(this).rotation; }
+
+void GameObject::SetRotation(Vec3 worldEuler) {
+    localRotation_ = parent_ ? worldEuler - WorldOf(parent_).rotation : worldEuler;
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const {
+    WorldTransform w = WorldOf(this);
+    return w.position + RotateZ(Vec3::Scale(w.scale, local), w.rotation.z);
+}
+
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const { return InverseOf(WorldOf(this), world); }
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (dead_) return;
+    if (parent) {
+        if (parent->world_ != world_) {
+            Log("SetParent: '" + name_ + "' cannot move to another world");
+            return;
+        }
+        if (parent->IsChildOf(this)) {
+            Log("SetParent: '" + name_ + "' cannot become a child of itself or its descendant");
+            return;
+        }
+        // A parent whose teardown has begun still takes children: the teardown collects them too.
+        if (!parent->RefToken()->alive) {
+            Log("SetParent: parent of '" + name_ + "' is destroyed");
+            return;
+        }
+    }
+    WorldTransform before = WorldOf(this);
+    bool wasActive = activeInHierarchy();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        if (parent_) {
+            WorldTransform p = WorldOf(parent_);
+            localPosition_ = InverseOf(p, before.position);
+            localScale_ = {SafeDiv(before.scale.x, p.scale.x), SafeDiv(before.scale.y, p.scale.y),
+                           SafeDiv(before.scale.z, p.scale.z)};
+            localRotation_ = before.rotation - p.rotation;
+        } else {
+            localPosition_ = before.position;
+            localScale_ = before.scale;
+            localRotation_ = before.rotation;
+        }
+    }
+    bool isActive = activeInHierarchy();
+    if (wasActive != isActive) detail::NotifyActivation(*this, isActive);
+}
+
+GameObject* GameObject::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int GameObject::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void GameObject::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+bool GameObject::IsChildOf(const GameObject* ancestor) const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o == ancestor) return true;
+    return false;
+}
+
+GameObject* GameObject::root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* current = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view segment = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (segment.empty()) return nullptr;
+        const GameObject* next = nullptr;
+        for (auto* c : current->children_)
+            if (!c->dead_ && c->name_ == segment) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        current = next;
+    }
+    return current == this ? nullptr : const_cast<GameObject*>(current);
+}
+
+std::vector<Component*> GameObject::components() const {
+    std::vector<Component*> out;
+    out.reserve(components_.size());
+    for (const auto& c : components_) out.push_back(c.get());
+    return out;
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    auto& impl = world_->impl();
+    c->object_ = this;
+    c->id_ = impl.nextComponentId++;
+    components_.push_back(std::move(component));
+    impl.components.push_back(c);
+    impl.unstarted.push_back(c);
+    if (dead_) {
+        impl.TearDown(c);
+        return c;
+    }
+    if (activeInHierarchy()) {
+        c->awoken_ = true;
+        detail::Guarded("Awake", [&] { detail::WorldAccess::Awake(*c); });
+        detail::RefreshEnabled(*c);
+    }
+    return c;
+}
+
+// ---- destruction ----
+
+void Destroy(GameObject* object, float delay) {
+    if (!object || WorldAccess::dead(*object)) return;
+    auto& impl = object->world().impl();
+    if (delay > 0.0f) {
+        std::uint64_t id = impl.nextDestroyId++;
+        impl.destroyRequests.emplace(id, detail::DestroyRequest{object->RefToken(), object, nullptr});
+        impl.Schedule(impl.now() + delay, detail::EventKind::DestroyRequest, id);
+        return;
+    }
+    impl.MarkPending(object);
+}
+
+void Destroy(Component* component, float delay) {
+    if (!component || !component->gameObject() || WorldAccess::destroying(*component)) return;
+    auto& impl = component->world().impl();
+    if (delay > 0.0f) {
+        std::uint64_t id = impl.nextDestroyId++;
+        impl.destroyRequests.emplace(id, detail::DestroyRequest{component->RefToken(), nullptr, component});
+        impl.Schedule(impl.now() + delay, detail::EventKind::DestroyRequest, id);
+        return;
+    }
+    impl.MarkPending(component);
+}
+
+void DestroyImmediate(GameObject* object) {
+    if (!object || WorldAccess::dead(*object)) return;
+    object->world().impl().TearDown(object);
+}
+
+void DestroyImmediate(Component* component) {
+    if (!component || !component->gameObject()) return;
+    component->world().impl().TearDown(component);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (!object || WorldAccess::dead(*object)) return;
+    WorldAccess::persistent(*object->root()) = true;
+}
+
+}  // namespace crumble

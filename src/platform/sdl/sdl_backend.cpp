@@ -1,0 +1,330 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sprites.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace crumble {
+
+namespace {
+
+constexpr float kReferenceAspect = 720.0f / 1280.0f;
+constexpr float kMaxFrameSeconds = 0.1f;  // a longer stall (window drag, debugger) is not game time
+
+}  // namespace
+
+// Owns the SDL handles; declared first in Impl so it is torn down last, after everything that uses it.
+struct SdlSession {
+    bool sdl = false;
+    bool ttf = false;
+    bool img = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~SdlSession() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (img) IMG_Quit();
+        if (ttf) TTF_Quit();
+        if (sdl) SDL_Quit();
+    }
+};
+
+struct SdlBackend::Impl {
+    explicit Impl(std::uint64_t seed) : world(seed), scope(world) {}
+
+    SdlSession session;
+    std::unique_ptr<SpriteStore> sprites;
+    std::unique_ptr<TextCache> text;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<SdlAudioDevice> audio;
+    // After the backend parts, so objects torn down with the world can still reach them.
+    World world;
+    World::Scope scope;
+
+    bool open = false;
+    bool closed = false;
+    bool minimized = false;
+    bool vsync = false;
+    bool sleepCap = true;
+    double period = 1.0 / 60.0;
+    Uint64 lastCounter = 0;
+    Uint64 frameStart = 0;
+    int pacingFrames = 0;
+    double pacingSeconds = 0.0;
+    int pixelW = 0;
+    int pixelH = 0;
+    int windowW = 0;
+    int windowH = 0;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+    std::string rendererName;
+
+    void UpdateSizes() {
+        SDL_GetWindowSize(session.window, &windowW, &windowH);
+        if (SDL_GetRendererOutputSize(session.renderer, &pixelW, &pixelH) != 0) {
+            pixelW = windowW;
+            pixelH = windowH;
+        }
+        world.app().screenWidth = std::max(1, pixelW);
+        world.app().screenHeight = std::max(1, pixelH);
+    }
+    // Window points to game screen space (pixels, origin bottom-left, y up).
+    Vec2 ToScreen(float x, float y) const {
+        const float sx = windowW > 0 ? static_cast<float>(pixelW) / static_cast<float>(windowW) : 1.0f;
+        const float sy = windowH > 0 ? static_cast<float>(pixelH) / static_cast<float>(windowH) : 1.0f;
+        return {x * sx, static_cast<float>(pixelH) - y * sy};
+    }
+    Vec2 FingerToScreen(float nx, float ny) const {
+        return {nx * static_cast<float>(pixelW), static_cast<float>(pixelH) * (1.0f - ny)};
+    }
+    void Handle(const SDL_Event& e);
+};
+
+SdlBackend::SdlBackend(std::uint64_t seed) : impl_(std::make_unique<Impl>(seed)) {}
+
+SdlBackend::~SdlBackend() {
+    if (impl_->open) impl_->world.NotifyQuit();
+    impl_->world.SetRenderer(nullptr);
+    impl_->world.SetAudio(nullptr);
+}
+
+World& SdlBackend::world() { return impl_->world; }
+
+bool SdlBackend::Open(const SdlOptions& options) {
+    Impl& d = *impl_;
+    if (d.open) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the pointer already
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        Log(std::string("Can not start the video system: ") + SDL_GetError());
+        return false;
+    }
+    d.session.sdl = true;
+
+    int w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable{0, 0, 720, 1280};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = SDL_Rect{0, 0, 720, 1280};
+        h = static_cast<int>(static_cast<float>(usable.h) * 0.9f);
+        w = static_cast<int>(std::lround(static_cast<float>(h) * kReferenceAspect));
+        if (w > usable.w) {  // a very narrow display: fit the width instead
+            w = static_cast<int>(static_cast<float>(usable.w) * 0.9f);
+            h = static_cast<int>(std::lround(static_cast<float>(w) / kReferenceAspect));
+        }
+        w = std::max(w, 180);
+        h = std::max(h, 320);
+    }
+    d.session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!d.session.window) {
+        Log(std::string("Can not open the game window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(d.session.window, 180, 320);
+
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    d.session.renderer = SDL_CreateRenderer(d.session.window, -1, flags);
+    if (!d.session.renderer) {
+        Log(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        d.session.renderer = SDL_CreateRenderer(d.session.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!d.session.renderer) {
+        Log(std::string("Can not create a renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(d.session.renderer, &info);
+    d.rendererName = info.name ? info.name : "unknown";
+    d.vsync = options.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    d.sleepCap = !d.vsync;
+    SDL_SetRenderDrawBlendMode(d.session.renderer, SDL_BLENDMODE_BLEND);
+
+    int refresh = options.frameCap;
+    if (refresh <= 0) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(d.session.window);
+        if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) refresh = mode.refresh_rate;
+        if (refresh < 24 || refresh > 360) refresh = 60;
+    }
+    d.period = 1.0 / refresh;
+
+    if (TTF_Init() == 0) {
+        d.session.ttf = true;
+    } else {
+        Log(std::string("Text system unavailable: ") + TTF_GetError());
+    }
+    d.session.img = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) & IMG_INIT_PNG) != 0;
+
+    const std::filesystem::path assets = Resources::AssetsDir() / "assets";
+    d.sprites = std::make_unique<SpriteStore>(d.session.renderer, options.spriteCacheDir);
+    if (d.sprites->LoadManifest(assets / "art" / "sprites.json")) d.sprites->RegisterSizes(d.world.resources());
+    d.text = std::make_unique<TextCache>(d.session.renderer);
+    if (d.session.ttf) d.text->SetFont(assets / "fonts" / "Comfortaa-Bold.ttf");
+    d.renderer = std::make_unique<SdlRenderer>(d.session.renderer, *d.sprites, *d.text);
+    d.audio = std::make_unique<SdlAudioDevice>(assets / "sounds");
+    d.audio->Open();
+
+    d.world.SetRenderer(d.renderer.get());
+    d.world.SetAudio(d.audio.get());
+    d.world.app().openUrl = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) Log("Can not open " + url);
+    };
+    d.UpdateSizes();
+    Log("Window " + std::to_string(d.pixelW) + " x " + std::to_string(d.pixelH) + " px, renderer " +
+        d.rendererName + (d.vsync ? ", vsync" : ", frame cap " + std::to_string(refresh) + " fps"));
+    d.lastCounter = SDL_GetPerformanceCounter();
+    d.open = true;
+    return true;
+}
+
+void SdlBackend::Impl::Handle(const SDL_Event& e) {
+    InputState& input = world.input();
+    switch (e.type) {
+        case SDL_QUIT:
+            closed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateSizes();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimized) world.NotifyPause(true);
+                    minimized = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimized) world.NotifyPause(false);
+                    minimized = false;
+                    UpdateSizes();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            world.NotifyPause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            world.NotifyPause(false);
+            break;
+        case SDL_APP_TERMINATING:
+            closed = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                input.QueueBackKey();
+            } else if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                const bool full = (SDL_GetWindowFlags(session.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(session.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                UpdateSizes();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                input.QueuePointerDown(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                input.QueuePointerUp(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointerMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        // One finger is the pointer; further fingers are ignored until it lifts.
+        case SDL_FINGERDOWN:
+            if (!fingerDown) {
+                fingerDown = true;
+                finger = e.tfinger.fingerId;
+                input.QueuePointerDown(FingerToScreen(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (fingerDown && e.tfinger.fingerId == finger)
+                input.QueuePointerMove(FingerToScreen(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (fingerDown && e.tfinger.fingerId == finger) {
+                fingerDown = false;
+                input.QueuePointerUp(FingerToScreen(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlBackend::PumpEvents() {
+    Impl& d = *impl_;
+    if (!d.open) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) d.Handle(e);
+    return !d.closed && !d.world.app().quitRequested;
+}
+
+void SdlBackend::RunFrame() {
+    Impl& d = *impl_;
+    if (!d.open) return;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed = static_cast<double>(now - d.lastCounter) / static_cast<double>(freq);
+    d.lastCounter = now;
+    d.UpdateSizes();
+    d.world.Tick(static_cast<float>(std::clamp(elapsed, 0.0, static_cast<double>(kMaxFrameSeconds))));
+
+    // Some drivers accept vsync and ignore it; if frames come far faster than the display, pace by sleeping.
+    if (!d.sleepCap && d.pacingFrames < 60) {
+        d.pacingSeconds += elapsed;
+        if (++d.pacingFrames == 60 && d.pacingSeconds / 60.0 < d.period * 0.6) {
+            d.sleepCap = true;
+            Log("Vsync has no effect here; frames are paced by sleeping");
+        }
+    }
+    if (d.sleepCap || d.minimized) {
+        const double target = d.minimized ? 1.0 / 20.0 : d.period;
+        for (;;) {
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+            const double left = target - spent;
+            if (left <= 0.0) break;
+            // Sleep most of it; the last millisecond is waited out without sleeping for an even pace.
+            if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        }
+    }
+}
+
+void SdlBackend::Run() {
+    while (PumpEvents()) RunFrame();
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+    return impl_->renderer && impl_->renderer->SaveScreenshot(path);
+}
+
+void SdlBackend::PrewarmSprites(float scale) {
+    if (impl_->sprites) impl_->sprites->Prewarm(scale);
+}
+
+int SdlBackend::pixelWidth() const { return impl_->pixelW; }
+int SdlBackend::pixelHeight() const { return impl_->pixelH; }
+bool SdlBackend::vsyncActive() const { return impl_->vsync && !impl_->sleepCap; }
+std::string SdlBackend::rendererName() const { return impl_->rendererName; }
+
+}  // namespace crumble

@@ -1,0 +1,354 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/log.h"
+
+namespace crumble {
+
+namespace {
+
+constexpr float kDeg2Rad = 3.14159265358979f / 180.0f;
+constexpr std::size_t kMaxImageBytes = 16u << 20;
+constexpr int kMaxImageSide = 4096;
+
+SDL_Color ToSdl(const Color& c) {
+    auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return SDL_Color{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+// Horizontal and vertical anchors of an alignment: 0 = left / upper, 0.5 = centre, 1 = right / lower.
+void AnchorOf(TextAlignment a, float& hx, float& hy) {
+    const int i = static_cast<int>(a);
+    hx = (i % 3) * 0.5f;
+    hy = (i / 3) * 0.5f;
+}
+
+// Point where a ray from the centre of the square [-1, 1]^2 at `degrees` (y up) leaves it.
+void SquareEdge(float degrees, float& x, float& y) {
+    const float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
+    const float m = std::max(std::fabs(c), std::fabs(s));
+    x = c / m;
+    y = s / m;
+}
+
+// Picture size from the file header, read before decoding so a hostile download that claims a huge
+// size is refused without allocating it. PNG and JPEG only (what picture services send).
+bool ImageHeaderSize(const std::vector<std::uint8_t>& b, int& w, int& h) {
+    static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    auto be32 = [&](std::size_t i) {
+        return (static_cast<std::uint32_t>(b[i]) << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3];
+    };
+    if (b.size() >= 24 && std::equal(kPng, kPng + 8, b.begin())) {
+        const std::uint32_t pw = be32(16), ph = be32(20);
+        if (pw > 1u << 20 || ph > 1u << 20) return false;
+        w = static_cast<int>(pw);
+        h = static_cast<int>(ph);
+        return true;
+    }
+    if (b.size() >= 4 && b[0] == 0xff && b[1] == 0xd8) {
+        std::size_t i = 2;
+        while (i + 9 < b.size()) {
+            if (b[i] != 0xff) return false;
+            const std::uint8_t marker = b[i + 1];
+            if (marker == 0xff) {
+                ++i;
+                continue;
+            }
+            const std::size_t len = (static_cast<std::size_t>(b[i + 2]) << 8) | b[i + 3];
+            const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            if (sof) {
+                h = (b[i + 5] << 8) | b[i + 6];
+                w = (b[i + 7] << 8) | b[i + 8];
+                return true;
+            }
+            if (len < 2) return false;
+            i += 2 + len;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SpriteStore& sprites, TextCache& text)
+    : renderer_(renderer), sprites_(sprites), text_(text) {
+    vertices_.reserve(16384);
+    indices_.reserve(24576);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, tex] : images_) SDL_DestroyTexture(tex);
+}
+
+void SdlRenderer::BeginFrame(const FrameInfo& frame) {
+    frame_ = frame;
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+    stats_ = {};
+}
+
+void SdlRenderer::Draw(const DrawList& items) {
+    stats_.items += static_cast<int>(items.size());
+    for (const DrawItem& item : items) AddItem(item);
+}
+
+void SdlRenderer::Submit() {
+    const SDL_Color clear = ToSdl(frame_.clearColor);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer_);
+    for (const Batch& b : batches_) {
+        SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
+                           indices_.data() + b.firstIndex, b.indexCount);
+    }
+}
+
+void SdlRenderer::EndFrame() {
+    Submit();
+    stats_.batches = static_cast<int>(batches_.size());
+    stats_.triangles = static_cast<int>(indices_.size() / 3);
+    lastStats_ = stats_;
+    if (present_) SDL_RenderPresent(renderer_);
+    text_.EndFrame();
+}
+
+void SdlRenderer::AddItem(const DrawItem& item) {
+    if (item.color.a <= 0.002f) return;
+    switch (item.kind) {
+        case DrawItem::Kind::Sprite: {
+            const SpriteEntry* entry = sprites_.Find(item.image);
+            const float w = std::fabs(item.width), h = std::fabs(item.height);
+            if (w < 0.05f || h < 0.05f) return;
+            float needed = 1.0f;
+            if (entry) needed = std::max(w / static_cast<float>(entry->width), h / static_cast<float>(entry->height));
+            SDL_Texture* texture = sprites_.Get(item.image, needed);
+            if (texture) AddSprite(item, texture);
+            return;
+        }
+        case DrawItem::Kind::RawImage: {
+            auto it = images_.find(item.image);
+            if (it != images_.end()) AddSprite(item, it->second);
+            return;
+        }
+        case DrawItem::Kind::Text:
+            AddText(item);
+            return;
+    }
+}
+
+void SdlRenderer::Emit(SDL_Texture* texture, const Local* points, int count, const int* tris, int triCount, float cx,
+                       float cy, float degrees, SDL_Color color) {
+    // Cheap cull: a bounding circle around the turning point.
+    float r2 = 0.0f;
+    for (int i = 0; i < count; ++i) r2 = std::max(r2, points[i].x * points[i].x + points[i].y * points[i].y);
+    const float r = std::sqrt(r2);
+    if (cx + r < 0.0f || cy + r < 0.0f || cx - r > static_cast<float>(frame_.width) ||
+        cy - r > static_cast<float>(frame_.height))
+        return;
+
+    if (batches_.empty() || batches_.back().texture != texture) {
+        Batch b;
+        b.texture = texture;
+        b.firstVertex = static_cast<int>(vertices_.size());
+        b.firstIndex = static_cast<int>(indices_.size());
+        batches_.push_back(b);
+    }
+    Batch& batch = batches_.back();
+    const float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
+    const int base = batch.vertexCount;
+    for (int i = 0; i < count; ++i) {
+        const Local& p = points[i];
+        SDL_Vertex v;
+        v.position = SDL_FPoint{cx + p.x * c - p.y * s, cy + p.x * s + p.y * c};
+        v.color = color;
+        v.tex_coord = SDL_FPoint{p.u, p.v};
+        vertices_.push_back(v);
+    }
+    for (int i = 0; i < triCount * 3; ++i) indices_.push_back(base + tris[i]);
+    batch.vertexCount += count;
+    batch.indexCount += triCount * 3;
+    ++stats_.drawn;
+}
+
+void SdlRenderer::AddSprite(const DrawItem& item, SDL_Texture* texture) {
+    const float w = std::fabs(item.width), h = std::fabs(item.height);
+    const bool flipX = item.flipX != (item.width < 0.0f);
+    const bool flipY = item.flipY != (item.height < 0.0f);
+    const SDL_Color color = ToSdl(item.color);
+    auto local = [&](float x, float y) {
+        float u = (x + w * 0.5f) / w, v = (y + h * 0.5f) / h;
+        if (flipX) u = 1.0f - u;
+        if (flipY) v = 1.0f - v;
+        return Local{x, y, u, v};
+    };
+
+    float x0 = -w * 0.5f, x1 = w * 0.5f, y0 = -h * 0.5f, y1 = h * 0.5f;
+    if (item.filled && item.fillAmount < 1.0f) {
+        const float a = std::clamp(item.fillAmount, 0.0f, 1.0f);
+        if (a <= 0.0f) return;
+        switch (item.fillMethod) {
+            case FillMethod::Horizontal:
+                if (item.fillOrigin == 1) x0 = x1 - w * a;
+                else x1 = x0 + w * a;
+                break;
+            case FillMethod::Vertical:  // screen y points down: the bottom is +h/2
+                if (item.fillOrigin == 1) y1 = y0 + h * a;
+                else y0 = y1 - h * a;
+                break;
+            case FillMethod::Radial360: {
+                // A fan from the centre, swept from the origin side; corners split the sweep so every
+                // triangle has its outer edge on one side of the rectangle.
+                static constexpr float kStart[4] = {-90.0f, 0.0f, 90.0f, 180.0f};  // bottom, right, top, left
+                const float start = kStart[std::clamp(item.fillOrigin, 0, 3)];
+                const float sweep = 360.0f * a * (item.fillClockwise ? -1.0f : 1.0f);
+                std::vector<float> angles{start};
+                for (int k = -8; k <= 8; ++k) {
+                    const float corner = 45.0f + 90.0f * static_cast<float>(k);
+                    const float t = (corner - start) / sweep;
+                    if (t > 0.0f && t < 1.0f) angles.push_back(corner);
+                }
+                angles.push_back(start + sweep);
+                std::sort(angles.begin() + 1, angles.end() - 1, [&](float p, float q) {
+                    return (p - start) / sweep < (q - start) / sweep;
+                });
+                std::vector<Local> pts{local(0.0f, 0.0f)};
+                for (float deg : angles) {
+                    float ex, ey;
+                    SquareEdge(deg, ex, ey);
+                    pts.push_back(local(ex * w * 0.5f, -ey * h * 0.5f));
+                }
+                std::vector<int> tris;
+                for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) {
+                    tris.push_back(0);
+                    tris.push_back(i);
+                    tris.push_back(i + 1);
+                }
+                Emit(texture, pts.data(), static_cast<int>(pts.size()), tris.data(),
+                     static_cast<int>(tris.size() / 3), item.x, item.y, item.rotation, color);
+                return;
+            }
+        }
+    }
+    const Local quad[4] = {local(x0, y0), local(x1, y0), local(x1, y1), local(x0, y1)};
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    Emit(texture, quad, 4, kQuad, 2, item.x, item.y, item.rotation, color);
+}
+
+void SdlRenderer::AddText(const DrawItem& item) {
+    if (item.text.empty()) return;
+    const int size = std::max(1, static_cast<int>(std::lround(item.fontSize)));
+    const bool boxed = item.width > 0.5f && item.height > 0.5f;
+    TextTexture t = text_.Get(item.text, size, 0, item.alignment);
+    if (boxed && t.texture && static_cast<float>(t.width) > item.width + 1.0f)
+        t = text_.Get(item.text, size, static_cast<int>(item.width), item.alignment);
+    if (!t.texture) return;
+
+    float hx, hy;
+    AnchorOf(item.alignment, hx, hy);
+    const float tw = static_cast<float>(t.width), th = static_cast<float>(t.height);
+    // Top-left of the text block relative to the turning point (x, y).
+    float left, top;
+    if (boxed) {
+        left = -item.width * 0.5f + (item.width - tw) * hx;
+        top = -item.height * 0.5f + (item.height - th) * hy;
+    } else {
+        left = -tw * hx;
+        top = -th * hy;
+    }
+    auto quad = [&](float dx, float dy, Local* out) {
+        out[0] = {left + dx, top + dy, 0.0f, 0.0f};
+        out[1] = {left + tw + dx, top + dy, 1.0f, 0.0f};
+        out[2] = {left + tw + dx, top + th + dy, 1.0f, 1.0f};
+        out[3] = {left + dx, top + th + dy, 0.0f, 1.0f};
+    };
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    Local pts[4];
+    // Light text gets a soft dark shadow so it reads on any background.
+    const float luma = 0.3f * item.color.r + 0.59f * item.color.g + 0.11f * item.color.b;
+    if (luma > 0.6f) {
+        const float off = std::max(1.0f, static_cast<float>(size) / 16.0f);
+        quad(0.0f, off, pts);
+        Emit(t.texture, pts, 4, kQuad, 2, item.x, item.y, item.rotation,
+             ToSdl(Color{0.18f, 0.09f, 0.04f, item.color.a * 0.45f}));
+    }
+    quad(0.0f, 0.0f, pts);
+    Emit(t.texture, pts, 4, kQuad, 2, item.x, item.y, item.rotation, ToSdl(item.color));
+}
+
+bool SdlRenderer::SaveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    Submit();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    if (!ok) Log(std::string("Can not read the frame for a screenshot: ") + SDL_GetError());
+    if (ok) {
+        // The frame is opaque whatever the blending left in the alpha channel.
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
+        }
+        std::error_code ec;
+        const std::filesystem::path target(path);
+        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+        const std::string tmp = path + ".part";
+        ok = IMG_SavePNG(surface, tmp.c_str()) == 0;
+        if (ok) {
+            std::filesystem::rename(tmp, target, ec);
+            ok = !ec;
+        }
+        if (!ok) {
+            std::filesystem::remove(tmp, ec);
+            Log("Can not write screenshot " + path);
+        }
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool SdlRenderer::LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) {
+    if (key.empty() || bytes.empty() || bytes.size() > kMaxImageBytes) {
+        Log("Picture \"" + key + "\" refused (empty or too large)");
+        return false;
+    }
+    int hw = 0, hh = 0;
+    if (!ImageHeaderSize(bytes, hw, hh) || hw <= 0 || hh <= 0 || hw > kMaxImageSide || hh > kMaxImageSide) {
+        Log("Picture \"" + key + "\" refused: not a PNG or JPEG of at most " + std::to_string(kMaxImageSide) +
+            " pixels a side");
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!surface) {
+        Log("Picture \"" + key + "\" is not a readable image: " + IMG_GetError());
+        return false;
+    }
+    if (surface->w <= 0 || surface->h <= 0 || surface->w > kMaxImageSide || surface->h > kMaxImageSide) {
+        Log("Picture \"" + key + "\" refused: " + std::to_string(surface->w) + " x " + std::to_string(surface->h));
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        Log(std::string("Can not make a texture for picture \"") + key + "\": " + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto [it, inserted] = images_.try_emplace(key, texture);
+    if (!inserted) {
+        SDL_DestroyTexture(it->second);
+        it->second = texture;
+    }
+    return true;
+}
+
+}  // namespace crumble

@@ -1,0 +1,79 @@
+#pragma once
+
+// Draws the engine's sorted draw list with SDL_Renderer. Every item becomes a few textured
+// triangles (turned, scaled, tinted on the CPU); consecutive items on the same texture go to the
+// GPU as one SDL_RenderGeometry call.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/sdl/sdl_sprites.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace crumble {
+
+struct RenderStats {
+    int items = 0;       // draw items received
+    int drawn = 0;       // items that produced geometry (visible, with a texture)
+    int batches = 0;     // SDL_RenderGeometry calls
+    int triangles = 0;
+};
+
+class SdlRenderer : public Renderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, SpriteStore& sprites, TextCache& text);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void BeginFrame(const FrameInfo& frame) override;
+    void Draw(const DrawList& items) override;
+    void EndFrame() override;  // draws the batches and presents
+    // Draws the last frame again into the back buffer and writes it as PNG (without presenting).
+    bool SaveScreenshot(const std::string& path) override;
+    bool LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) override;
+
+    const RenderStats& lastStats() const { return lastStats_; }
+    // Present each frame (the backend turns it off to draw a frame without showing it).
+    void SetPresent(bool present) { present_ = present; }
+
+private:
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        int firstVertex = 0;
+        int vertexCount = 0;
+        int firstIndex = 0;
+        int indexCount = 0;
+    };
+    // A quad region of a texture in the item's local frame (centre origin, y down, pixels).
+    struct Local {
+        float x, y, u, v;
+    };
+
+    void AddItem(const DrawItem& item);
+    void AddSprite(const DrawItem& item, SDL_Texture* texture);
+    void AddText(const DrawItem& item);
+    // Triangles of local points around (cx, cy) turned by `degrees` clockwise.
+    void Emit(SDL_Texture* texture, const Local* points, int count, const int* tris, int triCount, float cx,
+              float cy, float degrees, SDL_Color color);
+    void Submit();
+
+    SDL_Renderer* renderer_;
+    SpriteStore& sprites_;
+    TextCache& text_;
+    FrameInfo frame_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Batch> batches_;
+    std::map<std::string, SDL_Texture*> images_;
+    RenderStats stats_;
+    RenderStats lastStats_;
+    bool present_ = true;
+};
+
+}  // namespace crumble

@@ -1,0 +1,338 @@
+#include "platform/sdl/sdl_sprites.h"
+
+#include <SDL_image.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/storage.h"
+
+namespace crumble {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxSpriteSide = 4096;
+constexpr int kMaxTextureSide = 2048;
+
+std::optional<std::vector<char>> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Linear filtering mixes a fully transparent pixel's colour into its visible neighbours; giving
+// those pixels the colour of the shape next to them keeps edges from darkening when scaled.
+void BleedEdges(Pixels& p) {
+    const int w = p.width, h = p.height;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uint32_t> out = p.argb;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t c = p.argb[static_cast<std::size_t>(y) * w + x];
+                if ((c >> 24) != 0 || (c & 0xffffffu) != 0) continue;
+                unsigned r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        std::uint32_t q = p.argb[static_cast<std::size_t>(ny) * w + nx];
+                        if ((q & 0xffffffu) == 0 && (q >> 24) == 0) continue;
+                        r += (q >> 16) & 0xff;
+                        g += (q >> 8) & 0xff;
+                        b += q & 0xff;
+                        ++n;
+                    }
+                }
+                if (n == 0) continue;
+                out[static_cast<std::size_t>(y) * w + x] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
+            }
+        }
+        p.argb.swap(out);
+    }
+}
+
+SDL_Surface* SurfaceOf(const Pixels& p) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < p.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        std::copy_n(p.argb.data() + static_cast<std::size_t>(y) * p.width, p.width, row);
+    }
+    return s;
+}
+
+// Writes through a temporary file and a rename, so a second game starting at the same time never
+// reads half a PNG.
+bool SavePngAtomic(SDL_Surface* surface, const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
+    tmp += ".tmp" + std::to_string(SDL_GetTicks64()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(surface));
+    if (IMG_SavePNG(surface, tmp.string().c_str()) != 0) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+fs::path DefaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "crumble" / "sprites";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "crumble" / "sprites";
+    return {};
+}
+
+}  // namespace
+
+std::uint64_t ContentHash(const void* data, std::size_t size) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+float RasterScaleFor(float needed) {
+    float scale = 0.25f;
+    while (scale < needed && scale < 4.0f) scale *= 1.41421356f;
+    return std::min(scale, 4.0f);
+}
+
+std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifest(const fs::path& manifest) {
+    auto bytes = ReadBytes(manifest);
+    if (!bytes) {
+        Log("Can not read sprite manifest " + manifest.string());
+        return std::nullopt;
+    }
+    nlohmann::json doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
+        Log("Sprite manifest " + manifest.string() + " is not a sprite table");
+        return std::nullopt;
+    }
+    const fs::path base = manifest.parent_path();
+    std::map<std::string, SpriteEntry, std::less<>> out;
+    for (const auto& [name, e] : doc["sprites"].items()) {
+        if (!e.is_object() || !e.contains("file") || !e["file"].is_string() || !e.contains("width") ||
+            !e.contains("height") || !e["width"].is_number() || !e["height"].is_number()) {
+            Log("Sprite manifest: entry \"" + name + "\" skipped (needs file, width, height)");
+            continue;
+        }
+        const std::string file = e["file"].get<std::string>();
+        const double w = e["width"].get<double>(), h = e["height"].get<double>();
+        if (name.empty() || !Resources::IsSafeResourcePath(file) || !(w >= 1 && w <= kMaxSpriteSide) ||
+            !(h >= 1 && h <= kMaxSpriteSide)) {
+            Log("Sprite manifest: entry \"" + name + "\" skipped (bad path or size)");
+            continue;
+        }
+        out[name] = SpriteEntry{base / file, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+    }
+    return out;
+}
+
+Pixels RasterizeSvg(const fs::path& svg, int width, int height) {
+    Pixels out;
+    if (width <= 0 || height <= 0 || width > kMaxSpriteSide * 4 || height > kMaxSpriteSide * 4) return out;
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(svg.string().c_str(), &error);
+    if (!handle) {
+        Log("Can not load SVG " + svg.string() + ": " + (error ? error->message : "unknown error"));
+        if (error) g_error_free(error);
+        return out;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
+    const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (!ok || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        Log("Can not render SVG " + svg.string() + ": " + (error ? error->message : "cairo error"));
+    } else {
+        // Cairo keeps premultiplied alpha; SDL blends straight alpha.
+        out.width = width;
+        out.height = height;
+        out.argb.resize(static_cast<std::size_t>(width) * height);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t c = row[x];
+                std::uint32_t a = c >> 24;
+                std::uint32_t r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+                if (a == 0) {
+                    r = g = b = 0;
+                } else if (a < 255) {
+                    r = std::min<std::uint32_t>(255, (r * 255 + a / 2) / a);
+                    g = std::min<std::uint32_t>(255, (g * 255 + a / 2) / a);
+                    b = std::min<std::uint32_t>(255, (b * 255 + a / 2) / a);
+                }
+                out.argb[static_cast<std::size_t>(y) * width + x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+        BleedEdges(out);
+    }
+    if (error) g_error_free(error);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return out;
+}
+
+bool IsAdditiveSprite(std::string_view name) {
+    return name == "fx/glow" || name == "fx/spark" || name.starts_with("fx/stripe_beam");
+}
+
+SpriteStore::SpriteStore(SDL_Renderer* renderer, fs::path cacheDir)
+    : renderer_(renderer), cacheDir_(cacheDir.empty() ? DefaultCacheDir() : std::move(cacheDir)) {
+    if (cacheDir_.empty()) cacheWritable_ = false;
+}
+
+SpriteStore::~SpriteStore() { ReleaseTextures(); }
+
+bool SpriteStore::LoadManifest(const fs::path& manifest) {
+    auto entries = ReadSpriteManifest(manifest);
+    if (!entries) return false;
+    for (auto& [name, entry] : *entries) {
+        if (entries_.find(name) == entries_.end()) entries_.emplace(name, Slot{entry});
+    }
+    return true;
+}
+
+void SpriteStore::RegisterSizes(ResourceRegistry& registry) const {
+    for (const auto& [name, slot] : entries_) {
+        if (registry.FindSprite(name)) continue;
+        Sprite s;
+        s.name = name;
+        s.width = static_cast<float>(slot.entry.width);
+        s.height = static_cast<float>(slot.entry.height);
+        registry.RegisterSprite(s);
+    }
+}
+
+bool SpriteStore::Has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+
+const SpriteEntry* SpriteStore::Find(std::string_view name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : &it->second.entry;
+}
+
+SDL_Texture* SpriteStore::Get(std::string_view name, float neededScale) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) {
+        if (reportedMissing_.emplace(std::string(name), true).second)
+            Log("No art for sprite \"" + std::string(name) + "\"; it is not drawn");
+        return nullptr;
+    }
+    Slot& slot = it->second;
+    if (slot.broken) return nullptr;
+    if (slot.texture && slot.scale + 1e-4f >= std::min(neededScale, 4.0f)) return slot.texture;
+    const float scale = RasterScaleFor(neededScale);
+    if (slot.texture && slot.scale >= scale) return slot.texture;
+    if (SDL_Texture* t = Make(it->first, slot, scale)) return t;
+    return slot.texture;  // keep the smaller one if growing failed
+}
+
+void SpriteStore::Prewarm(float scale) {
+    for (auto& [name, slot] : entries_)
+        if (!slot.broken && (!slot.texture || slot.scale < scale)) Make(name, slot, RasterScaleFor(scale));
+}
+
+void SpriteStore::ReleaseTextures() {
+    for (auto& [name, slot] : entries_) {
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
+        slot.texture = nullptr;
+        slot.scale = 0.0f;
+    }
+}
+
+std::optional<fs::path> SpriteStore::CachePath(Slot& slot, int width, int height) {
+    if (!slot.hashed) {
+        auto bytes = ReadBytes(slot.entry.file);
+        if (!bytes) return std::nullopt;
+        slot.hash = ContentHash(bytes->data(), bytes->size());
+        slot.hashed = true;
+    }
+    if (!cacheWritable_) return std::nullopt;
+    char key[32];
+    std::snprintf(key, sizeof key, "%016llx.png", static_cast<unsigned long long>(slot.hash));
+    return cacheDir_ / (std::to_string(width) + "x" + std::to_string(height)) / key;
+}
+
+SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale) {
+    int w = std::max(1, static_cast<int>(std::lround(slot.entry.width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(slot.entry.height * scale)));
+    if (w > kMaxTextureSide || h > kMaxTextureSide) {
+        const float shrink = static_cast<float>(kMaxTextureSide) / static_cast<float>(std::max(w, h));
+        w = std::max(1, static_cast<int>(w * shrink));
+        h = std::max(1, static_cast<int>(h * shrink));
+    }
+    if (!fs::exists(slot.entry.file)) {
+        Log("Art file missing for sprite \"" + name + "\": " + slot.entry.file.string());
+        slot.broken = true;
+        return nullptr;
+    }
+    const auto cachePath = CachePath(slot, w, h);
+    SDL_Surface* surface = nullptr;
+    if (cachePath && fs::exists(*cachePath)) {
+        surface = IMG_Load(cachePath->string().c_str());
+        if (surface && (surface->w != w || surface->h != h)) {
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+        }
+        if (surface) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+        if (surface) ++cacheHits_;
+        // A damaged cache file falls through to a fresh rasterisation that replaces it.
+    }
+    if (!surface) {
+        Pixels pixels = RasterizeSvg(slot.entry.file, w, h);
+        if (pixels.argb.empty()) {
+            slot.broken = true;
+            return nullptr;
+        }
+        ++rasterised_;
+        surface = SurfaceOf(pixels);
+        if (surface && cachePath && !SavePngAtomic(surface, *cachePath)) {
+            Log("Sprite cache " + cacheDir_.string() + " is not writable; sprites are rasterised every start");
+            cacheWritable_ = false;
+        }
+    }
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        Log("Can not make a texture for sprite \"" + name + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, IsAdditiveSprite(name) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (slot.texture) SDL_DestroyTexture(slot.texture);
+    slot.texture = texture;
+    slot.scale = scale;
+    return texture;
+}
+
+}  // namespace crumble

@@ -1,0 +1,99 @@
+#pragma once
+
+// Sprites as textures. The art is SVG (assets/art, named by assets/art/sprites.json); each sprite is
+// rasterised with librsvg at the size the screen needs and kept as a PNG in the user's cache folder,
+// keyed by the SVG's content and the pixel size, so later starts only decode PNGs.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crumble {
+
+class ResourceRegistry;
+
+struct SpriteEntry {
+    std::filesystem::path file;  // absolute SVG path
+    int width = 0;               // pixels at 100 per world unit
+    int height = 0;
+};
+
+// Reads {"sprites": {name: {"file", "width", "height"}}}. Entries with a bad name, an unsafe file
+// path or a size outside 1..4096 are skipped and logged; a broken document gives nullopt (logged).
+std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifest(
+    const std::filesystem::path& manifest);
+
+// 64-bit FNV-1a, used to key the cache by file content.
+std::uint64_t ContentHash(const void* data, std::size_t size);
+
+// Straight-alpha RGBA pixels (SDL_PIXELFORMAT_ARGB8888 words) of an SVG drawn into width x height,
+// the document scaled to fit. Empty (logged) when the file does not load or render.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+Pixels RasterizeSvg(const std::filesystem::path& svg, int width, int height);
+
+// The step of rasterised sizes: textures are made at 0.25 x 2^(k/2) of the sprite's native size, the
+// smallest step at least `needed` (capped at 4x), so a sprite is redone only when it grows past a step.
+float RasterScaleFor(float needed);
+
+class SpriteStore {
+public:
+    SpriteStore(SDL_Renderer* renderer, std::filesystem::path cacheDir);
+    ~SpriteStore();
+    SpriteStore(const SpriteStore&) = delete;
+    SpriteStore& operator=(const SpriteStore&) = delete;
+
+    // Loads the manifest; false when it cannot be read. Sprites already known keep their entry.
+    bool LoadManifest(const std::filesystem::path& manifest);
+    // Tells the world's resources the size of every sprite it does not know yet.
+    void RegisterSizes(ResourceRegistry& registry) const;
+    bool Has(std::string_view name) const;
+    // The manifest entry (native size and file), or null.
+    const SpriteEntry* Find(std::string_view name) const;
+    std::size_t size() const { return entries_.size(); }
+
+    // Texture of the sprite, rasterised at least `neededScale` x its native size. Null when the
+    // sprite is unknown or its SVG is broken (logged once per sprite).
+    SDL_Texture* Get(std::string_view name, float neededScale);
+    // Rasterises every sprite at `scale` now (fills the cache before the first frame).
+    void Prewarm(float scale);
+    // Drops every texture (they are remade on demand), e.g. after the renderer lost them.
+    void ReleaseTextures();
+
+    int rasterised() const { return rasterised_; }   // SVGs rendered by librsvg this run
+    int cacheHits() const { return cacheHits_; }     // PNGs taken from the cache this run
+
+private:
+    struct Slot {
+        SpriteEntry entry;
+        SDL_Texture* texture = nullptr;
+        float scale = 0.0f;
+        bool broken = false;
+        std::uint64_t hash = 0;
+        bool hashed = false;
+    };
+    SDL_Texture* Make(const std::string& name, Slot& slot, float scale);
+    std::optional<std::filesystem::path> CachePath(Slot& slot, int width, int height);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path cacheDir_;
+    bool cacheWritable_ = true;
+    std::map<std::string, Slot, std::less<>> entries_;
+    std::map<std::string, bool, std::less<>> reportedMissing_;
+    int rasterised_ = 0;
+    int cacheHits_ = 0;
+};
+
+// Sprites drawn with additive blending (light: glows, sparks, beams).
+bool IsAdditiveSprite(std::string_view name);
+
+}  // namespace crumble

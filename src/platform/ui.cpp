@@ -1,0 +1,346 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/world.h"
+#include "platform/world_impl.h"
+
+namespace crumble {
+
+namespace {
+
+constexpr float kDragThreshold = 10.0f;  // pixels before a press turns into a drag
+
+bool HasCanvasAncestor(const GameObject* o) {
+    for (const GameObject* p = o->parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) return true;
+    return false;
+}
+
+std::vector<Canvas*> RootCanvases(const World& world) {
+    std::vector<Canvas*> out;
+    world.ForEachComponent([&](Component* c) {
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (canvas && canvas->isActiveAndEnabled() && !HasCanvasAncestor(canvas->gameObject())) out.push_back(canvas);
+    });
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->id() < b->id();
+    });
+    return out;
+}
+
+void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Graphic&, float, bool)>& fn) {
+    if (!o->activeSelf()) return;
+    if (auto* group = o->GetComponent<CanvasGroup>(); group && group->enabled()) {
+        alpha *= group->alpha;
+        raycast = raycast && group->blocksRaycasts;
+    }
+    for (auto* g : o->GetComponents<Graphic>())
+        if (g->isActiveAndEnabled()) fn(*g, alpha, raycast && g->raycastTarget);
+    auto children = o->children();  // a copy: callbacks must not disturb the walk
+    for (auto* c : children) Walk(c, alpha, raycast, fn);
+}
+
+bool GraphicContains(const Graphic& g, Vec2 screen) {
+    if (auto* rt = g.gameObject()->GetComponent<RectTransform>()) return rt->ContainsScreenPoint(screen);
+    Vec3 local = g.gameObject()->InverseTransformPoint(Vec3{screen.x, screen.y, 0.0f});
+    return std::fabs(local.x) <= 50.0f && std::fabs(local.y) <= 50.0f;
+}
+
+bool GroupsInteractable(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+    return true;
+}
+
+// The nearest active handler at or above `o` (that wants drags, if asked).
+Component* FindHandler(GameObject* o, bool wantsDrag) {
+    for (; o; o = o->parent())
+        for (auto* c : o->components()) {
+            auto* h = dynamic_cast<PointerHandler*>(c);
+            if (h && c->isActiveAndEnabled() && (!wantsDrag || h->WantsDrag())) return c;
+        }
+    return nullptr;
+}
+
+PointerHandler* AsHandler(const Ref<Component>& r) { return r ? dynamic_cast<PointerHandler*>(r.get()) : nullptr; }
+
+void RunActions(const std::vector<std::function<void()>>& actions, const char* what) {
+    auto copy = actions;  // an action may change the list
+    for (auto& a : copy)
+        if (a) detail::Guarded(what, a);
+}
+
+}  // namespace
+
+// ---- Canvas ----
+
+float Canvas::scaleFactor() const {
+    const auto& app = gameObject()->world().app();
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || app.screenWidth <= 0 || app.screenHeight <= 0)
+        return 1.0f;
+    float lw = std::log2(static_cast<float>(app.screenWidth) / referenceResolution.x);
+    float lh = std::log2(static_cast<float>(app.screenHeight) / referenceResolution.y);
+    return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+}
+
+Vec2 Canvas::size() const {
+    const auto& app = gameObject()->world().app();
+    float s = scaleFactor();
+    return {static_cast<float>(app.screenWidth) / s, static_cast<float>(app.screenHeight) / s};
+}
+
+void Canvas::Awake() {
+    if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+void Canvas::Layout() {
+    GameObject* o = gameObject();
+    if (HasCanvasAncestor(o)) return;
+    const auto& app = o->world().app();
+    float s = scaleFactor();
+    o->SetLocalRotation({});
+    o->SetLocalScale({s, s, 1.0f});
+    o->SetPosition({static_cast<float>(app.screenWidth) * 0.5f, static_cast<float>(app.screenHeight) * 0.5f, 0.0f});
+    if (auto* rt = o->GetComponent<RectTransform>()) {
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+        rt->sizeDelta = size();
+    }
+}
+
+// ---- RectTransform ----
+
+Vec2 RectTransform::ParentSize() const {
+    GameObject* p = gameObject()->parent();
+    auto* rt = p ? p->GetComponent<RectTransform>() : nullptr;
+    return rt ? rt->rectSize() : Vec2{};
+}
+
+Vec2 RectTransform::rectSize() const {
+    Vec2 ps = ParentSize();
+    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+Rect RectTransform::rect() const {
+    Vec2 s = rectSize();
+    return Rect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Vec2 RectTransform::AnchorReference() const {
+    GameObject* p = gameObject()->parent();
+    auto* rt = p ? p->GetComponent<RectTransform>() : nullptr;
+    if (!rt) return {};
+    Rect pr = rt->rect();
+    return {pr.x + pr.width * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x),
+            pr.y + pr.height * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
+}
+
+Vec2 RectTransform::anchoredPosition() const { return gameObject()->localPosition().xy() - AnchorReference(); }
+
+void RectTransform::SetAnchoredPosition(Vec2 p) {
+    Vec2 ref = AnchorReference();
+    Vec3 lp = gameObject()->localPosition();
+    gameObject()->SetLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});
+}
+
+std::vector<Vec3> RectTransform::GetWorldCorners() const {
+    Rect r = rect();
+    GameObject* o = gameObject();
+    return {o->TransformPoint({r.x, r.y, 0.0f}), o->TransformPoint({r.x, r.y + r.height, 0.0f}),
+            o->TransformPoint({r.x + r.width, r.y + r.height, 0.0f}), o->TransformPoint({r.x + r.width, r.y, 0.0f})};
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+    Vec3 local = gameObject()->InverseTransformPoint({screen.x, screen.y, gameObject()->position().z});
+    return rect().Contains(local.xy());
+}
+
+void RectTransform::StretchToParent() {
+    anchorMin = {0.0f, 0.0f};
+    anchorMax = {1.0f, 1.0f};
+    sizeDelta = {0.0f, 0.0f};
+    SetAnchoredPosition({0.0f, 0.0f});
+}
+
+void RectTransform::KeepAnchoring() {
+    Vec2 ps = ParentSize();
+    if (lastParentSize_.x >= 0.0f && !(ps.x == lastParentSize_.x && ps.y == lastParentSize_.y))
+        SetAnchoredPosition(lastAnchored_);
+    lastParentSize_ = ps;
+    lastAnchored_ = anchoredPosition();
+}
+
+// ---- widgets ----
+
+void UIImage::SetNativeSize() {
+    if (!sprite.valid()) return;
+    if (auto* rt = gameObject()->GetComponent<RectTransform>()) {
+        Vec2 ps = rt->rectSize() - rt->sizeDelta;  // the part that comes from the anchors
+        rt->sizeDelta = {sprite.width - ps.x, sprite.height - ps.y};
+    }
+}
+
+void UIButton::Click() {
+    if (!interactable || !isActiveAndEnabled() || !GroupsInteractable(gameObject())) return;
+    RunActions(onClick, "button click");
+}
+
+void UIButton::OnPointerDown(const PointerEvent&) {
+    if (interactable && GroupsInteractable(gameObject())) RunActions(onPress, "button press");
+}
+
+void UIButton::OnPointerUp(const PointerEvent&) {
+    if (interactable && GroupsInteractable(gameObject())) RunActions(onRelease, "button release");
+}
+
+void UIButton::OnPointerClick(const PointerEvent&) { Click(); }
+
+void ScrollView::EnsureOrigin() const {
+    if (hasOrigin_ || !content) return;
+    origin_ = content->localPosition().xy();
+    hasOrigin_ = true;
+}
+
+Vec2 ScrollView::ScrollRange() const {
+    auto* view = gameObject()->GetComponent<RectTransform>();
+    auto* rt = content ? content->GetComponent<RectTransform>() : nullptr;
+    if (!view || !rt) return {};
+    Vec2 v = view->rectSize(), c = rt->rectSize();
+    return {std::max(0.0f, c.x - v.x), std::max(0.0f, c.y - v.y)};
+}
+
+Vec2 ScrollView::contentOffset() const {
+    if (!content) return {};
+    EnsureOrigin();
+    Vec2 p = content->localPosition().xy();
+    return {origin_.x - p.x, p.y - origin_.y};
+}
+
+void ScrollView::SetContentOffset(Vec2 offset) {
+    if (!content) return;
+    EnsureOrigin();
+    Vec2 range = ScrollRange();
+    Vec2 now = contentOffset();
+    float x = horizontal ? Mathf::Clamp(offset.x, 0.0f, range.x) : now.x;
+    float y = vertical ? Mathf::Clamp(offset.y, 0.0f, range.y) : now.y;
+    Vec3 lp = content->localPosition();
+    content->SetLocalPosition({origin_.x - x, origin_.y + y, lp.z});
+}
+
+float ScrollView::verticalNormalizedPosition() const {
+    float r = ScrollRange().y;
+    return r <= 0.0f ? 1.0f : 1.0f - contentOffset().y / r;
+}
+
+void ScrollView::SetVerticalNormalizedPosition(float p) {
+    Vec2 o = contentOffset();
+    SetContentOffset({o.x, (1.0f - Mathf::Clamp01(p)) * ScrollRange().y});
+}
+
+float ScrollView::horizontalNormalizedPosition() const {
+    float r = ScrollRange().x;
+    return r <= 0.0f ? 0.0f : contentOffset().x / r;
+}
+
+void ScrollView::SetHorizontalNormalizedPosition(float p) {
+    Vec2 o = contentOffset();
+    SetContentOffset({Mathf::Clamp01(p) * ScrollRange().x, o.y});
+}
+
+void ScrollView::OnDrag(const PointerEvent& e) {
+    if (!content) return;
+    GameObject* parent = content->parent();
+    Vec3 s = parent ? parent->lossyScale() : Vec3::one();
+    float sx = s.x != 0.0f ? s.x : 1.0f, sy = s.y != 0.0f ? s.y : 1.0f;
+    Vec2 o = contentOffset();
+    // Dragging up moves the content up, which shows what lies further down.
+    SetContentOffset({o.x - e.delta.x / sx, o.y + e.delta.y / sy});
+}
+
+// ---- routing ----
+
+GameObject* UI::RaycastTop(Vec2 screen) {
+    World* w = World::TryCurrent();
+    if (!w) return nullptr;
+    GameObject* top = nullptr;
+    detail::ForEachUIGraphic(*w, [&](Graphic& g, float, bool raycast) {
+        if (raycast && GraphicContains(g, screen)) top = g.gameObject();
+    });
+    return top;
+}
+
+bool UI::IsPointerOverUI() { return RaycastTop(Input::mousePosition().xy()) != nullptr; }
+
+namespace detail {
+
+void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn) {
+    for (Canvas* canvas : RootCanvases(world)) Walk(canvas->gameObject(), 1.0f, true, fn);
+}
+
+std::vector<Vec3> GraphicCorners(const Graphic& g) {
+    GameObject* o = g.gameObject();
+    if (auto* rt = o->GetComponent<RectTransform>()) return rt->GetWorldCorners();
+    return {o->TransformPoint({-50.0f, -50.0f, 0.0f}), o->TransformPoint({-50.0f, 50.0f, 0.0f}),
+            o->TransformPoint({50.0f, 50.0f, 0.0f}), o->TransformPoint({50.0f, -50.0f, 0.0f})};
+}
+
+namespace {
+void KeepAnchors(GameObject* o) {
+    if (auto* rt = o->GetComponent<RectTransform>()) rt->KeepAnchoring();
+    for (auto* c : o->children()) KeepAnchors(c);
+}
+}  // namespace
+
+void LayoutCanvases(World& world) {
+    for (Canvas* canvas : RootCanvases(world)) {
+        canvas->Layout();
+        KeepAnchors(canvas->gameObject());
+    }
+}
+
+void DispatchPointer(World& world) {
+    auto& in = world.input();
+    auto& st = world.impl().uiPointer;
+    Vec2 pos = in.mousePosition().xy();
+    auto event = [&](Vec2 delta) { return PointerEvent{pos, st.pressPosition, delta}; };
+
+    if (in.GetMouseButtonDown(0)) {
+        GameObject* hit = UI::RaycastTop(pos);
+        st.press = hit ? FindHandler(hit, false) : nullptr;
+        st.drag = hit ? FindHandler(hit, true) : nullptr;
+        st.dragging = false;
+        st.pressPosition = st.last = pos;
+        if (auto* h = AsHandler(st.press)) Guarded("pointer down", [&] { h->OnPointerDown(event({})); });
+        return;
+    }
+    if (in.GetMouseButton(0) && !(pos == st.last)) {
+        Vec2 delta = pos - st.last;
+        if (!st.dragging && st.drag && Vec2::Distance(pos, st.pressPosition) > kDragThreshold) {
+            st.dragging = true;
+            if (auto* h = AsHandler(st.drag)) Guarded("begin drag", [&] { h->OnBeginDrag(event(delta)); });
+        }
+        if (st.dragging)
+            if (auto* h = AsHandler(st.drag)) Guarded("drag", [&] { h->OnDrag(event(delta)); });
+        st.last = pos;
+    }
+    if (in.GetMouseButtonUp(0)) {
+        if (st.dragging)
+            if (auto* h = AsHandler(st.drag)) Guarded("end drag", [&] { h->OnEndDrag(event({})); });
+        if (auto* h = AsHandler(st.press)) {
+            Guarded("pointer up", [&] { h->OnPointerUp(event({})); });
+            if (!st.dragging && st.press) {
+                GameObject* hit = UI::RaycastTop(pos);
+                if (hit && FindHandler(hit, false) == st.press.get())
+                    Guarded("click", [&] { h->OnPointerClick(event({})); });
+            }
+        }
+        st = {};
+    }
+}
+
+}  // namespace detail
+
+}  // namespace crumble

@@ -1,0 +1,250 @@
+#pragma once
+
+// Engine-internal state of a World. Not for game code.
+
+#include <coroutine>
+#include <exception>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+
+namespace crumble {
+class Graphic;
+}
+
+namespace crumble::detail {
+
+struct RoutineTask {
+    std::uint64_t id = 0;
+    Component* owner = nullptr;
+    Routine::Handle root;
+    std::coroutine_handle<> leaf;  // the frame to resume (the innermost awaiting child)
+    bool running = false;
+    bool cancelled = false;
+};
+
+enum class EventKind { ResumeTask, FixedStep, TweenStart, TweenEnd, Invoke, DestroyRequest };
+
+struct Event {
+    double time = 0.0;
+    std::uint64_t seq = 0;
+    EventKind kind = EventKind::ResumeTask;
+    std::uint64_t target = 0;  // task, tween, invoke or destroy-request id
+    bool operator>(const Event& o) const { return time != o.time ? time > o.time : seq > o.seq; }
+};
+
+struct InvokeEntry {
+    Component* owner = nullptr;
+    std::shared_ptr<Life> life;
+    std::function<void()> fn;
+};
+
+struct DestroyRequest {
+    std::shared_ptr<Life> life;
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+};
+
+enum class TweenKind { Move, MovePath, MoveBy, Scale, Rotate, Shake, Value };
+
+struct TweenRec {
+    std::uint64_t id = 0;
+    TweenKind kind = TweenKind::Move;
+    GameObject* target = nullptr;
+    std::shared_ptr<Life> life;
+    TweenOptions opt;
+    Vec3 to{};
+    Vec3 from{};
+    std::vector<Vec3> path;        // including the start point once started
+    std::vector<float> cumulative;  // path lengths
+    float fromValue = 0.0f;
+    float toValue = 0.0f;
+    std::function<void(float)> onUpdate;
+    double startTime = 0.0;
+    bool started = false;
+    bool dead = false;
+};
+
+struct SceneEntry {
+    int buildIndex = -1;
+    SceneBuilder builder;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(World& w, std::uint64_t seed) : self(w), random(seed), effects(w) {}
+
+    World& self;
+    TimeState clock;
+    Random random;
+    InputState input;
+    AppState app;
+    ResourceRegistry resources;
+    EffectPool effects;
+    Renderer* renderer = nullptr;
+    AudioDevice* audio = nullptr;
+    DrawList lastDraw;
+    std::vector<std::string> sortingLayers{"Default"};
+
+    std::uint64_t nextObjectId = 1;
+    std::uint64_t nextComponentId = 1;
+    std::uint64_t nextTaskId = 1;
+    std::uint64_t nextSeq = 1;
+    std::uint64_t nextTweenId = 1;
+    std::uint64_t nextInvokeId = 1;
+    std::uint64_t nextDestroyId = 1;
+
+    std::map<std::uint64_t, std::unique_ptr<GameObject>> objects;  // live, by creation order
+    std::vector<Component*> components;                           // creation order; null = gone
+    std::size_t deadComponentSlots = 0;
+    std::vector<Component*> unstarted;
+    std::vector<std::unique_ptr<GameObject>> objectGraveyard;  // torn down, freed at the end of the frame
+    std::vector<std::unique_ptr<Component>> componentGraveyard;
+
+    // Routines and timed events.
+    std::unordered_map<std::uint64_t, std::unique_ptr<RoutineTask>> tasks;
+    mutable std::priority_queue<Event, std::vector<Event>, std::greater<>> events;
+    struct RealtimeWait {
+        double time;
+        std::uint64_t seq;
+        std::uint64_t task;
+        bool operator>(const RealtimeWait& o) const { return time != o.time ? time > o.time : seq > o.seq; }
+    };
+    std::priority_queue<RealtimeWait, std::vector<RealtimeWait>, std::greater<>> realtimeWaits;
+    std::vector<std::uint64_t> nextFrameTasks;
+    std::vector<std::uint64_t> endOfFrameTasks;
+    std::vector<std::uint64_t> fixedTasks;
+    bool fixedStepScheduled = false;
+    std::unordered_map<std::uint64_t, InvokeEntry> invokes;
+    std::unordered_map<std::uint64_t, DestroyRequest> destroyRequests;
+    std::vector<GameObject*> pendingObjects;
+    std::vector<Component*> pendingComponents;
+
+    // Tweens in creation order.
+    std::vector<std::unique_ptr<TweenRec>> tweens;
+    std::unordered_map<std::uint64_t, TweenRec*> tweenById;
+    double tweensAppliedAt = -1.0;
+
+    // Scenes.
+    std::map<std::string, SceneEntry, std::less<>> scenes;
+    std::string activeScene;
+    int activeSceneIndex = -1;
+    std::string pendingScene;
+    std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads;
+
+    // UI pointer routing (ui.cpp).
+    struct UIPointer {
+        Ref<Component> press;  // the handler that got the press
+        Ref<Component> drag;   // the nearest handler that wants drags
+        bool dragging = false;
+        Vec2 pressPosition{};
+        Vec2 last{};
+    } uiPointer;
+
+    std::map<int, std::function<void()>> frameHooks;
+    int nextHookId = 1;
+    bool inTick = false;
+    bool tearingDown = false;
+
+    // Scheduling.
+    void Schedule(double time, EventKind kind, std::uint64_t target);
+    void ResumeTask(std::uint64_t id);
+    void KillTask(std::uint64_t id);
+    void StopTasksOf(const Component* owner);
+    void CancelInvokesOf(const Component* owner);
+
+    // Object lifecycle.
+    void MarkPending(GameObject* object);
+    void MarkPending(Component* component);
+    void TearDown(GameObject* object);
+    void TearDown(Component* component);
+    void ProcessPendingDestruction();
+
+    // Tweens (tween.cpp).
+    TweenHandle AddTween(std::unique_ptr<TweenRec> rec);
+    void ApplyTweens(double time);
+    void StartTween(TweenRec& t, double time);
+    void EndTween(TweenRec& t);
+    void RemoveTweensOf(const GameObject* object);
+    void CompactTweens();
+
+    // Scenes (scene.cpp).
+    void ProcessSceneLoads();
+    void LoadSceneNow(const std::string& name);
+
+    double now() const { return clock.time; }
+};
+
+void SetCurrentTask(RoutineTask* task);
+
+// Called by the world each frame (ui.cpp).
+void LayoutCanvases(World& world);
+// Every drawn UI graphic in drawing order with its group alpha and whether the pointer can hit it.
+void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn);
+// The four world corners of a UI graphic (its RectTransform, else 100 x 100 around its object).
+std::vector<Vec3> GraphicCorners(const Graphic& g);
+void DispatchPointer(World& world);
+
+// Calls a game hook, logging instead of letting an exception escape the frame loop.
+template <class F>
+void Guarded(const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log(std::string(what) + " failed: " + e.what());
+    } catch (...) {
+        Log(std::string(what) + " failed: unknown exception");
+    }
+}
+
+}  // namespace crumble::detail
+
+namespace crumble::detail {
+
+// The world's door into private object and component state.
+struct WorldAccess {
+    static World*& world(GameObject& o) { return o.world_; }
+    static bool& active(GameObject& o) { return o.active_; }
+    static bool& pending(GameObject& o) { return o.destroyPending_; }
+    static bool& dead(GameObject& o) { return o.dead_; }
+    static bool& persistent(GameObject& o) { return o.persistent_; }
+    static GameObject*& parent(GameObject& o) { return o.parent_; }
+    static std::vector<GameObject*>& children(GameObject& o) { return o.children_; }
+    static std::vector<std::unique_ptr<Component>>& components(GameObject& o) { return o.components_; }
+    static void MarkDead(GameObject& o) { o.MarkDead(); }
+    static GameObject* NewObject(World& w, std::string name, std::uint64_t id) {
+        return new GameObject(w, std::move(name), id);
+    }
+
+    static GameObject*& object(Component& c) { return c.object_; }
+    static std::uint64_t& id(Component& c) { return c.id_; }
+    static bool& awoken(Component& c) { return c.awoken_; }
+    static bool& started(Component& c) { return c.started_; }
+    static bool& enabledNotified(Component& c) { return c.enabledNotified_; }
+    static bool& destroying(Component& c) { return c.destroying_; }
+    static void MarkDead(Component& c) { c.MarkDead(); }
+    static void Awake(Component& c) { c.Awake(); }
+    static void OnEnable(Component& c) { c.OnEnable(); }
+    static void OnDisable(Component& c) { c.OnDisable(); }
+    static void Start(Component& c) { c.Start(); }
+    static void Update(Component& c) { c.Update(); }
+    static void LateUpdate(Component& c) { c.LateUpdate(); }
+    static void OnDestroy(Component& c) { c.OnDestroy(); }
+    static void OnApplicationPause(Component& c, bool p) { c.OnApplicationPause(p); }
+    static void OnApplicationQuit(Component& c) { c.OnApplicationQuit(); }
+};
+
+// Runs Awake / OnEnable / OnDisable as an object's activity or a component's enabled flag changes.
+void NotifyActivation(GameObject& object, bool nowActive);
+void RefreshEnabled(Component& c);
+
+}  // namespace crumble::detail
