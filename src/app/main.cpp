@@ -2,11 +2,85 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/resources.h"
+#include "platform/storage.h"
+#include "tools/check.h"
+#include "tools/replay.h"
+#if defined(CRUMBLE_HAVE_SDL) && __has_include("app/window.h")
+#include "app/window.h"
+#define CRUMBLE_WINDOW 1
+#endif
 
 int main(int argc, char** argv) {
-    CLI::App app{"crumble: a match-3 puzzle game, with headless tools to replay and check levels"};
+    CLI::App app{"crumble: a match-3 puzzle game, with headless tools to replay and check levels.\n"
+                 "Without a subcommand it opens the game window."};
     app.set_version_flag("--version", "crumble 0.1");
+    app.require_subcommand(0, 1);
+
+    std::string assetsDir;
+    app.add_option("--assets", assetsDir,
+                   "Folder holding the game's data/ and assets/ (default: found next to the program)");
+
+    // The game window.
+    int level = 1;
+    std::optional<unsigned long long> seed;
+    std::string dataDir;
+    std::string screenshot;
+    float after = 2.0f;
+    std::string windowEvents;
+    app.add_option("--level", level, "Level to open (until the map screen exists)")->capture_default_str();
+    app.add_option("--seed", seed, "Seed of the random engine (default: from the clock)");
+    app.add_option("--data-dir", dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/crumble)");
+    app.add_option("--screenshot", screenshot, "Write a PNG of the window after --after seconds, then exit");
+    app.add_option("--after", after, "Seconds to run before --screenshot")->capture_default_str();
+    app.add_option("--events", windowEvents, "Write the game's events to this file, one JSON object a line");
+
+    // replay
+    crumble::ReplayOptions replay;
+    auto* replayCmd = app.add_subcommand(
+        "replay", "Play a level headlessly with a seed and scripted swaps; print the result as JSON");
+    replayCmd->add_option("--level", replay.level, "Level number or level file")->required();
+    replayCmd->add_option("--seed", replay.seed, "Seed of the random engine")->required();
+    replayCmd
+        ->add_option("--swap", replay.swaps,
+                     "I,J,DIR: press on the item in row I, column J (row 0 at the top) and drag towards its "
+                     "neighbour DIR (up, down, left, right). Repeat for more swaps.")
+        ->take_all()
+        ->allow_extra_args(false);
+    replayCmd->add_option("--events", replay.eventsFile, "Write an event log, one JSON object a line");
+    replayCmd->add_option("--data-dir", replay.dataDir,
+                          "Folder for saves and preferences (default: a fresh temporary folder)");
+
+    // check
+    std::vector<std::string> checkPaths;
+    auto* checkCmd = app.add_subcommand("check", "Validate level files (files or folders; default: the game's levels)");
+    checkCmd->add_option("paths", checkPaths, "Level files or folders");
+
     CLI11_PARSE(app, argc, argv);
-    std::cout << app.help();
-    return 0;
+
+    if (!assetsDir.empty()) crumble::Resources::SetAssetsDir(assetsDir);
+
+    if (*replayCmd) return crumble::RunReplay(replay, std::cout, std::cerr);
+    if (*checkCmd) {
+        if (checkPaths.empty()) checkPaths.push_back((crumble::Resources::AssetsDir() / "data" / "levels").string());
+        return crumble::RunCheck(checkPaths, std::cout, std::cerr);
+    }
+
+#ifdef CRUMBLE_WINDOW
+    crumble::WindowOptions window;
+    window.level = level;
+    window.seed = seed;
+    window.dataDir = dataDir;
+    window.screenshot = screenshot;
+    window.after = after;
+    window.eventsFile = windowEvents;
+    return crumble::RunWindow(window);
+#else
+    std::cerr << "crumble: this build has no window backend; see --help for the headless commands\n";
+    return 2;
+#endif
 }

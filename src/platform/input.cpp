@@ -19,12 +19,12 @@ void InputState::QueueBackKey() { queue_.push_back({Kind::Back, position_}); }
 void InputState::BeginFrame() {
     down_ = up_ = back_ = false;
     Vec2 start = position_;
-    bool changed = false;
+    // Events up to and including one press or release; the rest wait for the next frame, so game
+    // code sees every press, every release and the moves between them on frames of their own.
     while (!queue_.empty()) {
         const Event ev = queue_.front();
-        // One press or release per frame, so each is seen by a whole frame of game code.
-        if ((ev.kind == Kind::Down || ev.kind == Kind::Up) && changed) break;
         queue_.pop_front();
+        bool changed = false;
         switch (ev.kind) {
             case Kind::Down:
                 position_ = ev.position;
@@ -47,6 +47,7 @@ void InputState::BeginFrame() {
                 back_ = true;
                 break;
         }
+        if (changed) break;
     }
     delta_ = position_ - start;
 }

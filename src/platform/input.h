@@ -14,8 +14,8 @@
 namespace crumble {
 
 // Per-world input state. The backend queues events; the world applies them at the start of each
-// frame. A press and a release queued for the same frame are seen on two consecutive frames, so a
-// quick tap is never lost.
+// frame, up to one press or release per frame (moves before it included), so a quick tap is seen as
+// a press on one frame and a release on the next, and a drag's moves come after its press.
 class InputState {
 public:
     // Backend side.

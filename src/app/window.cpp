@@ -1,0 +1,210 @@
+#include "app/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "board/board.h"
+#include "board/fx/effect_templates.h"
+#include "board/game_events.h"
+#include "board/play_scene.h"
+#include "level/level_loader.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+
+#ifdef CRUMBLE_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+namespace crumble {
+
+namespace {
+
+constexpr float kBaseWidth = 720.0f;
+constexpr float kBaseHeight = 1280.0f;
+
+// The camera of the play screen: half-height 8 on screens about as wide as the 720 x 1280 layout
+// and 9 on narrower ones, opened up further only when the board would not fit across the view.
+class CameraFit : public Component {
+public:
+    float boardWidth = 0.0f;  // world units, margin included
+
+    static float HalfHeightFor(int screenW, int screenH, float boardWidth) {
+        const float baseRatio = kBaseWidth / kBaseHeight * static_cast<float>(screenH);
+        const float percentScale = static_cast<float>(screenW) / std::max(baseRatio, 1.0f);
+        float half = percentScale > 0.9f ? 8.0f : 9.0f;
+        const float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
+        if (aspect > 0.0f && boardWidth > 2.0f * half * aspect) half = boardWidth / (2.0f * aspect);
+        return half;
+    }
+
+protected:
+    void LateUpdate() override {
+        auto* cam = gameObject()->GetComponent<Camera>();
+        const AppState& app = world().app();
+        if (!cam || (app.screenWidth == lastW_ && app.screenHeight == lastH_)) return;
+        lastW_ = app.screenWidth;
+        lastH_ = app.screenHeight;
+        cam->orthographicSize = HalfHeightFor(lastW_, lastH_, boardWidth);
+    }
+
+private:
+    int lastW_ = -1;
+    int lastH_ = -1;
+};
+
+// A picture that covers the camera's whole view behind everything (kept so when the window changes).
+class CoverView : public Component {
+protected:
+    void LateUpdate() override {
+        Camera* cam = Camera::main();
+        auto* sr = gameObject()->GetComponent<SpriteRenderer>();
+        if (!cam || !sr || !sr->sprite.valid()) return;
+        const Vec2 size = sr->sprite.worldSize();
+        const float h = 2.0f * cam->orthographicSize;
+        const float w = h * cam->aspect();
+        // Cover without stretching: the larger of the two ratios on both axes.
+        const float s = std::max(w / std::max(size.x, 1e-3f), h / std::max(size.y, 1e-3f));
+        gameObject()->SetLocalScale(Vec3{s, s, 1.0f});
+        const Vec3 c = cam->gameObject()->position();
+        gameObject()->SetPosition(Vec3{c.x, c.y, 0.0f});
+    }
+};
+
+GameObject* AddBackdrop(World& world, float boardW, float boardH) {
+    GameObject* bg = world.CreateObject("Background");
+    auto* sr = bg->AddComponent<SpriteRenderer>();
+    sr->sprite = Resources::LoadSprite("ui/background_play");
+    sr->sortingOrder = -100;
+    bg->AddComponent<CoverView>();
+
+    // A soft shadow under the grid lifts the board off the background.
+    if (Resources::HasSprite("fx/glow")) {
+        GameObject* shadow = world.CreateObject("Board Shadow");
+        auto* ss = shadow->AddComponent<SpriteRenderer>();
+        ss->sprite = Resources::LoadSprite("fx/glow");
+        ss->color = Color{0.25f, 0.12f, 0.05f, 0.45f};
+        ss->sortingOrder = -90;
+        const Vec2 g = ss->sprite.worldSize();
+        shadow->SetLocalScale(Vec3{(boardW + 1.6f) / g.x * 1.25f, (boardH + 1.6f) / g.y * 1.25f, 1.0f});
+        shadow->SetPosition(Vec3{0.0f, -0.18f, 0.0f});
+    }
+    return bg;
+}
+
+#ifdef CRUMBLE_HAVE_SDL
+
+std::uint64_t SeedOf(const WindowOptions& options) {
+    if (options.seed) return *options.seed;
+    std::random_device rd;
+    return (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+}
+
+#endif
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options) {
+#ifndef CRUMBLE_HAVE_SDL
+    (void)options;
+    Log("This build of crumble has no game window (built without SDL2); use the headless tools");
+    return 1;
+#else
+    if (options.dataDir) Storage::SetDataDir(*options.dataDir);
+
+    std::unique_ptr<std::ofstream> events;
+    if (options.eventsLog) {
+        events = std::make_unique<std::ofstream>(*options.eventsLog, std::ios::trunc);
+        if (!*events) {
+            Log("Can not write the event log " + *options.eventsLog);
+            return 3;
+        }
+    }
+
+    const std::uint64_t seed = SeedOf(options);
+    SdlBackend backend(seed);
+    SdlOptions sdlOptions;
+    sdlOptions.width = options.width;
+    sdlOptions.height = options.height;
+    if (!backend.Open(sdlOptions)) return 1;
+    World& world = backend.world();
+
+    EnsureGameServices(world);
+    LevelLoader* loader = LevelLoader::instance;
+    if (!loader) {
+        Log("No level loader");
+        return 2;
+    }
+    loader->level = options.level;
+    const LevelLoadResult loaded = loader->LoadLevel(options.level == LevelLoader::kDebugLevel);
+    if (!loaded.ok()) {
+        Log("Level " + std::to_string(options.level) + " does not load" +
+            (loaded.error.empty() ? std::string() : ": " + loaded.error));
+        return 2;
+    }
+    Log("Level " + std::to_string(options.level) + ", seed " + std::to_string(seed));
+
+    if (events) {
+        std::ofstream* out = events.get();
+        GameEvents::SetSink([out](std::string_view name, const nlohmann::ordered_json& fields, float time) {
+            nlohmann::ordered_json line = {{"time", time}, {"event", name}};
+            for (const auto& [key, value] : fields.items()) line[key] = value;
+            *out << line.dump() << '\n';
+            out->flush();  // readers follow the file while the game runs
+        });
+    }
+
+    Board* board = BuildPlayScene(world);
+    // The catalogue's effects replace the board's plain stand-ins.
+    RegisterEffectTemplates();
+    const float boardW = Board::NodeSize() * static_cast<float>(std::max(loader->column, 1));
+    const float boardH = Board::NodeSize() * static_cast<float>(std::max(loader->row, 1));
+    if (Camera* cam = Camera::main()) {
+        cam->gameObject()->AddComponent<CameraFit>()->boardWidth = boardW + 0.4f;
+        cam->backgroundColor = Color::Hex(0x3b1f12);
+        cam->orthographicSize = CameraFit::HalfHeightFor(backend.pixelWidth(), backend.pixelHeight(), boardW + 0.4f);
+        backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) / 100.0f);
+    }
+    AddBackdrop(world, boardW, boardH);
+
+    Ref<Board> boardRef(board);
+    bool reported = false;
+    int status = 0;
+    while (backend.PumpEvents()) {
+        backend.RunFrame();
+        if (!reported && boardRef && boardRef->state == GAME_STATE::WAITING_USER_SWAP && boardRef->IsQuiet()) {
+            reported = true;
+            // Where the cells are on the screen, in pixels from the window's top-left corner.
+            if (Camera* cam = Camera::main()) {
+                const Vec3 first = cam->WorldToScreenPoint(boardRef->NodeLocalPosition(0, 0));
+                const Vec3 second = cam->WorldToScreenPoint(boardRef->NodeLocalPosition(0, 1));
+                const int h = backend.pixelHeight();
+                Log("Board ready: cell 0,0 at " + std::to_string(std::lround(first.x)) + "," +
+                    std::to_string(std::lround(h - first.y)) + " px, pitch " +
+                    std::to_string(std::lround(second.x - first.x)) + " px, window " +
+                    std::to_string(backend.pixelWidth()) + "x" + std::to_string(h));
+            }
+        }
+        if (options.screenshotPath && world.clock().time >= options.screenshotAfter) {
+            if (backend.SaveScreenshot(*options.screenshotPath)) {
+                Log("Screenshot written to " + *options.screenshotPath);
+            } else {
+                status = 3;
+            }
+            break;
+        }
+    }
+    GameEvents::ClearSink();
+    return status;
+#endif
+}
+
+}  // namespace crumble

@@ -1,0 +1,29 @@
+// The game window: one level on screen, played with the mouse or a finger.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace crumble {
+
+struct WindowOptions {
+    int level = 1;
+    std::optional<std::uint64_t> seed;   // random when absent
+    std::optional<std::string> dataDir;  // per-user data folder (saves, preferences)
+    // Render this many seconds of game time, write the last frame as PNG and exit.
+    std::optional<std::string> screenshotPath;
+    float screenshotAfter = 3.0f;
+    // One JSON line per board event: {"time":t,"event":name, ...the event's fields}.
+    std::optional<std::string> eventsLog;
+    // Window size in screen points; 0 fits the display.
+    int width = 0;
+    int height = 0;
+};
+
+// Opens the window and plays until it is closed. Returns 0 on a normal end, 1 when no window could
+// be opened (or the build has none), 2 when the level does not load, 3 when the screenshot or the
+// event log cannot be written.
+int RunWindow(const WindowOptions& options);
+
+}  // namespace crumble

@@ -1,0 +1,207 @@
+// The play board: the grid of cells, the play loop and its resolve routine, and every board-wide
+// operation of matching, gravity, destruction, specials, obstacles, targets and level end.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "board/board_types.h"
+#include "board/item.h"
+#include "board/item_type.h"
+#include "board/node.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "platform/tween.h"
+
+namespace crumble {
+
+class PopupOpener;
+class UITarget;
+class UITop;
+class Waffle;
+class Cage;
+
+class Board : public Component {
+public:
+    // The board of this thread's play scene; null when none exists.
+    static thread_local Board* Instance;
+
+    // Fields in declaration order.
+    Ref<GameObject> loading1;
+    Ref<GameObject> loading2;
+    Ref<GameObject> banner;
+    std::vector<Ref<Node>> nodes;
+    GAME_STATE state = GAME_STATE::PREPARING_LEVEL;
+    bool lockSwap = false;
+    int32_t moveLeft = 0;
+    int32_t dropTime = 0;
+    int32_t score = 0;
+    int32_t star = 0;
+    int32_t target1Left = 0;
+    int32_t target2Left = 0;
+    int32_t target3Left = 0;
+    int32_t target4Left = 0;
+    BOOSTER_TYPE booster = BOOSTER_TYPE::NONE;
+    std::vector<Ref<Item>> boosterItems;
+    Ref<Item> ovenTouchItem;
+    int32_t destroyingItems = 0;
+    int32_t droppingItems = 0;
+    int32_t flyingItems = 0;
+    int32_t matching = 0;
+    bool movingGingerbread = false;
+    bool generatingGingerbread = false;
+    bool skipGenerateGingerbread = false;
+    bool showingInspiringPopup = false;
+    int32_t skipGingerbreadCount = 0;
+    std::vector<Ref<Item>> changingList;
+    std::vector<Ref<Item>> sameColorList;
+    Ref<Item> touchedItem;
+    Ref<Item> swappedItem;
+    Ref<GameObject> target1;
+    Ref<GameObject> target2;
+    Ref<GameObject> target3;
+    Ref<GameObject> target4;
+    Ref<crumble::UITarget> UITarget;
+    Ref<crumble::UITop> UITop;
+    Ref<PopupOpener> targetPopup;
+    Ref<PopupOpener> completedPopup;
+    Ref<PopupOpener> winPopup;
+    Ref<PopupOpener> losePopup;
+    Ref<PopupOpener> noMatchesPopup;
+    Ref<PopupOpener> plus5MovesPopup;
+    Ref<PopupOpener> amazingPopup;
+    Ref<PopupOpener> excellentPopup;
+    Ref<PopupOpener> greatPopup;
+    int32_t checkHintCall = 0;
+    int32_t showHintCall = 0;
+    std::vector<Ref<Item>> hintItems;
+    Vec3 firstNodePosition{};
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Geometry.
+    static float NodeSize() { return 0.95f; }
+    Vec3 CalculateFirstNodePosition() const;
+    Vec3 NodeLocalPosition(int i, int j);
+    int NodeOrder(int i, int j) const;
+    Node* GetNode(int row, int column) const;
+    Vec3 ColumnFirstItemPosition(int i, int j) const;
+    int Rows() const;
+    int Columns() const;
+
+    // Construction.
+    void GenerateBoard();
+    void GenerateTileLayer();
+    void GenerateWaffleLayer();
+    void GenerateItemLayer();
+    void GenerateCageLayer();
+    void GenerateCollectibleBoxByColumn();
+    void GenerateCollectibleBoxByNode();
+    void GenerateTileBorder();
+
+    // Play loop.
+    void FindMatches();
+    Routine DestroyMatches();
+    // True when no destruction, fall, flight or resolve routine runs and input is not locked.
+    bool IsQuiet() const;
+
+    // Matching.
+    std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches) const;
+    std::vector<Item*> GetListItems() const;
+    void GenerateNoMatches();
+    void DestroyMatchedItems();
+
+    // Specials made by matches.
+    void SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>>& lists);
+    void SetColRowBreakerCombine(const std::vector<Item*>& combine);
+    void SetRainbowCombine(const std::vector<Item*>& combine);
+
+    // Cell sets of the area effects.
+    std::vector<Item*> ColumnItems(int column) const;
+    std::vector<Item*> RowItems(int row) const;
+    std::vector<Item*> ItemAround(const Node* node) const;
+    std::vector<Item*> XCrossItems(const Node* node) const;
+
+    // Gravity and refill.
+    void Drop();
+    void SetDropTargets();
+    void GenerateNewItems(bool IsDrop, Vec3 pos);
+    void Move();
+    void DropItems();
+
+    // Combination routines.
+    void DestroySameColorList();
+    Routine StartDestroySameColorList();
+    void DestroyChangingList();
+    Routine StartDestroyChangingList();
+    void DoubleRainbowDestroy();
+    Routine DestroyWholeBoard();
+
+    // Obstacles.
+    void DestroyNeighborItems(Item* item);
+    void DestroyMarshmallow(Item* item);
+    void DestroyChocolate(Item* item);
+    void DestroyRockCandy(Item* item);
+    bool IsGingerbreadTarget() const;
+    std::vector<Item*> GingerbreadOnBoard() const;
+    Item* GetUpperItem(const Node* node) const;
+    bool GenerateGingerbread();
+    bool MoveGingerbread();
+    int CollectibleOnBoard(int32_t itemColor) const;
+    static ITEM_TYPE ColorToCollectible(int32_t itemColor);
+    std::vector<ITEM_TYPE> CheckGenerateCollectible() const;
+    int MarshmallowOnBoard() const;
+    bool CheckGenerateMarshmallow() const;
+
+    // Targets.
+    void CollectItem(Item* item);
+    void CollectWaffle(Waffle* waffle);
+    void CollectCage(Cage* cage);
+    bool CollectCollectible();
+    Routine CollectItemAnim(Ref<GameObject> item, int order);
+
+    // Hints and dead boards.
+    void Hint();
+    Routine CheckHint();
+    Routine ShowHint();
+    void HideHint();
+    void OnCompleteShowHint(const TweenParams& args);
+
+    // Boosters.
+    void BeginBooster();
+    void DestroyBoosterItems(Item* boosterItem);
+    void DestroySingleBooster(Item* boosterItem);
+
+    // Level end and play-screen popups.
+    bool IsLevelCompleted() const;
+    Routine PreWinAutoPlay();
+    std::vector<Item*> GetRandomItems(int number) const;
+    std::vector<Item*> GetAllSpecialItems() const;
+    void SaveLevelInfo();
+    void TargetPopup();
+    Routine StartTargetPopup();
+    Routine Plus5MovesPopup();
+    void ShowInspiringPopup();
+    Routine InspiringPopup(Ref<PopupOpener> popupOpener, int encouraging);
+
+    // Sets the state and reports the change to the event sink.
+    void SetState(GAME_STATE newState);
+
+    // Target slot k = 1..4: remaining amount (other k read as 0).
+    int32_t& TargetLeft(int slot);
+    int32_t TargetLeft(int slot) const;
+
+private:
+    // Waits while the given counter is above 0 (0.1 s polls), then waits for the end of the frame.
+    Routine WaitWhileBusy(const int32_t* counter);
+    void ClosePopupNamed(std::string_view name);
+    void CreateBox(Node* node);
+    Routine WaitLoseAd();
+};
+
+}  // namespace crumble

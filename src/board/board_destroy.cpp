@@ -1,0 +1,367 @@
+// The destruction life cycle of an item, its explosion, the area actions and the cell sets they use.
+#include <string>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/log.h"
+#include "ui/ui_top.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+// Depth that places explosion visuals in front of the items.
+constexpr float kEffectDepth = -12.0f;
+constexpr float kAnimationLife = 1.0f;
+
+// The colour index of a type when it is read as the given kind of breaker, 0 otherwise.
+int ColorAs(ITEM_TYPE type, bool (*isKind)(ITEM_TYPE)) { return isKind(type) ? ItemKind::ColorOf(type) : 0; }
+
+}  // namespace
+
+Board* Item::B() const { return board.get(); }
+
+void Item::Destroy(bool forced) {
+    if ((IsCollectible() && !forced) || destroying) return;
+    destroying = true;
+    if (node && node->cage) {
+        node->CageExplode();
+        return;
+    }
+    Board* b = B();
+    if (b) b->destroyingItems += 1;
+    if (node) GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", ToString(type)}});
+    const float duration = Config() ? Config()->destroyTime : 0.0f;
+    ScaleTo(gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });
+}
+
+void Item::OnStartDestroy() {
+    Board* b = B();
+    if (node) node->WaffleExplode();
+    if (b) {
+        b->CollectItem(this);
+        b->DestroyNeighborItems(this);
+    }
+    switch (effect) {
+        case BREAKER_EFFECT::NORMAL: break;
+        case BREAKER_EFFECT::BIG_ROW_BREAKER: BigRowBreakerExplosion(); return;
+        case BREAKER_EFFECT::BIG_COLUMN_BREAKER: BigColumnBreakerExplosion(); return;
+        case BREAKER_EFFECT::CROSS: CrossBreakerExplosion(); return;
+        case BREAKER_EFFECT::CROSS_X_BREAKER: CrossXBreakerExplosion(); return;
+        case BREAKER_EFFECT::BOMB_X_BREAKER: BombXBreakerExplosion(); return;
+        case BREAKER_EFFECT::NONE: return;
+    }
+    if (IsCookie()) {
+        CookieExplosion();
+    } else if (IsGingerbread()) {
+        GingerbreadExplosion();
+    } else if (IsMarshmallow()) {
+        MarshmallowExplosion();
+    } else if (IsChocolate()) {
+        ChocolateExplosion();
+    } else if (IsRockCandy()) {
+        RockCandyExplosion();
+    } else if (IsCollectible()) {
+        CollectibleExplosion();
+    } else if (IsBombBreaker(type)) {
+        BombBreakerExplosion();
+    } else if (IsXBreaker(type)) {
+        XBreakerExplosion();
+    } else if (type == ITEM_TYPE::COOKIE_RAINBOW) {
+        RainbowExplosion();
+    } else if (IsColumnBreaker(type)) {
+        ColumnBreakerExplosion();
+    } else if (IsRowBreaker(type)) {
+        RowBreakerExplosion();
+    }
+}
+
+void Item::OnCompleteDestroy() {
+    Board* b = B();
+    if (b) {
+        Configure* config = Config();
+        const int perItem = !config ? 0
+                            : b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config->finishedScoreItem
+                                                                           : config->scoreItem;
+        b->score += b->dropTime * perItem;
+        if (b->UITop) {
+            b->UITop->UpdateProgressBar(b->score);
+            b->UITop->UpdateScoreAmount(b->score);
+        }
+    }
+    Node* cell = node.get();
+    // The cell may already belong to another item (one that fell in while this one shrank); then it is
+    // left alone rather than have its item replaced.
+    const bool ownsCell = cell && (!cell->item || cell->item.get() == this);
+    if (cell && ownsCell) {
+        cell->item = Ref<Item>();
+        if (next == ITEM_TYPE::NONE) {
+            if (ItemKind::InRange(type, ITEM_TYPE::CHOCOLATE_2_LAYER, ITEM_TYPE::CHOCOLATE_6_LAYER)) {
+                cell->GenerateItem(static_cast<ITEM_TYPE>(ItemKind::Value(type) - 1), "layer");
+                if (cell->GetItem() && b) SetPosition(cell->GetItem()->gameObject(), b->NodeLocalPosition(cell->i, cell->j));
+            }
+        } else {
+            if (nextSound) {
+                if (AudioManager* audio = AudioMgr()) {
+                    if (IsBombBreaker(next) || IsXBreaker(next)) {
+                        audio->BombBreakerAudio();
+                    } else if (IsColumnBreaker(next) || IsRowBreaker(next)) {
+                        audio->ColRowBreakerAudio();
+                    } else if (next == ITEM_TYPE::COOKIE_RAINBOW) {
+                        audio->RainbowAudio();
+                    }
+                }
+            }
+            cell->GenerateItem(next, "special");
+        }
+    } else if (cell && next != ITEM_TYPE::NONE) {
+        Log("Board: a special was due in a cell that another item holds; it is dropped");
+    }
+    if (destroying && b) {
+        b->destroyingItems -= 1;
+        if (dropping) {
+            b->droppingItems -= 1;
+            dropping = false;
+        }
+    }
+    node = Ref<Node>();
+    crumble::Destroy(gameObject());
+}
+
+Routine Item::ResetDestroying() {
+    Ref<Item> self(this);
+    co_await Wait(Config() ? Config()->destroyTime : 0.0f);
+    if (self) self->destroying = false;
+}
+
+// ---- Visuals ----
+
+void Item::SpawnEffect(std::string_view path, Vec3 position, bool toFront) const {
+    if (path.empty()) return;
+    GameObject* effectObject = PlayEffect(path, position);
+    if (effectObject && toFront) {
+        Vec3 p = Position(effectObject);
+        SetPosition(effectObject, Vec3{p.x, p.y, kEffectDepth});
+    }
+}
+
+void Item::SpawnAnimation(std::string_view path, float rotationDegrees) const {
+    if (path.empty()) return;
+    const Vec3 p = Position(gameObject());
+    GameObject* anim = Spawn(path, nullptr, Vec3{p.x, p.y, 0});
+    if (!anim) return;
+    SetPosition(anim, Vec3{p.x, p.y, kEffectDepth});
+    anim->SetRotation(Vec3{0, 0, rotationDegrees});
+    crumble::Destroy(anim, kAnimationLife);
+}
+
+void Item::CookieExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->CookieCrushAudio();
+    SpawnEffect(EffectPath(BoardEffect::CookieBurst, color), Position(gameObject()));
+}
+
+void Item::GingerbreadExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->GingerbreadExplodeAudio();
+    const int c = IsGingerbread() ? ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::GINGERBREAD_1) + 1 : 0;
+    SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position(gameObject()));
+}
+
+void Item::MarshmallowExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->MarshmallowExplodeAudio();
+    SpawnEffect(Configure::MarshmallowExplosion(), Position(gameObject()));
+}
+
+void Item::ChocolateExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ChocolateExplodeAudio();
+    SpawnEffect(Configure::ChocolateExplosion(), Position(gameObject()));
+}
+
+void Item::RockCandyExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->RockCandyExplodeAudio();
+    const int c = IsRockCandy() ? ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::ROCK_CANDY_1) + 1 : 0;
+    SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position(gameObject()));
+}
+
+void Item::CollectibleExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->CollectibleExplodeAudio();
+}
+
+void Item::RainbowExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->RainbowExplodeAudio();
+    SpawnEffect(Configure::RainbowExplosion(), Position(gameObject()));
+}
+
+void Item::BombBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->BombExplodeAudio();
+    BombBreakerDestroy();
+    SpawnEffect(EffectPath(BoardEffect::BreakerBurst, ColorAs(type, &ItemKind::IsBombBreaker)), Position(gameObject()),
+                true);
+}
+
+void Item::XBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    XBreakerDestroy();
+    const int c = ItemKind::ColorOf(GetCookie(type));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 45.0f);
+    SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), -45.0f);
+}
+
+void Item::ColumnBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    ColumnDestroy(-1);
+    const int c = ColorAs(type, &ItemKind::IsColumnBreaker);
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 0.0f);
+}
+
+void Item::RowBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    RowDestroy(-1);
+    const int c = ColorAs(type, &ItemKind::IsRowBreaker);
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 90.0f);
+}
+
+void Item::BigColumnBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    const int j = node ? node->j : 0;
+    ColumnDestroy(j - 1);
+    ColumnDestroy(j);
+    ColumnDestroy(j + 1);
+    const int c = ColorAs(type, &ItemKind::IsColumnBreaker);
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnAnimation(EffectPath(BoardEffect::BigStripeAnimation, c), 0.0f);
+}
+
+void Item::BigRowBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    const int i = node ? node->i : 0;
+    RowDestroy(i - 1);
+    RowDestroy(i);
+    RowDestroy(i + 1);
+    const int c = ColorAs(type, &ItemKind::IsRowBreaker);
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnAnimation(EffectPath(BoardEffect::BigStripeAnimation, c), 90.0f);
+}
+
+void Item::CrossBreakerExplosion() {
+    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    ColumnDestroy(-1);
+    RowDestroy(-1);
+    const int c = ItemKind::ColorOf(GetCookie(type));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 0.0f);
+    SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 90.0f);
+}
+
+void Item::BombXBreakerExplosion() {
+    BombBreakerExplosion();
+    XBreakerExplosion();
+}
+
+void Item::CrossXBreakerExplosion() {
+    CrossBreakerExplosion();
+    XBreakerExplosion();
+}
+
+// ---- Area actions ----
+
+void Item::AreaDestroy(const std::vector<Item*>& items) {
+    for (Item* item : items) {
+        if (!item) continue;
+        if (item->type == ITEM_TYPE::COOKIE_RAINBOW && Level()) DestroyItemsSameColor(Level()->RandomColor());
+        item->Destroy(false);
+    }
+}
+
+void Item::ColumnDestroy(int col) {
+    Board* b = B();
+    if (!b) return;
+    if (col == -1) col = node ? node->j : 0;
+    AreaDestroy(b->ColumnItems(col));
+}
+
+void Item::RowDestroy(int row) {
+    Board* b = B();
+    if (!b) return;
+    if (row == -1) row = node ? node->i : 0;
+    AreaDestroy(b->RowItems(row));
+}
+
+void Item::BombBreakerDestroy() {
+    Board* b = B();
+    if (b && node) AreaDestroy(b->ItemAround(node.get()));
+}
+
+void Item::XBreakerDestroy() {
+    Board* b = B();
+    if (b && node) AreaDestroy(b->XCrossItems(node.get()));
+}
+
+// ---- Cell sets ----
+
+std::vector<Item*> Board::ColumnItems(int column) const {
+    std::vector<Item*> items;
+    if (column < 0 || column >= Columns()) return items;
+    for (int i = 0; i < Rows(); ++i) {
+        Node* n = GetNode(i, column);
+        items.push_back(n ? n->GetItem() : nullptr);
+    }
+    return items;
+}
+
+std::vector<Item*> Board::RowItems(int row) const {
+    std::vector<Item*> items;
+    if (row < 0 || row >= Rows()) return items;
+    for (int j = 0; j < Columns(); ++j) {
+        Node* n = GetNode(row, j);
+        items.push_back(n ? n->GetItem() : nullptr);
+    }
+    return items;
+}
+
+std::vector<Item*> Board::ItemAround(const Node* node) const {
+    std::vector<Item*> items;
+    if (!node) return items;
+    for (int i = node->i - 1; i <= node->i + 1; ++i) {
+        for (int j = node->j - 1; j <= node->j + 1; ++j) {
+            if (Node* n = GetNode(i, j)) items.push_back(n->GetItem());
+        }
+    }
+    return items;
+}
+
+std::vector<Item*> Board::XCrossItems(const Node* node) const {
+    std::vector<Item*> items;
+    if (!node) return items;
+    const int i = node->i;
+    const int j = node->j;
+    auto add = [&](int r, int c) {
+        Node* n = GetNode(r, c);
+        if (n && n->GetItem()) items.push_back(n->GetItem());
+    };
+    for (int r = 0; r < Rows(); ++r) {
+        if (r < i) {
+            add(r, j - (i - r));
+            add(r, j + (i - r));
+        } else if (r == i) {
+            add(i, j);
+        } else {
+            add(r, j - (r - i));
+            add(r, j + (r - i));
+        }
+    }
+    return items;
+}
+
+}  // namespace crumble

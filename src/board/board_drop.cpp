@@ -1,0 +1,232 @@
+// Gravity and refill: straight falls, new items above the columns, diagonal filling, fall animations.
+// The references settle for the whole board first; the animations follow.
+#include <algorithm>
+#include <cmath>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_util.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "board/tile.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/random.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+void Item::MoveToNode(Node* target) {
+    Node* from = node.get();
+    target->item = Ref<Item>(this);
+    SetParentKeepWorld(gameObject(), target->gameObject());
+    node = Ref<Node>(target);
+    if (from && from != target && from->item.get() == this) from->item = Ref<Item>();
+}
+
+void Board::Drop() {
+    SetDropTargets();
+    GenerateNewItems(true, Vec3{});
+    Move();
+    DropItems();
+}
+
+void Board::SetDropTargets() {
+    for (int j = 0; j < Columns(); ++j) {
+        for (int i = Rows() - 1; i >= 0; --i) {
+            Node* n = GetNode(i, j);
+            if (!n) continue;
+            Item* item = n->GetItem();
+            if (!item || !item->Movable()) continue;
+            Node* below = n->BottomNeighbor();
+            if (!below || !below->CanGoThrough()) continue;
+            Node* target = below;
+            if (!below->GetItem()) {
+                for (int k = i + 2; k < Rows(); ++k) {
+                    Node* cell = GetNode(k, j);
+                    if (!cell) continue;
+                    if (!cell->GetItem() && cell->CanStoreItem()) {
+                        target = cell;
+                        continue;
+                    }
+                    if (!cell->CanGoThrough()) break;
+                    if (Item* blocking = cell->GetItem()) {
+                        if (blocking->Movable()) continue;
+                        break;
+                    }
+                }
+            }
+            if (!target->GetItem() && target->CanStoreItem()) item->MoveToNode(target);
+        }
+    }
+}
+
+void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
+    LevelLoader* level = Level();
+    if (!level) return;
+    bool marshmallowMade = false;
+    for (int j = 0; j < Columns(); ++j) {
+        int lowest = -1;
+        for (int i = Rows() - 1; i >= 0; --i) {
+            Node* n = GetNode(i, j);
+            if (!n || n->GetItem() || !n->CanGenerateNewItem()) continue;
+
+            // The refill choice: collectibles only enter in row 0, at most one marshmallow per call.
+            ITEM_TYPE type = ITEM_TYPE::COOKIE_RAMDOM;
+            std::vector<ITEM_TYPE> collectibles;
+            bool collectibleAllowed = false;
+            if (i == 0) {
+                collectibles = CheckGenerateCollectible();
+                const auto& markers = level->collectibleGenerateMarkers;
+                collectibleAllowed = !collectibles.empty() &&
+                                     (markers.empty() || std::find(markers.begin(), markers.end(), j) != markers.end());
+            }
+            const bool marshmallowAllowed = CheckGenerateMarshmallow();
+            if (collectibleAllowed && Rng().Range(0, 2) == 1) {
+                type = collectibles[static_cast<size_t>(Rng().Range(0, static_cast<int>(collectibles.size())))];
+            } else if (marshmallowAllowed && !marshmallowMade && Rng().Range(0, 2) == 1) {
+                type = ITEM_TYPE::MARSHMALLOW;
+                marshmallowMade = true;
+            }
+            n->GenerateItem(type, "refill");
+            Item* created = n->GetItem();
+            if (!created) continue;
+
+            Vec3 start;
+            if (!IsDrop) {
+                start = NodeLocalPosition(i, j);
+            } else if (!(pos == Vec3{})) {
+                start = pos + Vec3{0, NodeSize(), 0};
+            } else {
+                lowest = std::max(lowest, i);
+                int passThrough = 0;
+                for (int k = 0; k < Rows(); ++k) {
+                    Node* cell = GetNode(k, j);
+                    if (!cell || !cell->tile || cell->tile->type != TILE_TYPE::PASS_THROUGH) break;
+                    ++passThrough;
+                }
+                start = NodeLocalPosition(i, j) + Vec3{0, NodeSize() * static_cast<float>(lowest + 1 - passThrough), 0};
+            }
+            SetPosition(created->gameObject(), start);
+        }
+    }
+}
+
+void Board::Move() {
+    for (int i = Rows() - 1; i >= 0; --i) {
+        for (int j = 0; j < Columns(); ++j) {
+            Node* n = GetNode(i, j);
+            if (!n || n->GetItem() || !n->CanStoreItem()) continue;
+            Node* source = n->GetSourceNode();
+            if (!source || !source->GetItem()) continue;
+            Item* mover = source->GetItem();
+            const Vec3 pos = ColumnFirstItemPosition(0, source->j);
+            std::vector<Vec3> path = n->GetMovePath();
+            const Vec3 sourceCell = NodeLocalPosition(source->i, source->j);
+            if (!Position(mover->gameObject()).Exactly(sourceCell)) path.push_back(sourceCell);
+            mover->MoveToNode(n);
+            if (path.size() >= 2) {
+                std::reverse(path.begin(), path.end());
+                mover->dropPath = std::move(path);
+            }
+            SetDropTargets();
+            GenerateNewItems(true, pos);
+        }
+    }
+}
+
+void Board::DropItems() {
+    for (int j = 0; j < Columns(); ++j) {
+        for (int i = Rows() - 1; i >= 0; --i) {
+            Node* n = GetNode(i, j);
+            if (n && n->GetItem()) n->GetItem()->Drop();
+        }
+    }
+}
+
+Node* Node::GetSourceNode() const {
+    Node* top = TopNeighbor();
+    if (top && !top->GetItem() && top->CanGoThrough()) {
+        if (Node* source = top->GetSourceNode()) return source;
+    }
+    for (Node* side : {TopLeftNeighbor(), TopRightNeighbor()}) {
+        if (!side) continue;
+        if (!side->GetItem()) {
+            if (side->CanGoThrough()) {
+                if (Node* source = side->GetSourceNode()) return source;
+            }
+        } else if (side->GetItem()->Movable()) {
+            return side;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Vec3> Node::GetMovePath() const {
+    std::vector<Vec3> path;
+    if (!board) return path;
+    path.push_back(board->NodeLocalPosition(i, j));
+    auto append = [&path](const Node* via) {
+        std::vector<Vec3> rest = via->GetMovePath();
+        path.insert(path.end(), rest.begin(), rest.end());
+    };
+    Node* top = TopNeighbor();
+    if (top && !top->GetItem() && top->CanGoThrough() && top->GetSourceNode()) {
+        append(top);
+        return path;
+    }
+    for (Node* side : {TopLeftNeighbor(), TopRightNeighbor()}) {
+        if (!side) continue;
+        if (!side->GetItem()) {
+            if (side->CanGoThrough() && side->GetSourceNode()) {
+                append(side);
+                return path;
+            }
+        } else if (side->GetItem()->Movable()) {
+            return path;
+        }
+    }
+    return path;
+}
+
+void Item::Drop() {
+    if (dropping) return;
+    Board* b = B();
+    if (!b || !node) return;
+    dropping = true;
+    const float cellTime = Config() ? Config()->dropTime : 0.0f;
+    const Vec3 here = Position(gameObject());
+    if (dropPath.size() < 2) {
+        const Vec3 target = b->NodeLocalPosition(node->i, node->j);
+        if (std::fabs(target.x - here.x) <= 0.1f && std::fabs(target.y - here.y) <= 0.1f) {
+            dropping = false;
+            return;
+        }
+        b->droppingItems += 1;
+        const float duration = std::max(0.0f, (here.y - target.y) / Board::NodeSize() * cellTime);
+        MoveTo(gameObject(), target, duration, [this] { OnStartDrop(); },
+               [this](const TweenParams&) { OnCompleteDrop(); });
+        return;
+    }
+    b->droppingItems += 1;
+    float d = here.y - dropPath.front().y;
+    while (d > 0.1f) {
+        dropPath.insert(dropPath.begin(), dropPath.front() + Vec3{0, Board::NodeSize(), 0});
+        d -= Board::NodeSize();
+    }
+    const float duration = std::max(0.0f, (here.y - dropPath.back().y) / Board::NodeSize() * cellTime);
+    MoveAlong(gameObject(), dropPath, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); });
+}
+
+void Item::OnStartDrop() {}
+
+void Item::OnCompleteDrop() {
+    if (!dropping) return;
+    if (AudioManager* audio = AudioMgr()) audio->DropAudio();
+    dropPath.clear();
+    if (Board* b = B()) b->droppingItems -= 1;
+    dropping = false;
+}
+
+}  // namespace crumble

@@ -1,0 +1,198 @@
+// Level end: completion, the automatic play of the remaining moves, stars and the saved result, and the
+// small popups of the play screen (targets, extra moves, encouragement).
+#include <algorithm>
+#include <cmath>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_util.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/random.h"
+#include "progress/game_data.h"
+#include "ui/help.h"
+#include "ui/popup.h"
+#include "ui/ui_top.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+bool Board::IsLevelCompleted() const {
+    return target1Left == 0 && target2Left == 0 && target3Left == 0 && target4Left == 0;
+}
+
+std::vector<Item*> Board::GetRandomItems(int number) const {
+    std::vector<Item*> candidates;
+    for (Item* item : GetListItems()) {
+        if (item && item->node && item->IsCookie()) candidates.push_back(item);
+    }
+    std::vector<Item*> result;
+    while (static_cast<int>(result.size()) < number && !candidates.empty()) {
+        const size_t k = static_cast<size_t>(Rng().Range(0, static_cast<int>(candidates.size())));
+        result.push_back(candidates[k]);
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    return result;
+}
+
+std::vector<Item*> Board::GetAllSpecialItems() const {
+    std::vector<Item*> specials;
+    for (Item* item : GetListItems()) {
+        if (item && (item->type == ITEM_TYPE::COOKIE_RAINBOW || Item::IsBreaker(item->type))) specials.push_back(item);
+    }
+    return specials;
+}
+
+void Board::ClosePopupNamed(std::string_view name) {
+    if (GameObject* obj = FindObject(name)) {
+        if (auto* popup = obj->GetComponent<Popup>()) popup->Close();
+    }
+}
+
+Routine Board::PreWinAutoPlay() {
+    HideHint();
+    dropTime = 1;
+    SetState(GAME_STATE::OPENING_POPUP);
+    co_await Wait(0.5f);
+    if (completedPopup) completedPopup->OpenPopup();
+    if (AudioManager* audio = AudioMgr()) audio->PopupCompletedAudio();
+    co_await Wait(1.0f);
+    ClosePopupNamed("CompletedPopup(Clone)");
+    co_await Wait(0.5f);
+    SetState(GAME_STATE::PRE_WIN_AUTO_PLAYING);
+
+    std::vector<Ref<Item>> chosen;
+    for (Item* item : GetRandomItems(moveLeft)) chosen.emplace_back(item);
+    for (const Ref<Item>& cookie : chosen) {
+        if (!cookie) continue;
+        cookie->SetRandomNextType();
+        cookie->nextSound = false;
+        moveLeft -= 1;
+        if (UITop) UITop->DecreaseMoves(true);
+        Ref<GameObject> starObject(Spawn(Configure::StarGold(), nullptr, Vec3{}));
+        const Vec3 startPosition = UITop && UITop->movesText ? Position(UITop->movesText.get()) : Vec3{};
+        const Vec3 endPosition = Position(cookie->gameObject());
+        const Vec3 bending{1, 1, 0};
+        const float timeToTravel = 0.2f;
+        const float timeStamp = Now();
+        if (starObject) SetPosition(starObject.get(), startPosition);
+        while (Now() < timeStamp + timeToTravel) {
+            const float u = std::clamp((Now() - timeStamp) / timeToTravel, 0.0f, 1.0f);
+            if (starObject) SetPosition(starObject.get(), Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
+            co_await NextFrame();
+        }
+        if (starObject) crumble::Destroy(starObject.get());
+        if (cookie) cookie->Destroy(false);
+        co_await Wait(0.1f);
+    }
+    co_await Wait(0.5f);
+
+    while (!GetAllSpecialItems().empty()) {
+        while (true) {
+            std::vector<Item*> specials = GetAllSpecialItems();
+            if (specials.empty()) break;
+            Item* special = specials[static_cast<size_t>(Rng().Range(0, static_cast<int>(specials.size())))];
+            if (special->type == ITEM_TYPE::COOKIE_RAINBOW && Level()) {
+                special->DestroyItemsSameColor(Level()->RandomColor());
+            }
+            special->Destroy(false);
+            co_await WaitWhileBusy(&destroyingItems);
+            Drop();
+            co_await WaitWhileBusy(&droppingItems);
+            if (GetAllSpecialItems().empty()) break;
+        }
+        co_await DestroyMatches();
+    }
+    co_await WaitWhileBusy(&destroyingItems);
+    co_await WaitWhileBusy(&droppingItems);
+    co_await Wait(0.5f);
+    SetState(GAME_STATE::OPENING_POPUP);
+    SaveLevelInfo();
+    if (AudioManager* audio = AudioMgr()) audio->PopupWinAudio();
+    if (winPopup) winPopup->OpenPopup();
+    GameEvents::Emit("level_end", {{"result", "win"}, {"score", score}, {"stars", star}});
+}
+
+void Board::SaveLevelInfo() {
+    LevelLoader* level = Level();
+    if (!level) return;
+    if (score < level->score1Star) {
+        star = 0;
+    } else if (score < level->score2Star) {
+        star = 1;
+    } else if (score < level->score3Star) {
+        star = 2;
+    } else {
+        star = 3;
+    }
+    GameData* data = GameData::instance;
+    if (!data) return;
+    data->SaveLevelStatistics(level->level, score, star);
+    const int opened = data->GetOpendedLevel();
+    const int maxLevel = Config() ? Config()->maxLevel : 0;
+    if (level->level == opened && opened < maxLevel) data->SaveOpendedLevel(opened + 1);
+    if (star == 0 || !Config()) return;
+    const int bonus = star == 3 ? Config()->bonus3Star : star == 2 ? Config()->bonus2Star : Config()->bonus1Star;
+    data->SavePlayerCoin(data->GetPlayerCoin() + bonus);
+}
+
+void Board::TargetPopup() { StartRoutine(StartTargetPopup()); }
+
+Routine Board::StartTargetPopup() {
+    SetState(GAME_STATE::OPENING_POPUP);
+    co_await Wait(0.5f);
+    if (AudioManager* audio = AudioMgr()) audio->PopupTargetAudio();
+    if (targetPopup) targetPopup->OpenPopup();
+    co_await Wait(1.0f);
+    ClosePopupNamed("TargetPopup(Clone)");
+    co_await Wait(0.5f);
+    SetState(GAME_STATE::WAITING_USER_SWAP);
+    if (Help::instance && Help::instance->help) {
+        Help::instance->Show();
+    } else {
+        StartRoutine(CheckHint());
+    }
+    if (Config() && Config()->beginFiveMoves) StartRoutine(Plus5MovesPopup());
+}
+
+Routine Board::Plus5MovesPopup() {
+    if (Config()) Config()->beginFiveMoves = false;
+    if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
+    co_await Wait(1.0f);
+    ClosePopupNamed("Plus5MovesPopup(Clone)");
+}
+
+void Board::ShowInspiringPopup() {
+    const int k = Rng().Range(0, 3);
+    AudioManager* audio = AudioMgr();
+    if (k == 0) {
+        StartRoutine(InspiringPopup(amazingPopup, k));
+        if (audio) audio->amazingAudio();
+    } else if (k == 1) {
+        StartRoutine(InspiringPopup(excellentPopup, k));
+        if (audio) audio->exellentAudio();
+    } else {
+        StartRoutine(InspiringPopup(greatPopup, k));
+        if (audio) audio->greatAudio();
+    }
+}
+
+Routine Board::InspiringPopup(Ref<PopupOpener> popupOpener, int encouraging) {
+    if (showingInspiringPopup) {
+        co_await NextFrame();
+    } else {
+        showingInspiringPopup = true;
+    }
+    if (popupOpener) popupOpener->OpenPopup();
+    co_await Wait(1.0f);
+    static constexpr const char* kNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)", "GreatPopup(Clone)"};
+    if (encouraging >= 0 && encouraging <= 2) ClosePopupNamed(kNames[encouraging]);
+    co_await Wait(1.0f);
+    showingInspiringPopup = false;
+}
+
+}  // namespace crumble

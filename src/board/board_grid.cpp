@@ -1,0 +1,354 @@
+// Geometry of the grid, neighbour relations, and the construction of every layer from the level.
+#include <algorithm>
+#include <string>
+
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "board/tile.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/world.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+bool Contains(const std::vector<int32_t>& list, int32_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool HasCollectibleTarget() {
+    LevelLoader* level = Level();
+    return level && (level->target1Type == TARGET_TYPE::COLLECTIBLE || level->target2Type == TARGET_TYPE::COLLECTIBLE ||
+                     level->target3Type == TARGET_TYPE::COLLECTIBLE || level->target4Type == TARGET_TYPE::COLLECTIBLE);
+}
+
+}  // namespace
+
+// ---- Geometry ----
+
+int Board::Rows() const { return Level() ? Level()->row : 0; }
+
+int Board::Columns() const { return Level() ? Level()->column : 0; }
+
+Vec3 Board::CalculateFirstNodePosition() const {
+    const float size = NodeSize();
+    return Vec3{-0.5f * static_cast<float>(Columns() - 1) * size, 0.5f * static_cast<float>(Rows() - 1) * size, 0.0f};
+}
+
+Vec3 Board::NodeLocalPosition(int i, int j) {
+    if (firstNodePosition == Vec3{}) firstNodePosition = CalculateFirstNodePosition();
+    return Vec3{firstNodePosition.x + static_cast<float>(j) * NodeSize(),
+                firstNodePosition.y - static_cast<float>(i) * NodeSize(), 0.0f};
+}
+
+int Board::NodeOrder(int i, int j) const { return i * Columns() + j; }
+
+Node* Board::GetNode(int row, int column) const {
+    if (row < 0 || column < 0 || row >= Rows() || column >= Columns()) return nullptr;
+    const size_t index = static_cast<size_t>(row * Columns() + column);
+    if (index >= nodes.size()) return nullptr;
+    return nodes[index].get();
+}
+
+Vec3 Board::ColumnFirstItemPosition(int i, int j) const {
+    for (int k = i; k < Rows(); ++k) {
+        Node* node = GetNode(k, j);
+        if (node && node->GetItem()) return Position(node->GetItem()->gameObject());
+    }
+    return Vec3{};
+}
+
+// ---- Node ----
+
+Board* Node::GetBoard() const { return board.get(); }
+
+Item* Node::GetItem() const { return item.get(); }
+
+Node* Node::TopNeighbor() const { return board ? board->GetNode(i - 1, j) : nullptr; }
+Node* Node::BottomNeighbor() const { return board ? board->GetNode(i + 1, j) : nullptr; }
+Node* Node::LeftNeighbor() const { return board ? board->GetNode(i, j - 1) : nullptr; }
+Node* Node::RightNeighbor() const { return board ? board->GetNode(i, j + 1) : nullptr; }
+Node* Node::TopLeftNeighbor() const { return board ? board->GetNode(i - 1, j - 1) : nullptr; }
+Node* Node::TopRightNeighbor() const { return board ? board->GetNode(i - 1, j + 1) : nullptr; }
+Node* Node::BottomLeftNeighbor() const { return board ? board->GetNode(i + 1, j - 1) : nullptr; }
+Node* Node::BottomRightNeighbor() const { return board ? board->GetNode(i + 1, j + 1) : nullptr; }
+
+int Node::OrderOnBoard() const { return board ? board->NodeOrder(i, j) : 0; }
+
+bool Tile::TileNode(const Node* check) {
+    if (!check || !check->tile) return false;
+    return check->tile->type == TILE_TYPE::LIGHT_TILE || check->tile->type == TILE_TYPE::DARD_TILE;
+}
+
+void Node::GenerateItem(ITEM_TYPE type, std::string_view cause) {
+    switch (type) {
+        case ITEM_TYPE::COOKIE_RAMDOM: GenerateRandomCookie(cause); break;
+        case ITEM_TYPE::GINGERBREAD_RANDOM: GenerateRandomGingerbread(cause); break;
+        case ITEM_TYPE::ROCK_CANDY_RANDOM: GenerateRandomRockCandy(cause); break;
+        case ITEM_TYPE::NONE: break;
+        default: InstantiateItem(type, cause); break;
+    }
+}
+
+Item* Node::GenerateRandomCookie(std::string_view cause) {
+    return InstantiateItem(Level() ? Level()->RandomCookie() : ITEM_TYPE::NONE, cause);
+}
+
+Item* Node::GenerateRandomGingerbread(std::string_view cause) {
+    const ITEM_TYPE cookie = Level() ? Level()->RandomCookie() : ITEM_TYPE::NONE;
+    return InstantiateItem(ItemKind::GingerbreadOfColor(ItemKind::ColorOf(cookie)), cause);
+}
+
+Item* Node::GenerateRandomRockCandy(std::string_view cause) {
+    const ITEM_TYPE cookie = Level() ? Level()->RandomCookie() : ITEM_TYPE::NONE;
+    return InstantiateItem(ItemKind::RockCandyOfColor(ItemKind::ColorOf(cookie)), cause);
+}
+
+Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
+    const std::string path = ItemTemplatePath(type);
+    if (path.empty() || !board) return nullptr;
+    GameObject* obj = Spawn(path, gameObject(), board->NodeLocalPosition(i, j), "Item");
+    if (!obj) return nullptr;
+    Item* created = obj->GetComponent<Item>();
+    if (!created) created = obj->AddComponent<Item>();
+    created->node = Ref<Node>(this);
+    created->board = board;
+    created->type = type;
+    created->color = ItemKind::CreationColor(type);
+    item = Ref<Item>(created);
+    GameEvents::Emit("create", {{"cell", {i, j}}, {"type", ToString(type)}, {"cause", cause}});
+    return created;
+}
+
+// ---- Construction ----
+
+void Board::GenerateBoard() {
+    LevelLoader* level = Level();
+    if (!level) return;
+    nodes.clear();
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            const int o = NodeOrder(i, j);
+            GameObject* obj = Spawn(Configure::NodePrefab(), gameObject(), Vec3{}, "Node " + std::to_string(o));
+            if (!obj) obj = World::Current().CreateObject("Node " + std::to_string(o), gameObject());
+            Node* node = obj->GetComponent<Node>();
+            if (!node) node = obj->AddComponent<Node>();
+            node->board = Ref<Board>(this);
+            node->i = i;
+            node->j = j;
+            nodes.push_back(Ref<Node>(node));
+        }
+    }
+    GenerateTileLayer();
+    GenerateWaffleLayer();
+    GenerateItemLayer();
+    GenerateCageLayer();
+    GenerateCollectibleBoxByColumn();
+    GenerateCollectibleBoxByNode();
+}
+
+void Board::GenerateTileLayer() {
+    LevelLoader* level = Level();
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            const size_t o = static_cast<size_t>(NodeOrder(i, j));
+            Node* node = GetNode(i, j);
+            if (!node || o >= level->tileLayerData.size()) continue;
+            const TILE_TYPE t = level->tileLayerData[o];
+            std::string path;
+            switch (t) {
+                case TILE_TYPE::NONE:
+                case TILE_TYPE::PASS_THROUGH: path = Configure::NoneTilePrefab(); break;
+                case TILE_TYPE::LIGHT_TILE: path = Configure::LightTilePrefab(); break;
+                case TILE_TYPE::DARD_TILE: path = Configure::DarkTilePrefab(); break;
+            }
+            if (path.empty()) continue;
+            GameObject* obj = Spawn(path, node->gameObject(), NodeLocalPosition(i, j), "Tile");
+            if (!obj) continue;
+            Tile* tile = obj->GetComponent<Tile>();
+            if (!tile) tile = obj->AddComponent<Tile>();
+            tile->type = t;
+            tile->node = Ref<Node>(node);
+            node->tile = Ref<Tile>(tile);
+        }
+    }
+}
+
+void Board::GenerateWaffleLayer() {
+    LevelLoader* level = Level();
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            const size_t o = static_cast<size_t>(NodeOrder(i, j));
+            Node* node = GetNode(i, j);
+            if (!node || o >= level->waffleLayerData.size()) continue;
+            const WAFFLE_TYPE w = level->waffleLayerData[o];
+            std::string path;
+            switch (w) {
+                case WAFFLE_TYPE::WAFFLE_1: path = Configure::Waffle1(); break;
+                case WAFFLE_TYPE::WAFFLE_2: path = Configure::Waffle2(); break;
+                case WAFFLE_TYPE::WAFFLE_3: path = Configure::Waffle3(); break;
+                default: break;
+            }
+            if (path.empty()) continue;
+            GameObject* obj = Spawn(path, node->gameObject(), NodeLocalPosition(i, j), "Waffle");
+            if (!obj) continue;
+            Waffle* waffle = obj->GetComponent<Waffle>();
+            if (!waffle) waffle = obj->AddComponent<Waffle>();
+            waffle->type = w;
+            waffle->node = Ref<Node>(node);
+            node->waffle = Ref<Waffle>(waffle);
+        }
+    }
+}
+
+void Board::GenerateItemLayer() {
+    LevelLoader* level = Level();
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            const size_t o = static_cast<size_t>(NodeOrder(i, j));
+            Node* node = GetNode(i, j);
+            if (!node || !node->CanStoreItem() || o >= level->itemLayerData.size()) continue;
+            node->GenerateItem(level->itemLayerData[o], "board");
+            Spawn(Configure::Mask(), node->gameObject(), NodeLocalPosition(i, j), "Mask");
+        }
+    }
+}
+
+void Board::GenerateCageLayer() {
+    LevelLoader* level = Level();
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            const size_t o = static_cast<size_t>(NodeOrder(i, j));
+            Node* node = GetNode(i, j);
+            if (!node || o >= level->cageLayerData.size()) continue;
+            if (level->cageLayerData[o] != CAGE_TYPE::CAGE_1) continue;
+            GameObject* obj = Spawn(Configure::Cage1(), node->gameObject(), NodeLocalPosition(i, j), "Cage");
+            if (!obj) continue;
+            Cage* cage = obj->GetComponent<Cage>();
+            if (!cage) cage = obj->AddComponent<Cage>();
+            cage->type = CAGE_TYPE::CAGE_1;
+            cage->node = Ref<Node>(node);
+            node->cage = Ref<Cage>(cage);
+        }
+    }
+}
+
+void Board::CreateBox(Node* node) {
+    Spawn(Configure::CollectibleBox(), node->gameObject(), NodeLocalPosition(node->i, node->j) + Vec3{0, -0.75f, 0},
+          "Box");
+}
+
+void Board::GenerateCollectibleBoxByColumn() {
+    if (!HasCollectibleTarget()) return;
+    for (int32_t c : Level()->collectibleCollectColumnMarkers) {
+        Node* node = GetNode(Rows() - 1, c);
+        if (node && node->CanStoreItem()) CreateBox(node);
+    }
+}
+
+void Board::GenerateCollectibleBoxByNode() {
+    if (!HasCollectibleTarget()) return;
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            Node* node = GetNode(i, j);
+            if (node && Contains(Level()->collectibleCollectNodeMarkers, NodeOrder(i, j))) CreateBox(node);
+        }
+    }
+}
+
+// ---- Tile borders ----
+
+void Board::GenerateTileBorder() {
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            Node* node = GetNode(i, j);
+            if (node && node->tile) node->tile->SetBorder();
+        }
+    }
+}
+
+void Tile::SetBorder() {
+    SetBorderTop();
+    SetBorderBottom();
+    SetBorderLeft();
+    SetBorderRight();
+}
+
+namespace {
+
+bool Playable(const Tile* tile) {
+    return tile && (tile->type == TILE_TYPE::LIGHT_TILE || tile->type == TILE_TYPE::DARD_TILE);
+}
+
+}  // namespace
+
+void Tile::PlaceBorder(std::string_view folder, const std::string& name, float dx, float dy) {
+    GameObject* piece = Spawn(std::string(folder) + name, nullptr, Vec3{}, name);
+    if (!piece) return;
+    SetPosition(piece, Position(gameObject()) + Vec3{dx, dy, 0});
+    SetParentKeepWorld(piece, gameObject());
+}
+
+void Tile::SetBorderTop() {
+    if (!Playable(this) || !node || TileNode(node->TopNeighbor())) return;
+    std::string a = TileNode(node->TopLeftNeighbor()) ? "left_bevel_" : TileNode(node->LeftNeighbor()) ? "top_" : "left_corner_";
+    std::string b = TileNode(node->TopRightNeighbor()) ? "right_bevel" : TileNode(node->RightNeighbor()) ? "top" : "right_corner";
+    PlaceBorder(Configure::TileBorderTop(), "top_" + a + b, 0, borderPosition);
+}
+
+void Tile::SetBorderBottom() {
+    if (!Playable(this) || !node || TileNode(node->BottomNeighbor())) return;
+    std::string a = TileNode(node->BottomLeftNeighbor()) ? "left_bevel_"
+                    : TileNode(node->LeftNeighbor())     ? "bottom_"
+                                                         : "left_corner_";
+    std::string b = TileNode(node->BottomRightNeighbor()) ? "right_bevel"
+                    : TileNode(node->RightNeighbor())     ? "bottom"
+                                                          : "right_corner";
+    PlaceBorder(Configure::TileBorderBottom(), "bottom_" + a + b, 0, -borderPosition);
+}
+
+void Tile::SetBorderLeft() {
+    if (!Playable(this) || !node || TileNode(node->LeftNeighbor())) return;
+    std::string a = TileNode(node->TopLeftNeighbor()) ? "top_bevel_" : TileNode(node->TopNeighbor()) ? "left_" : "top_corner_";
+    std::string b = TileNode(node->BottomLeftNeighbor()) ? "bottom_bevel"
+                    : TileNode(node->BottomNeighbor())   ? "left"
+                                                         : "bottom_corner";
+    PlaceBorder(Configure::TileBorderLeft(), "left_" + a + b, -borderPosition, 0);
+}
+
+void Tile::SetBorderRight() {
+    if (!Playable(this) || !node || TileNode(node->RightNeighbor())) return;
+    std::string a = TileNode(node->TopRightNeighbor()) ? "top_bevel_" : TileNode(node->TopNeighbor()) ? "right_" : "top_corner_";
+    std::string b = TileNode(node->BottomRightNeighbor()) ? "bottom_bevel"
+                    : TileNode(node->BottomNeighbor())    ? "right"
+                                                          : "bottom_corner";
+    PlaceBorder(Configure::TileBorderRight(), "right_" + a + b, borderPosition, 0);
+}
+
+// ---- Cell predicates ----
+
+bool Node::CanStoreItem() const {
+    return tile && (tile->type == TILE_TYPE::LIGHT_TILE || tile->type == TILE_TYPE::DARD_TILE);
+}
+
+bool Node::CanGoThrough() const { return tile && tile->type != TILE_TYPE::NONE; }
+
+bool Node::CanGenerateNewItem() const {
+    if (!CanStoreItem() || !board) return false;
+    for (int k = i - 1; k >= 0; --k) {
+        Node* above = board->GetNode(k, j);
+        if (!above) continue;
+        if (!above->CanGoThrough()) return false;
+        if (Item* it = above->GetItem(); it && !it->Movable()) return false;
+    }
+    return true;
+}
+
+}  // namespace crumble

@@ -1,0 +1,224 @@
+// The play loop: the board's start sequence, the per-frame update (touches, state repair, back key),
+// and the resolve routine that ends every change of the board with one end-of-turn decision.
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/world.h"
+#include "progress/ui_booster_popup.h"
+#include "services/admob_manager.h"
+#include "ui/help.h"
+#include "ui/popup.h"
+#include "ui/ui_settings.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+thread_local Board* Board::Instance = nullptr;
+
+void Board::Awake() {
+    Instance = this;
+    RegisterBoardTemplates();
+    if (LevelLoader* level = Level(); level && level->level == 0) level->LoadLevel(true);
+}
+
+void Board::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void Board::SetState(GAME_STATE newState) {
+    if (state == newState) return;
+    state = newState;
+    GameEvents::Emit("state", {{"state", ToString(newState)}});
+}
+
+int32_t& Board::TargetLeft(int slot) {
+    static thread_local int32_t none = 0;
+    switch (slot) {
+        case 1: return target1Left;
+        case 2: return target2Left;
+        case 3: return target3Left;
+        case 4: return target4Left;
+        default: none = 0; return none;
+    }
+}
+
+int32_t Board::TargetLeft(int slot) const {
+    switch (slot) {
+        case 1: return target1Left;
+        case 2: return target2Left;
+        case 3: return target3Left;
+        case 4: return target4Left;
+        default: return 0;
+    }
+}
+
+void Board::Start() {
+    if (AdmobManager1* ads = AdmobManager1::Instance(); ads && ads->fullShow) {
+        ads->ShowAd();
+        ads->fullShow = false;
+    }
+    // Reported even though the field starts with this value, so a log always opens with the state.
+    state = GAME_STATE::PREPARING_LEVEL;
+    GameEvents::Emit("state", {{"state", ToString(state)}});
+    LevelLoader* level = Level();
+    if (!level) {
+        Log("Board: no level loaded; the board stays empty");
+        return;
+    }
+    moveLeft = level->moves;
+    target1Left = level->target1Amount;
+    target2Left = level->target2Amount;
+    target3Left = level->target3Amount;
+    target4Left = level->target4Amount;
+    GenerateBoard();
+    BeginBooster();
+    GenerateNoMatches();
+    StartRoutine(StartTargetPopup());
+}
+
+bool Board::IsQuiet() const {
+    return destroyingItems == 0 && droppingItems == 0 && flyingItems == 0 && matching == 0 && !lockSwap;
+}
+
+namespace {
+
+Item* PickItem() {
+    Camera* camera = Camera::main();
+    if (!camera) return nullptr;
+    const Vec3 world = camera->ScreenToWorldPoint(Input::mousePosition());
+    Collider2D* hit = Physics2D::OverlapPoint(Vec2{world.x, world.y});
+    return hit ? hit->gameObject()->GetComponent<Item>() : nullptr;
+}
+
+}  // namespace
+
+void Board::Update() {
+    if (state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1) {
+        if (Config() && Config()->touchIsSwallowed) {
+            GameObject* help = FindObject("Help");
+            if (help && help->activeInHierarchy()) return;
+        }
+        Item* item = PickItem();
+        if (booster != BOOSTER_TYPE::NONE) {
+            if (Input::GetMouseButtonDown(0) && item) DestroyBoosterItems(item);
+        } else if (Input::GetMouseButtonDown(0)) {
+            if (item && item->Movable()) {
+                item->drag = true;
+                item->mousePostion = item->GetMousePosition();
+                item->deltaPosition = Vec3{};
+                movingGingerbread = false;
+                generatingGingerbread = false;
+                skipGenerateGingerbread = false;
+            }
+        } else if (Input::GetMouseButtonUp(0)) {
+            if (item) {
+                item->drag = false;
+                item->swapDirection = Vec3{};
+            }
+        }
+    }
+
+    if (state == GAME_STATE::DESTROYING_ITEMS && !lockSwap && destroyingItems == 0 && droppingItems == 0 &&
+        flyingItems == 0 && matching == 0) {
+        SetState(GAME_STATE::WAITING_USER_SWAP);
+    }
+
+    if (Input::GetBackKeyDown()) {
+        if (GameObject* shop = FindObject("ShopPopupPlay(Clone)")) {
+            if (auto* popup = shop->GetComponent<Popup>()) popup->Close();
+            return;
+        }
+        for (const char* name : {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
+                                 "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
+            if (GameObject* obj = FindObject(name)) {
+                if (auto* popup = obj->GetComponent<Popup>()) popup->Close();
+                if (auto* handler = obj->GetComponent<UIBoosterPopup>()) handler->CloseButtonClick();
+                return;
+            }
+        }
+        if (GameObject* settings = FindObject("SettingsPopup(Clone)")) {
+            if (auto* popup = settings->GetComponent<Popup>()) popup->Close();
+            if (auto* handler = settings->GetComponent<UISettingsPopup>()) handler->CloseButtonClick();
+            return;
+        }
+        if (UISettings::instance) UISettings::instance->SettingsClick();
+    }
+}
+
+void Board::FindMatches() { StartRoutine(DestroyMatches()); }
+
+Routine Board::WaitWhileBusy(const int32_t* counter) {
+    while (*counter > 0) co_await Wait(0.1f);
+    co_await EndOfFrame();
+}
+
+Routine Board::DestroyMatches() {
+    matching += 1;
+    while (true) {
+        DestroyMatchedItems();
+        co_await WaitWhileBusy(&destroyingItems);
+        Drop();
+        co_await WaitWhileBusy(&droppingItems);
+        if (!GetMatches(FIND_DIRECTION::NONE, 3).empty() || CollectCollectible()) {
+            dropTime += 1;
+            continue;
+        }
+        break;
+    }
+    co_await WaitWhileBusy(&flyingItems);
+    if (matching >= 2) {
+        matching -= 1;
+        co_return;
+    }
+    if (state == GAME_STATE::WAITING_USER_SWAP) {
+        if (moveLeft >= 1 && IsLevelCompleted()) {
+            StartRoutine(PreWinAutoPlay());
+        } else if (moveLeft >= 1) {
+            if (MoveGingerbread()) {
+                co_await Wait(Config() ? Config()->swapTime : 0.0f);
+                co_await Wait(0.2f);
+                FindMatches();
+            }
+            if (GenerateGingerbread()) {
+                co_await Wait(0.2f);
+                FindMatches();
+            }
+            if (Help::instance && Help::instance->help) {
+                Help::instance->Show();
+            } else {
+                StartRoutine(CheckHint());
+            }
+        } else if (moveLeft == 0 && IsLevelCompleted()) {
+            SaveLevelInfo();
+            SetState(GAME_STATE::OPENING_POPUP);
+            if (winPopup) winPopup->OpenPopup();
+            if (AudioManager* audio = AudioMgr()) audio->PopupWinAudio();
+            GameEvents::Emit("level_end", {{"result", "win"}, {"score", score}, {"stars", star}});
+        } else if (moveLeft == 0) {
+            SetState(GAME_STATE::OPENING_POPUP);
+            if (losePopup) losePopup->OpenPopup();
+            if (AudioManager* audio = AudioMgr()) audio->PopupLoseAudio();
+            GameEvents::Emit("level_end", {{"result", "lose"}, {"score", score}, {"stars", 0}});
+            co_await Wait(1.0f);
+            if (AdmobManager1* ads = AdmobManager1::Instance()) ads->ShowAd();
+        }
+    }
+    matching -= 1;
+    if (Config() && dropTime >= Config()->encouragingPopup && state == GAME_STATE::WAITING_USER_SWAP &&
+        !showingInspiringPopup) {
+        ShowInspiringPopup();
+    }
+    co_await Wait(0.2f);
+    lockSwap = false;
+}
+
+}  // namespace crumble

@@ -1,0 +1,271 @@
+// Line growth, the board scan, the destroy step of the resolve routine, the specials that matches
+// schedule, and the recolouring that leaves a new board without lines.
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/level_loader.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+bool ListHas(const std::vector<Item*>& list, const Item* item) {
+    return item && std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+void Node::FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND_DIRECTION direction) const {
+    const Node* n = this;
+    while (n) {
+        Item* it = n->GetItem();
+        if (!it || it->destroying || it->color != color || ListHas(countedNodes, it) || !it->Matchable() ||
+            !it->node) {
+            return;
+        }
+        countedNodes.push_back(it);
+        if (direction == FIND_DIRECTION::ROW) {
+            if (Node* left = n->LeftNeighbor()) left->FindMoreMatches(color, countedNodes, direction);
+            n = n->RightNeighbor();
+        } else if (direction == FIND_DIRECTION::COLUMN) {
+            if (Node* top = n->TopNeighbor()) top->FindMoreMatches(color, countedNodes, direction);
+            n = n->BottomNeighbor();
+        } else {
+            return;
+        }
+    }
+}
+
+std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) const {
+    std::vector<Item*> counted;
+    Item* it = GetItem();
+    if (!it || !it->Matchable()) return counted;
+    if (direction != FIND_DIRECTION::COLUMN) {
+        FindMoreMatches(it->color, counted, FIND_DIRECTION::ROW);
+        if (static_cast<int>(counted.size()) < matches) counted.clear();
+    }
+    if (direction != FIND_DIRECTION::ROW) {
+        FindMoreMatches(it->color, counted, FIND_DIRECTION::COLUMN);
+        if (static_cast<int>(counted.size()) < matches) counted.clear();
+    }
+    return counted;
+}
+
+std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int matches) const {
+    std::vector<std::vector<Item*>> lists;
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            Node* node = GetNode(i, j);
+            if (!node) continue;
+            std::vector<Item*> line = node->FindMatches(direction, matches);
+            if (static_cast<int>(line.size()) >= matches && !line.empty()) lists.push_back(std::move(line));
+        }
+    }
+    return lists;
+}
+
+std::vector<Item*> Board::GetListItems() const {
+    std::vector<Item*> items;
+    items.reserve(nodes.size());
+    for (const Ref<Node>& node : nodes) items.push_back(node ? node->GetItem() : nullptr);
+    return items;
+}
+
+void Board::DestroyMatchedItems() {
+    const std::vector<std::vector<Item*>> lists = GetMatches(FIND_DIRECTION::NONE, 3);
+    for (const std::vector<Item*>& line : lists) {
+        if (line.size() == 3 && lists.size() >= 4) {
+            SetBombBreakerOrXBreakerCombine(GetMatches(FIND_DIRECTION::ROW, 3));
+        } else if (line.size() == 4) {
+            SetColRowBreakerCombine(line);
+        } else if (line.size() >= 5) {
+            SetRainbowCombine(line);
+        }
+        for (Item* item : line) {
+            if (item) item->Destroy(false);
+        }
+    }
+}
+
+// The board-building loop recolours random cookies until no line is left. A line of fixed pieces cannot
+// be recoloured away; rather than spin forever the board leaves such a line to the first resolve.
+void Board::GenerateNoMatches() {
+    constexpr int kMaxRounds = 1000;
+    std::vector<std::vector<Item*>> lists = GetMatches(FIND_DIRECTION::NONE, 3);
+    for (int round = 0; !lists.empty(); ++round) {
+        if (round == kMaxRounds) {
+            Log("Board: level data has a line of fixed pieces; it is left for the first resolve");
+            return;
+        }
+        for (const std::vector<Item*>& line : lists) {
+            int k = 0;
+            for (Item* item : line) {
+                if (item && item->OriginCookieType() == ITEM_TYPE::COOKIE_RAMDOM) {
+                    item->GenerateColor(item->color + k);
+                    ++k;
+                }
+            }
+        }
+        lists = GetMatches(FIND_DIRECTION::NONE, 3);
+    }
+}
+
+// ---- Specials scheduled by matches ----
+
+namespace {
+
+Item* SmallestOrder(const std::vector<Item*>& combine) {
+    Item* selected = nullptr;
+    for (Item* item : combine) {
+        if (!item || !item->node) continue;
+        if (!selected || item->node->OrderOnBoard() < selected->node->OrderOnBoard()) selected = item;
+    }
+    return selected;
+}
+
+bool AnyScheduled(const std::vector<Item*>& combine) {
+    return std::any_of(combine.begin(), combine.end(),
+                       [](const Item* item) { return item && item->next != ITEM_TYPE::NONE; });
+}
+
+}  // namespace
+
+void Board::SetColRowBreakerCombine(const std::vector<Item*>& combine) {
+    if (AnyScheduled(combine)) return;
+    Item* selected = SmallestOrder(combine);
+    if (!selected) return;
+    Node* right = selected->node->RightNeighbor();
+    Node* bottom = selected->node->BottomNeighbor();
+    for (Item* item : combine) {
+        if (!item) continue;
+        if (right && item->node.get() == right) {
+            selected->next = Item::GetColumnBreaker(selected->type);
+            return;
+        }
+        if (bottom && item->node.get() == bottom) {
+            selected->next = Item::GetRowBreaker(selected->type);
+            return;
+        }
+    }
+}
+
+void Board::SetRainbowCombine(const std::vector<Item*>& combine) {
+    if (AnyScheduled(combine)) return;
+    Item* selected = SmallestOrder(combine);
+    if (!selected) return;
+    Node* right = selected->node->RightNeighbor();
+    Node* bottom = selected->node->BottomNeighbor();
+    for (Item* item : combine) {
+        if (!item) continue;
+        if (right && item->node.get() == right) {
+            if (combine.size() > 2 && combine[2]) combine[2]->next = ITEM_TYPE::COOKIE_RAINBOW;
+            return;
+        }
+        if (bottom && item->node.get() == bottom) {
+            selected->next = ITEM_TYPE::COOKIE_RAINBOW;
+            return;
+        }
+    }
+}
+
+void Board::SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>>& lists) {
+    for (const std::vector<Item*>& list : lists) {
+        for (Item* item : list) {
+            if (!item || !item->node) continue;
+            Node* cell = item->node.get();
+            const std::vector<Item*> vertical = cell->FindMatches(FIND_DIRECTION::COLUMN, 3);
+            if (vertical.size() < 3 || item->next != ITEM_TYPE::NONE) continue;
+            Node* top = cell->TopNeighbor();
+            Node* bottom = cell->BottomNeighbor();
+            if (!top || !bottom) {
+                item->next = Item::GetBombBreaker(item->type);
+                continue;
+            }
+            if (top->GetItem() && bottom->GetItem() && ListHas(vertical, top->GetItem()) &&
+                ListHas(vertical, bottom->GetItem())) {
+                item->next = Item::GetXBreaker(item->type);
+                return;
+            }
+            Node* left = cell->LeftNeighbor();
+            Node* right = cell->RightNeighbor();
+            const bool insideRow = left && right && left->GetItem() && right->GetItem() &&
+                                   ListHas(list, left->GetItem()) && ListHas(list, right->GetItem());
+            Node* topTop = top->TopNeighbor();
+            if (topTop && top->GetItem() && topTop->GetItem() && ListHas(vertical, top->GetItem()) &&
+                ListHas(vertical, topTop->GetItem()) && insideRow) {
+                item->next = Item::GetXBreaker(item->type);
+                return;
+            }
+            Node* bottomBottom = bottom->BottomNeighbor();
+            if (bottomBottom && bottom->GetItem() && bottomBottom->GetItem() && ListHas(vertical, bottom->GetItem()) &&
+                ListHas(vertical, bottomBottom->GetItem()) && insideRow) {
+                item->next = Item::GetXBreaker(item->type);
+                return;
+            }
+            item->next = Item::GetBombBreaker(item->type);
+        }
+    }
+}
+
+// ---- Colour and kind of a single item ----
+
+ITEM_TYPE Item::OriginCookieType() const {
+    LevelLoader* level = Level();
+    if (!level || !node || !board) return ITEM_TYPE::NONE;
+    const int order = board->NodeOrder(node->i, node->j);
+    if (order < 0 || static_cast<size_t>(order) >= level->itemLayerData.size()) return ITEM_TYPE::NONE;
+    return level->itemLayerData[static_cast<size_t>(order)];
+}
+
+void Item::GenerateColor(int32_t except) {
+    LevelLoader* level = Level();
+    if (!level || level->usingColors.empty()) return;
+    const std::vector<int32_t>& colors = level->usingColors;
+    auto neighborColorIs = [](Node* n, int32_t c) { return n && n->GetItem() && n->GetItem()->color == c; };
+    std::vector<int32_t> candidates;
+    for (int32_t c : colors) {
+        if (c == except) continue;
+        if (node && (neighborColorIs(node->TopNeighbor(), c) || neighborColorIs(node->LeftNeighbor(), c) ||
+                     neighborColorIs(node->RightNeighbor(), c))) {
+            continue;
+        }
+        candidates.push_back(c);
+    }
+    Random& rng = Rng();
+    int32_t chosen = colors[static_cast<size_t>(rng.Range(0, static_cast<int>(colors.size())))];
+    if (!candidates.empty()) chosen = candidates[static_cast<size_t>(rng.Range(0, static_cast<int>(candidates.size())))];
+    if (chosen == except) {
+        // Every colour was excluded: take the next colour of the level after `except`.
+        for (size_t k = 0; k < colors.size(); ++k) {
+            if (colors[k] == except) {
+                chosen = colors[(k + 1) % colors.size()];
+                break;
+            }
+        }
+    }
+    color = chosen;
+    ChangeSpriteAndType(color);
+}
+
+void Item::ChangeSpriteAndType(int32_t itemColor) {
+    const ITEM_TYPE cookie = ItemKind::CookieOfColor(itemColor);
+    if (cookie == ITEM_TYPE::NONE) return;
+    type = cookie;
+    CopySpriteFrom(ItemTemplatePath(cookie));
+}
+
+void Item::SetRandomNextType() {
+    const int r = Rng().Range(0, 2);
+    if (!IsCookie()) return;
+    next = r == 0 ? GetColumnBreaker(type) : GetRowBreaker(type);
+}
+
+}  // namespace crumble

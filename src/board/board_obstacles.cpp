@@ -1,0 +1,273 @@
+// Obstacles: neighbour damage, waffle layers, cages, gingerbread that climbs and spawns, and the supply
+// of collectibles and marshmallows to the refill.
+#include <algorithm>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "board/tile.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/random.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+bool IsObstacle(const Item* item) {
+    return item->IsMarshmallow() || item->IsCollectible() || item->IsGingerbread() || item->IsChocolate() ||
+           item->IsRockCandy();
+}
+
+bool AnyTarget(TARGET_TYPE type) {
+    LevelLoader* level = Level();
+    if (!level) return false;
+    return level->target1Type == type || level->target2Type == type || level->target3Type == type ||
+           level->target4Type == type;
+}
+
+TARGET_TYPE SlotType(int slot) {
+    LevelLoader* level = Level();
+    if (!level) return TARGET_TYPE::NONE;
+    switch (slot) {
+        case 1: return level->target1Type;
+        case 2: return level->target2Type;
+        case 3: return level->target3Type;
+        case 4: return level->target4Type;
+        default: return TARGET_TYPE::NONE;
+    }
+}
+
+int32_t SlotColor(int slot) {
+    LevelLoader* level = Level();
+    if (!level) return 0;
+    switch (slot) {
+        case 1: return level->target1Color;
+        case 2: return level->target2Color;
+        case 3: return level->target3Color;
+        case 4: return level->target4Color;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---- Neighbour damage ----
+
+void Board::DestroyNeighborItems(Item* item) {
+    DestroyMarshmallow(item);
+    DestroyChocolate(item);
+    DestroyRockCandy(item);
+}
+
+namespace {
+
+template <class Pred>
+void DamageNeighbors(const Board* board, Item* item, Pred isKind) {
+    if (!item || IsObstacle(item) || board->state == GAME_STATE::PRE_WIN_AUTO_PLAYING || !item->node) return;
+    std::vector<Item*> hit;
+    const Node* n = item->node.get();
+    for (Node* neighbor : {n->TopNeighbor(), n->RightNeighbor(), n->BottomNeighbor(), n->LeftNeighbor()}) {
+        if (neighbor && neighbor->GetItem() && isKind(neighbor->GetItem())) hit.push_back(neighbor->GetItem());
+    }
+    for (Item* target : hit) target->Destroy(false);
+}
+
+}  // namespace
+
+void Board::DestroyMarshmallow(Item* item) {
+    DamageNeighbors(this, item, [](const Item* other) { return other->IsMarshmallow(); });
+}
+
+void Board::DestroyChocolate(Item* item) {
+    DamageNeighbors(this, item, [](const Item* other) { return other->IsChocolate(); });
+}
+
+void Board::DestroyRockCandy(Item* item) {
+    const int32_t itemColor = item ? item->color : 0;
+    DamageNeighbors(this, item,
+                    [itemColor](const Item* other) { return other->IsRockCandy() && other->color == itemColor; });
+}
+
+// ---- Waffles and cages ----
+
+void Node::WaffleExplode() {
+    if (!waffle) return;
+    Item* it = GetItem();
+    if (!it || !(it->IsCookie() || Item::IsBreaker(it->type) || it->type == ITEM_TYPE::COOKIE_RAINBOW)) return;
+    if (AudioManager* audio = AudioMgr()) audio->WaffleExplodeAudio();
+    if (board) board->CollectWaffle(waffle.get());
+    switch (waffle->type) {
+        case WAFFLE_TYPE::WAFFLE_3:
+            CopySpriteOf(waffle->gameObject(), Configure::Waffle2());
+            waffle->type = WAFFLE_TYPE::WAFFLE_2;
+            break;
+        case WAFFLE_TYPE::WAFFLE_2:
+            CopySpriteOf(waffle->gameObject(), Configure::Waffle1());
+            waffle->type = WAFFLE_TYPE::WAFFLE_1;
+            break;
+        default:
+            crumble::Destroy(waffle->gameObject());
+            waffle = Ref<Waffle>();
+            break;
+    }
+}
+
+void Node::CageExplode() {
+    if (!cage) return;
+    Item* it = GetItem();
+    std::string burst;
+    if (it && ItemKind::IsCookie(Item::GetCookie(it->type))) {
+        burst = EffectPath(BoardEffect::CookieBurst, ItemKind::ColorOf(it->type));
+    }
+    if (board) board->CollectCage(cage.get());
+    if (it && !burst.empty()) PlayEffect(burst, Position(it->gameObject()));
+    if (AudioManager* audio = AudioMgr()) audio->CageExplodeAudio();
+    crumble::Destroy(cage->gameObject());
+    cage = Ref<Cage>();
+    if (it) StartRoutine(it->ResetDestroying());
+}
+
+// ---- Gingerbread ----
+
+bool Board::IsGingerbreadTarget() const { return AnyTarget(TARGET_TYPE::GINGERBREAD); }
+
+std::vector<Item*> Board::GingerbreadOnBoard() const {
+    std::vector<Item*> found;
+    for (Item* item : GetListItems()) {
+        if (item && item->IsGingerbread()) found.push_back(item);
+    }
+    return found;
+}
+
+Item* Board::GetUpperItem(const Node* node) const {
+    const Node* c = node;
+    while (c) {
+        Node* t = c->TopNeighbor();
+        if (!t) return nullptr;
+        if (!t->tile || t->tile->type == TILE_TYPE::NONE || t->tile->type == TILE_TYPE::PASS_THROUGH) {
+            c = t;
+            continue;
+        }
+        if (t->GetItem() && t->GetItem()->Movable()) return t->GetItem();
+        return c->GetItem();
+    }
+    return nullptr;
+}
+
+bool Board::MoveGingerbread() {
+    if (!IsGingerbreadTarget() || movingGingerbread) return false;
+    movingGingerbread = true;
+    bool result = false;
+    for (const Ref<Item>& g : [this] {
+             std::vector<Ref<Item>> refs;
+             for (Item* item : GingerbreadOnBoard()) refs.emplace_back(item);
+             return refs;
+         }()) {
+        if (!g || g->destroying) continue;
+        Item* upper = GetUpperItem(g->node.get());
+        if (upper && upper->node && !upper->IsGingerbread() && !g->node->cage) {
+            Node* from = g->node.get();
+            Node* to = upper->node.get();
+            g->neighborNode = Ref<Node>(to);
+            g->swapItem = Ref<Item>(upper);
+            touchedItem = g;
+            swappedItem = Ref<Item>(upper);
+            g->SwapItem();
+            g->SetSortingOrder(1);
+            const float swapTime = Config() ? Config()->swapTime : 0.0f;
+            MoveTo(g->gameObject(), NodeLocalPosition(to->i, to->j), swapTime);
+            MoveTo(upper->gameObject(), NodeLocalPosition(from->i, from->j), swapTime);
+            result = true;
+        } else if (!upper || !upper->node) {
+            if (AudioManager* audio = AudioMgr()) audio->PlaySingleSound(audio->gingerbreadExplode);
+            g->color = Level() ? Level()->RandomColor() : 1;
+            g->ChangeSpriteAndType(g->color);
+            skipGenerateGingerbread = true;
+            result = true;
+        } else {
+            result = true;
+        }
+    }
+    return result;
+}
+
+bool Board::GenerateGingerbread() {
+    LevelLoader* level = Level();
+    if (!level || !IsGingerbreadTarget() || skipGenerateGingerbread) return false;
+    int left = 0;
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) == TARGET_TYPE::GINGERBREAD) left += TargetLeft(slot);
+    }
+    if (left < 1) return false;
+    if (static_cast<int>(GingerbreadOnBoard().size()) >= level->maxGingerbread) return false;
+    if (generatingGingerbread) return false;
+    const int r = Rng().Range(0, 2);
+    if (r == 0 && skipGingerbreadCount <= 1) {
+        skipGingerbreadCount += 1;
+        return false;
+    }
+    skipGingerbreadCount = 0;
+    generatingGingerbread = true;
+    if (level->gingerbreadMarkers.empty()) return false;
+    const int column = level->gingerbreadMarkers[static_cast<size_t>(
+        Rng().Range(0, static_cast<int>(level->gingerbreadMarkers.size())))];
+    Node* cell = GetNode(level->row - 1, column);
+    if (!cell || !cell->GetItem()) return false;
+    cell->GetItem()->ChangeToGingerbread(level->RandomGingerbread());
+    return true;
+}
+
+// ---- Collectible and marshmallow supply ----
+
+int Board::CollectibleOnBoard(int32_t itemColor) const {
+    int count = 0;
+    for (Item* item : GetListItems()) {
+        if (item && item->IsCollectible() && (itemColor == 0 || item->color == itemColor)) ++count;
+    }
+    return count;
+}
+
+ITEM_TYPE Board::ColorToCollectible(int32_t itemColor) {
+    if (itemColor < 1 || itemColor > 20) return ITEM_TYPE::NONE;
+    return static_cast<ITEM_TYPE>(itemColor + 53);
+}
+
+std::vector<ITEM_TYPE> Board::CheckGenerateCollectible() const {
+    std::vector<ITEM_TYPE> needed;
+    LevelLoader* level = Level();
+    if (!level || !AnyTarget(TARGET_TYPE::COLLECTIBLE)) return needed;
+    if (CollectibleOnBoard(0) >= level->collectibleMaxOnBoard) return needed;
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) != TARGET_TYPE::COLLECTIBLE) continue;
+        const int32_t number = SlotColor(slot);
+        const int need = TargetLeft(slot) - CollectibleOnBoard(number);
+        for (int k = 0; k < need; ++k) needed.push_back(ColorToCollectible(number));
+    }
+    return needed;
+}
+
+int Board::MarshmallowOnBoard() const {
+    int count = 0;
+    for (Item* item : GetListItems()) {
+        if (item && item->IsMarshmallow()) ++count;
+    }
+    return count;
+}
+
+bool Board::CheckGenerateMarshmallow() const {
+    LevelLoader* level = Level();
+    if (!level || !AnyTarget(TARGET_TYPE::MARSHMALLOW)) return false;
+    int left = 0;
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) == TARGET_TYPE::MARSHMALLOW) left += TargetLeft(slot);
+    }
+    return MarshmallowOnBoard() < level->marshmallowMoreThanTarget + left;
+}
+
+}  // namespace crumble

@@ -1,0 +1,300 @@
+// Dragging an item towards a neighbour, the tutorial restriction, the swap and swap-back animations, and
+// the decision a finished swap takes.
+#include <cmath>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "board/tile.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "ui/help.h"
+#include "ui/ui_top.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+// A moving item draws over its resting neighbours.
+constexpr int kIdleOrder = 3;
+constexpr int kMovingOrder = 5;
+
+bool IsRainbow(const Item* item) { return item->type == ITEM_TYPE::COOKIE_RAINBOW; }
+
+bool IsCookieBreakerOrRainbow(const Item* item) {
+    return item->IsCookie() || Item::IsBreaker(item->type) || IsRainbow(item);
+}
+
+struct HelpSwap {
+    int level;
+    int step;
+    int cellA;
+    SWAP_DIRECTION dirA;
+    int cellB;
+    SWAP_DIRECTION dirB;
+};
+
+constexpr HelpSwap kHelpSwaps[] = {
+    {1, 2, 5, SWAP_DIRECTION::BOTTOM, 14, SWAP_DIRECTION::TOP},
+    {2, 1, 10, SWAP_DIRECTION::BOTTOM, 17, SWAP_DIRECTION::TOP},
+    {2, 2, 19, SWAP_DIRECTION::BOTTOM, 26, SWAP_DIRECTION::TOP},
+    {3, 1, 14, SWAP_DIRECTION::BOTTOM, 22, SWAP_DIRECTION::TOP},
+    {3, 2, 38, SWAP_DIRECTION::BOTTOM, 46, SWAP_DIRECTION::TOP},
+    {3, 3, 18, SWAP_DIRECTION::BOTTOM, 26, SWAP_DIRECTION::TOP},
+    {3, 4, 26, SWAP_DIRECTION::BOTTOM, 34, SWAP_DIRECTION::TOP},
+    {4, 1, 36, SWAP_DIRECTION::RIGHT, 37, SWAP_DIRECTION::LEFT},
+    {4, 2, 52, SWAP_DIRECTION::RIGHT, 53, SWAP_DIRECTION::LEFT},
+    {5, 1, 42, SWAP_DIRECTION::RIGHT, 43, SWAP_DIRECTION::LEFT},
+    {6, 1, 45, SWAP_DIRECTION::RIGHT, 46, SWAP_DIRECTION::LEFT},
+};
+
+nlohmann::ordered_json Cell(const Node* node) { return nlohmann::ordered_json::array({node->i, node->j}); }
+
+}  // namespace
+
+void Item::SetSortingOrder(int order) {
+    if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->sortingOrder = board_sorting::kItemBaseOrder + order;
+}
+
+bool Item::CopySpriteFrom(std::string_view path) { return CopySpriteOf(gameObject(), path); }
+
+bool Item::Movable() const {
+    if (!ItemKind::MovableType(type)) return false;
+    if (node && node->cage) return node->cage->type != CAGE_TYPE::CAGE_1;
+    return true;
+}
+
+void Item::Update() {
+    if (!neighborNode) SetSortingOrder(kIdleOrder);
+    if (!drag) return;
+    deltaPosition = mousePostion - GetMousePosition();
+    if (swapDirection == Vec3{}) SwapDirection(deltaPosition);
+}
+
+void Item::OnDestroy() {
+    if (Board* b = B()) {
+        if (b->touchedItem == this) b->touchedItem = Ref<Item>();
+    }
+}
+
+Vec3 Item::GetMousePosition() const {
+    Camera* camera = Camera::main();
+    if (!camera) return Vec3{};
+    Vec3 p = camera->ScreenToWorldPoint(Input::mousePosition());
+    return Vec3{p.x, p.y, 0};
+}
+
+void Item::SwapDirection(Vec3 delta) {
+    deltaPosition = delta;
+    if (delta.Magnitude() <= 0.1f) return;
+    const float dx = delta.x;
+    const float dy = delta.y;
+    SWAP_DIRECTION code = SWAP_DIRECTION::NONE;
+    Node* candidate = nullptr;
+    int di = 0;
+    int dj = 0;
+    if (std::fabs(dx) > std::fabs(dy) && dx > 0) {
+        swapDirection = Vec3{1, 0, 0};
+        code = SWAP_DIRECTION::LEFT;
+        dj = -1;
+    } else if (std::fabs(dx) > std::fabs(dy) && dx < 0) {
+        swapDirection = Vec3{-1, 0, 0};
+        code = SWAP_DIRECTION::RIGHT;
+        dj = 1;
+    } else if (dy > 0 && std::fabs(dx) < std::fabs(dy)) {
+        swapDirection = Vec3{0, 1, 0};
+        code = SWAP_DIRECTION::BOTTOM;
+        di = 1;
+    } else if (dy < 0 && std::fabs(dx) < std::fabs(dy)) {
+        swapDirection = Vec3{0, -1, 0};
+        code = SWAP_DIRECTION::TOP;
+        di = -1;
+    }
+    if (node && code != SWAP_DIRECTION::NONE) {
+        switch (code) {
+            case SWAP_DIRECTION::LEFT: candidate = node->LeftNeighbor(); break;
+            case SWAP_DIRECTION::RIGHT: candidate = node->RightNeighbor(); break;
+            case SWAP_DIRECTION::BOTTOM: candidate = node->BottomNeighbor(); break;
+            case SWAP_DIRECTION::TOP: candidate = node->TopNeighbor(); break;
+            default: break;
+        }
+    }
+    neighborNode = Ref<Node>();
+    if (node && candidate && candidate->GetItem() && candidate->GetItem()->Movable()) neighborNode = candidate;
+
+    Board* b = B();
+    if (neighborNode && neighborNode->GetItem() && CheckHelpSwapable(code) && b) {
+        swapItem = neighborNode->item;
+        b->touchedItem = Ref<Item>(this);
+        b->swappedItem = swapItem;
+        Swap(false);
+        return;
+    }
+    if (node && code != SWAP_DIRECTION::NONE) {
+        GameEvents::Emit("swap", {{"from", Cell(node.get())},
+                                  {"to", nlohmann::ordered_json::array({node->i + di, node->j + dj})},
+                                  {"result", "refused"}});
+    }
+    Reset();
+}
+
+bool Item::CheckHelpSwapable(SWAP_DIRECTION direction) const {
+    if (!Help::instance || !Level() || !node) return true;
+    const int level = Level()->level;
+    const int step = Help::instance->step;
+    const int cell = node->OrderOnBoard();
+    for (const HelpSwap& rule : kHelpSwaps) {
+        if (rule.level != level || rule.step != step) continue;
+        return (cell == rule.cellA && direction == rule.dirA) || (cell == rule.cellB && direction == rule.dirB);
+    }
+    return true;
+}
+
+void Item::Swap(bool forced) {
+    if (swapDirection == Vec3{} || !neighborNode || !swapItem) return;
+    const float swapTime = Config() ? Config()->swapTime : 0.0f;
+    const Vec3 moverPosition = Position(gameObject());
+    const Vec3 otherPosition = Position(swapItem->gameObject());
+    MoveTo(gameObject(), otherPosition, swapTime, [this] { OnStartSwap(); },
+           [this](const TweenParams& args) { OnCompleteSwap(args); }, TweenParams{{"forced", forced}});
+    MoveTo(swapItem->gameObject(), moverPosition, swapTime);
+}
+
+void Item::OnStartSwap() {
+    SetSortingOrder(kMovingOrder);
+    if (AudioManager* audio = AudioMgr()) audio->SwapAudio();
+    if (Board* b = B()) {
+        b->lockSwap = true;
+        b->HideHint();
+        b->dropTime = 1;
+    }
+    if (Help::instance) Help::instance->Hide();
+}
+
+void Item::SwapItem() {
+    Node* a = node.get();
+    Node* bNode = neighborNode.get();
+    Item* other = swapItem.get();
+    if (!a || !bNode || !other) return;
+    a->item = Ref<Item>(other);
+    bNode->item = Ref<Item>(this);
+    node = Ref<Node>(bNode);
+    other->node = Ref<Node>(a);
+    SetParentKeepWorld(gameObject(), bNode->gameObject());
+    SetParentKeepWorld(other->gameObject(), a->gameObject());
+}
+
+void Item::OnCompleteSwap(const TweenParams& args) {
+    const bool forced = GetParam<bool>(args, "forced", false);
+    Board* b = B();
+    Item* other = swapItem.get();
+    if (!b || !other || !neighborNode || !node) {
+        Reset();
+        return;
+    }
+    Node* from = node.get();
+    SetSortingOrder(kIdleOrder);
+    // The partner's tween ends in this same frame; put it exactly where it belongs.
+    SetPosition(other->gameObject(), b->NodeLocalPosition(from->i, from->j));
+    SwapItem();
+
+    const int a = static_cast<int>(node->FindMatches(FIND_DIRECTION::NONE, 3).size());
+    const int bCount = other->node ? static_cast<int>(other->node->FindMatches(FIND_DIRECTION::NONE, 3).size()) : 0;
+    const bool special = (IsRainbow(this) && IsCookieBreakerOrRainbow(other)) ||
+                         (IsRainbow(other) && IsCookieBreakerOrRainbow(this)) ||
+                         (IsBreaker(type) && IsBreaker(other->type));
+    const bool checkSwap = Config() ? Config()->checkSwap : true;
+    const nlohmann::ordered_json fromCell = Cell(from);
+    const nlohmann::ordered_json toCell = Cell(node.get());
+
+    if (a == 0 && bCount == 0 && !special && !forced && checkSwap) {
+        GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "undone"}});
+        const float swapTime = Config() ? Config()->swapTime : 0.0f;
+        const Vec3 moverPosition = Position(gameObject());
+        MoveTo(gameObject(), Position(other->gameObject()), swapTime, [this] { OnStartSwapBack(); },
+               [this](const TweenParams&) { OnCompleteSwapBack(); });
+        MoveTo(other->gameObject(), moverPosition, swapTime);
+        return;
+    }
+    GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "kept"}});
+    if (!forced) {
+        b->moveLeft -= 1;
+        if (b->UITop) b->UITop->DecreaseMoves(false);
+    }
+    if (special) {
+        Ref<Item> self(this);
+        Ref<Item> partner(other);
+        RainbowDestroy(self.get(), partner.get());
+        TwoColRowBreakerDestroy(self.get(), partner.get());
+        TwoBombBreakerDestroy(self.get(), partner.get());
+        TwoXBreakerDestory(self.get(), partner.get());
+        ColRowBreakerAndBombBreakerDestroy(self.get(), partner.get());
+        ColRowBreakerAndXBreakerDestroy(self.get(), partner.get());
+        BombBreakerAndXBreakerDestroy(self.get(), partner.get());
+        Reset();
+        return;
+    }
+    const Vec3 d = Position(gameObject()) - Position(other->gameObject());
+    if (a == 4) {
+        next = GetColRowBreaker(type, d);
+    } else if (bCount == 4) {
+        other->next = GetColRowBreaker(other->type, d);
+    } else if (a > 4) {
+        next = ITEM_TYPE::COOKIE_RAINBOW;
+    } else if (bCount >= 5) {
+        other->next = ITEM_TYPE::COOKIE_RAINBOW;
+    }
+    b->FindMatches();
+    Reset();
+}
+
+void Item::OnStartSwapBack() {
+    SetSortingOrder(kMovingOrder);
+    if (AudioManager* audio = AudioMgr()) audio->SwapBackAudio();
+    if (Help::instance && Help::instance->gameObject()->activeInHierarchy()) Help::instance->HideOnSwapBack();
+}
+
+void Item::OnCompleteSwapBack() {
+    SetSortingOrder(kIdleOrder);
+    Item* other = swapItem.get();
+    SwapItemBack();
+    Board* b = B();
+    if (b && node) SetPosition(gameObject(), b->NodeLocalPosition(node->i, node->j));
+    if (b && other && other->node) SetPosition(other->gameObject(), b->NodeLocalPosition(other->node->i, other->node->j));
+    Reset();
+    if (b) {
+        b->lockSwap = false;
+        StartRoutine(b->ShowHint());
+    }
+}
+
+void Item::SwapItemBack() {
+    Node* c = node.get();
+    Item* other = swapItem.get();
+    if (!c || !other || !other->node) return;
+    Node* d = other->node.get();
+    c->item = Ref<Item>(other);
+    d->item = Ref<Item>(this);
+    node = Ref<Node>(d);
+    other->node = neighborNode;
+    SetParentKeepWorld(gameObject(), d->gameObject());
+    SetParentKeepWorld(other->gameObject(), c->gameObject());
+    SetSortingOrder(kIdleOrder);
+}
+
+void Item::Reset() {
+    drag = false;
+    swapDirection = Vec3{};
+    neighborNode = Ref<Node>();
+    swapItem = Ref<Item>();
+}
+
+}  // namespace crumble

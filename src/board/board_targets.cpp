@@ -1,0 +1,195 @@
+// Target counting: destroyed pieces, waffle layers, cages and collectibles at their exits, each shown
+// flying to its slot in the top bar.
+#include <algorithm>
+#include <string>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/board_util.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "board/tile.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/curve.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/world.h"
+#include "ui/ui_target.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+TARGET_TYPE SlotType(int slot) {
+    LevelLoader* level = Level();
+    if (!level) return TARGET_TYPE::NONE;
+    switch (slot) {
+        case 1: return level->target1Type;
+        case 2: return level->target2Type;
+        case 3: return level->target3Type;
+        case 4: return level->target4Type;
+        default: return TARGET_TYPE::NONE;
+    }
+}
+
+int32_t SlotColor(int slot) {
+    LevelLoader* level = Level();
+    if (!level) return 0;
+    switch (slot) {
+        case 1: return level->target1Color;
+        case 2: return level->target2Color;
+        case 3: return level->target3Color;
+        case 4: return level->target4Color;
+        default: return 0;
+    }
+}
+
+struct FlyingLook {
+    const char* name;
+    std::string picture;
+};
+
+std::string CookiePicture(int32_t c) { return ItemTemplatePath(ItemKind::CookieOfColor(c)); }
+
+// Creates the flying object at `position`; a missing picture leaves it invisible but it still flies.
+GameObject* MakeFlying(const char* name, Vec3 position, std::string_view picture, float scale) {
+    World& world = World::Current();
+    GameObject* obj = world.CreateObject(name);
+    obj->SetPosition(position);
+    if (scale != 1.0f) obj->SetLocalScale(Vec3{scale, scale, 0});
+    auto* renderer = obj->AddComponent<SpriteRenderer>();
+    renderer->SetSortingLayerName(board_sorting::kOnTopLayer);
+    if (!picture.empty() && Resources::Has(picture)) renderer->sprite = Resources::LoadSprite(picture);
+    return obj;
+}
+
+}  // namespace
+
+void Board::CollectItem(Item* item) {
+    if (!item) return;
+    TARGET_TYPE kind;
+    std::string picture;
+    const char* name;
+    if (item->IsCookie()) {
+        kind = TARGET_TYPE::COOKIE, name = "Flying Cookie", picture = CookiePicture(item->color);
+    } else if (item->IsGingerbread()) {
+        kind = TARGET_TYPE::GINGERBREAD, name = "Flying Gingerbread", picture = Configure::GingerbreadGeneric();
+    } else if (item->IsMarshmallow()) {
+        kind = TARGET_TYPE::MARSHMALLOW, name = "Flying Marshmallow", picture = Configure::Marshmallow();
+    } else if (item->IsChocolate()) {
+        kind = TARGET_TYPE::CHOCOLATE, name = "Flying Chocolate", picture = Configure::Chocolate1();
+    } else if (Item::IsColumnBreaker(item->type) || Item::IsRowBreaker(item->type)) {
+        kind = TARGET_TYPE::COLUMN_ROW_BREAKER, name = "Flying Column Row Breaker", picture = Configure::ColumnRowBreaker();
+    } else if (Item::IsBombBreaker(item->type)) {
+        kind = TARGET_TYPE::BOMB_BREAKER, name = "Flying Bomb Breaker", picture = Configure::GenericBombBreaker();
+    } else if (Item::IsXBreaker(item->type)) {
+        kind = TARGET_TYPE::X_BREAKER, name = "Flying X Breaker", picture = Configure::GenericXBreaker();
+    } else if (item->type == ITEM_TYPE::COOKIE_RAINBOW) {
+        kind = TARGET_TYPE::RAINBOW, name = "Flying Rainbow", picture = Configure::CookieRainbow();
+    } else if (item->IsRockCandy()) {
+        kind = TARGET_TYPE::ROCK_CANDY, name = "Flying Rock Candy", picture = Configure::RockCandyGeneric();
+    } else {
+        return;
+    }
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) != kind || TargetLeft(slot) <= 0) continue;
+        if (kind == TARGET_TYPE::COOKIE && SlotColor(slot) != item->color) continue;
+        TargetLeft(slot) -= 1;
+        GameObject* flying = MakeFlying(name, Position(item->gameObject()), picture, 1.0f);
+        StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+        return;
+    }
+}
+
+void Board::CollectWaffle(Waffle* waffle) {
+    if (!waffle) return;
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) != TARGET_TYPE::WAFFLE || TargetLeft(slot) <= 0) continue;
+        TargetLeft(slot) -= 1;
+        GameObject* flying = MakeFlying("Flying Waffle", Position(waffle->gameObject()), Configure::Waffle1(), 0.75f);
+        StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+        return;
+    }
+}
+
+void Board::CollectCage(Cage* cage) {
+    if (!cage) return;
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) != TARGET_TYPE::CAGE || TargetLeft(slot) <= 0) continue;
+        TargetLeft(slot) -= 1;
+        GameObject* flying = MakeFlying("Flying Cage", Position(cage->gameObject()), Configure::Cage1(), 0.75f);
+        StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+        return;
+    }
+}
+
+bool Board::CollectCollectible() {
+    LevelLoader* level = Level();
+    if (!level) return false;
+    bool anySlot = false;
+    for (int slot = 1; slot <= 4; ++slot) anySlot = anySlot || SlotType(slot) == TARGET_TYPE::COLLECTIBLE;
+    if (!anySlot) return false;
+    auto contains = [](const std::vector<int32_t>& list, int32_t v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    for (Item* item : GetListItems()) {
+        if (!item || !item->IsCollectible() || !item->node || item->destroying) continue;
+        const Node* cell = item->node.get();
+        const bool onExit = (cell->i == level->row - 1 && contains(level->collectibleCollectColumnMarkers, cell->j)) ||
+                            contains(level->collectibleCollectNodeMarkers, NodeOrder(cell->i, cell->j));
+        if (!onExit) continue;
+        for (int slot = 1; slot <= 4; ++slot) {
+            if (SlotType(slot) != TARGET_TYPE::COLLECTIBLE || SlotColor(slot) != item->color || TargetLeft(slot) <= 0) {
+                continue;
+            }
+            TargetLeft(slot) -= 1;
+            GameObject* flying = MakeFlying("Flying Collectible", Position(item->gameObject()),
+                                            ItemTemplatePath(ColorToCollectible(item->color)), 1.0f);
+            StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+            item->Destroy(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
+    co_await FixedStep();
+    Ref<GameObject> target;
+    switch (order) {
+        case 1: target = target1; break;
+        case 2: target = target2; break;
+        case 3: target = target3; break;
+        case 4: target = target4; break;
+        default: break;
+    }
+    flyingItems += 1;
+    const Vec3 start = Position(item.get());
+    // Without a slot object the flight ends where it started, so it still takes its time and lands.
+    const Vec3 end = target ? Position(target.get()) : start;
+    AnimationCurve curveX{{0.0f, start.x}, {0.4f, end.x}};
+    curveX.AddKey(0.2f, start.x + Rng().Range(-2.0f, 2.0f));
+    AnimationCurve curveY{{0.0f, start.y}, {0.4f, end.y}};
+    curveY.AddKey(0.2f, start.y + Rng().Range(-1.0f, 0.0f));
+    const float startTime = Now();
+    const float speed = static_cast<float>(flyingItems) * 0.25f + 2.0f;
+    float distCovered = 0.0f;
+    while (true) {
+        distCovered = (Now() - startTime) / speed;
+        if (item) item->SetPosition(Vec3{curveX.Evaluate(distCovered), curveY.Evaluate(distCovered), 0});
+        const float covered = distCovered;
+        co_await FixedStep();
+        if (covered >= 0.4f) break;
+    }
+    if (AudioManager* audio = AudioMgr()) audio->CollectTargetAudio();
+    if (order >= 1 && order <= 4 && UITarget) UITarget->UpdateTargetAmount(order);
+    if (item) crumble::Destroy(item.get());
+    flyingItems -= 1;
+}
+
+}  // namespace crumble

@@ -1,0 +1,79 @@
+// Moving parts of the effect templates that are not particle bursts: the stripe beam that sweeps a
+// row, column or diagonal, and the slow pulse of a highlight. Both are functions of the time since
+// they were switched on, so a replay shows them the same whatever the frame rate.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace crumble {
+
+// A beam of light that shoots from its object's position to the board's edges in both directions
+// along the object's local y axis (the object is turned 90 degrees for a row, +-45 for a diagonal),
+// then narrows and fades. The board removes the object after 1 second; the beam is gone by then.
+class StripeSweep : public Component {
+public:
+    Ref<GameObject> beamA;  // towards local +y
+    Ref<GameObject> beamB;  // towards local -y
+    Ref<GameObject> headA;  // a bright spot riding on each beam tip
+    Ref<GameObject> headB;
+    Ref<GameObject> flash;  // the glow where the stripe went off
+    float width = 0.55f;        // beam width in world units
+    float sweepTime = 0.28f;    // seconds for the tips to reach the board's edges
+    float holdTime = 0.12f;     // full width after the sweep
+    float fadeTime = 0.45f;     // seconds to narrow and fade out after the hold
+    float beamSpriteWidth = 0.48f;   // world size of the beam sprite at scale 1
+    float beamSpriteLength = 9.6f;
+    float headSize = 0.9f;
+    float fallbackReach = 4.5f;  // reach each way when no board is present
+    Color tint = Color::white;
+
+    // Reach from the object to the board's edge along local +y and -y (computed on the first update
+    // from the board's grid and the object's world placement).
+    float reachA() const { return reachA_; }
+    float reachB() const { return reachB_; }
+    // The visible length of each half `t` seconds after the start.
+    float LengthAt(float t, float reach) const;
+    // Width multiplier and alpha `t` seconds after the start.
+    float WidthAt(float t) const;
+    float AlphaAt(float t) const;
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void Measure();
+    void Apply(float t);
+    double start_ = 0.0;
+    bool measured_ = false;
+    float reachA_ = 0.0f;
+    float reachB_ = 0.0f;
+};
+
+// Breathes its object's scale and its sprites' alpha while active, and turns it slowly.
+class Pulse : public Component {
+public:
+    float period = 1.1f;    // seconds per breath
+    float scaleAmount = 0.08f;
+    float alphaMin = 0.55f;
+    float alphaMax = 0.95f;
+    float spin = 0.0f;      // degrees per second
+    Vec3 baseScale{1.0f, 1.0f, 1.0f};
+    Color tint = Color::white;
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    double start_ = 0.0;
+};
+
+// Distance from `from` along the unit direction `dir` to the edge of the rectangle centred on
+// `center` with half sizes `half`; 0 when `from` is outside it.
+float DistanceToRectEdge(Vec2 from, Vec2 dir, Vec2 center, Vec2 half);
+
+}  // namespace crumble

@@ -1,0 +1,72 @@
+// One cell of the board and the layers it carries: tile, waffle, item and cage.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "board/item_type.h"
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace crumble {
+
+class Board;
+class Item;
+class Tile;
+class Waffle;
+class Cage;
+
+class Node : public Component {
+public:
+    Ref<Board> board;
+    Ref<Tile> tile;
+    Ref<Waffle> waffle;
+    Ref<Item> item;
+    Ref<Cage> cage;
+    Ref<GameObject> ovenActive;
+    int32_t i = 0;
+    int32_t j = 0;
+
+    Node* TopNeighbor() const;
+    Node* BottomNeighbor() const;
+    Node* LeftNeighbor() const;
+    Node* RightNeighbor() const;
+    Node* TopLeftNeighbor() const;
+    Node* TopRightNeighbor() const;
+    Node* BottomLeftNeighbor() const;
+    Node* BottomRightNeighbor() const;
+    int OrderOnBoard() const;
+
+    bool CanStoreItem() const;
+    bool CanGoThrough() const;
+    bool CanGenerateNewItem() const;
+
+    // `cause` says why the item appears, for the event log ("board", "refill", "special", "layer").
+    void GenerateItem(ITEM_TYPE type, std::string_view cause = "board");
+    Item* GenerateRandomCookie(std::string_view cause = "board");
+    Item* GenerateRandomGingerbread(std::string_view cause = "board");
+    Item* GenerateRandomRockCandy(std::string_view cause = "board");
+    Item* InstantiateItem(ITEM_TYPE type, std::string_view cause = "board");
+
+    // Lines.
+    void FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND_DIRECTION direction) const;
+    std::vector<Item*> FindMatches(FIND_DIRECTION direction, int matches) const;
+
+    // Gravity.
+    Node* GetSourceNode() const;
+    std::vector<Vec3> GetMovePath() const;
+
+    // Obstacles.
+    void WaffleExplode();
+    void CageExplode();
+
+    // Oven booster highlight.
+    void AddOvenBoosterActive();
+    void RemoveOvenBoosterActive();
+
+    Item* GetItem() const;
+    Board* GetBoard() const;
+};
+
+}  // namespace crumble

@@ -1,0 +1,105 @@
+#include "board/play_scene.h"
+
+#include <algorithm>
+
+#include "audio/audio_manager.h"
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "progress/booster.h"
+#include "progress/game_data.h"
+#include "services/admob_manager.h"
+#include "ui/help.h"
+#include "ui/popup.h"
+#include "ui/ui_settings.h"
+#include "ui/ui_target.h"
+#include "ui/ui_top.h"
+
+namespace crumble {
+
+void EnsureGameServices(World& world) {
+    if (!Configure::instance) world.CreateObject("Configure")->AddComponent<Configure>();
+    if (!LevelLoader::instance) world.CreateObject("LevelLoader")->AddComponent<LevelLoader>();
+    if (!GameData::instance) world.CreateObject("GameData")->AddComponent<GameData>();
+    if (!AudioManager::instance) world.CreateObject("AudioManager")->AddComponent<AudioManager>();
+    if (!AdmobManager1::Instance()) world.CreateObject("AdmobManager1")->AddComponent<AdmobManager1>();
+}
+
+void SetPlaySortingLayers(World& world) {
+    world.SetSortingLayers({"Default", board_sorting::kBoardLayer, board_sorting::kEffectLayer,
+                            board_sorting::kOnTopLayer});
+}
+
+std::string PlayPopupTemplate(const std::string& name) { return "Popups/" + name; }
+
+namespace {
+
+PopupOpener* AddOpener(GameObject* holder, const char* name) {
+    GameObject* obj = holder->world().CreateObject(std::string(name) + "Opener", holder);
+    auto* opener = obj->AddComponent<PopupOpener>();
+    opener->popupPrefab = PlayPopupTemplate(name);
+    return opener;
+}
+
+}  // namespace
+
+Board* BuildPlayScene(World& world) {
+    EnsureGameServices(world);
+    SetPlaySortingLayers(world);
+    RegisterBoardTemplates();
+
+    // Frame the grid with a margin of about one cell, leaving the top of the screen to the top bar.
+    GameObject* cameraObject = world.CreateObject("Main Camera");
+    auto* camera = cameraObject->AddComponent<Camera>();
+    cameraObject->SetPosition(Vec3{0, 0, -10});
+    const LevelLoader* level = LevelLoader::instance;
+    const float rows = level ? static_cast<float>(std::max(level->row, 1)) : 9.0f;
+    const float columns = level ? static_cast<float>(std::max(level->column, 1)) : 9.0f;
+    const float aspect = camera->aspect() > 0.0f ? camera->aspect() : 720.0f / 1280.0f;
+    camera->orthographicSize = std::max((rows + 4.0f) * 0.95f * 0.5f, (columns + 1.0f) * 0.95f * 0.5f / aspect);
+
+    GameObject* canvasObject = world.CreateObject("Canvas");
+    canvasObject->AddComponent<Canvas>();
+
+    GameObject* top = world.CreateObject("UITop", canvasObject);
+    auto* uiTop = top->AddComponent<UITop>();
+    auto* uiTarget = world.CreateObject("UITarget", canvasObject)->AddComponent<UITarget>();
+    GameObject* slots[4];
+    for (int k = 0; k < 4; ++k) {
+        slots[k] = world.CreateObject("Target " + std::to_string(k + 1), top);
+        // The slots sit along the top edge of the screen.
+        slots[k]->SetPosition(Vec3{-1.5f + static_cast<float>(k), camera->orthographicSize - 0.8f, 0});
+    }
+    world.CreateObject("Help")->AddComponent<Help>();
+    world.CreateObject("Booster")->AddComponent<Booster>();
+
+    GameObject* boardObject = world.CreateObject("Board");
+    auto* board = boardObject->AddComponent<Board>();
+    board->UITop = Ref<UITop>(uiTop);
+    board->UITarget = Ref<UITarget>(uiTarget);
+    board->target1 = Ref<GameObject>(slots[0]);
+    board->target2 = Ref<GameObject>(slots[1]);
+    board->target3 = Ref<GameObject>(slots[2]);
+    board->target4 = Ref<GameObject>(slots[3]);
+    board->targetPopup = Ref<PopupOpener>(AddOpener(canvasObject, "TargetPopup"));
+    board->completedPopup = Ref<PopupOpener>(AddOpener(canvasObject, "CompletedPopup"));
+    board->winPopup = Ref<PopupOpener>(AddOpener(canvasObject, "WinPopup"));
+    board->losePopup = Ref<PopupOpener>(AddOpener(canvasObject, "LosePopup"));
+    board->noMatchesPopup = Ref<PopupOpener>(AddOpener(canvasObject, "NoMatchesdPopup"));
+    board->plus5MovesPopup = Ref<PopupOpener>(AddOpener(canvasObject, "Plus5MovesPopup"));
+    board->amazingPopup = Ref<PopupOpener>(AddOpener(canvasObject, "AmazingPopup"));
+    board->excellentPopup = Ref<PopupOpener>(AddOpener(canvasObject, "ExcellentPopup"));
+    board->greatPopup = Ref<PopupOpener>(AddOpener(canvasObject, "GreatPopup"));
+
+    GameObject* settings = world.CreateObject("UISettings", canvasObject);
+    auto* uiSettings = settings->AddComponent<UISettings>();
+    uiSettings->board = Ref<Board>(board);
+    uiSettings->settingsPopup = Ref<PopupOpener>(AddOpener(canvasObject, "SettingsPopup"));
+    return board;
+}
+
+}  // namespace crumble

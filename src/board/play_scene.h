@@ -1,0 +1,28 @@
+// Assembles the play scene around the board: camera, canvas, top bar, target slots, tutorial object,
+// booster bar, settings button and the board with its popup openers. Used by the game's play scene,
+// the replay tool and the tests.
+#pragma once
+
+#include <string>
+
+namespace crumble {
+
+class Board;
+class World;
+
+// Creates the long-lived game objects the play scene relies on (configuration, level loader, saved
+// progress, sound, ads) when this world has none yet. Returns nothing; the instances are reachable
+// through their static fields.
+void EnsureGameServices(World& world);
+
+// Sorting layers of the play scene in drawing order.
+void SetPlaySortingLayers(World& world);
+
+// Builds the play scene objects. The board starts on the next frame with the level that LevelLoader
+// holds (the debug level when none was chosen). The camera frames that level's grid.
+Board* BuildPlayScene(World& world);
+
+// Template path of a play-scene popup, e.g. "Popups/WinPopup"; its instance is "WinPopup(Clone)".
+std::string PlayPopupTemplate(const std::string& name);
+
+}  // namespace crumble

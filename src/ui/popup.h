@@ -1,0 +1,38 @@
+// The popup framework: an opener creates a popup from its template under the scene object "Canvas";
+// a popup removes itself 0.5 s after it is closed.
+#pragma once
+
+#include <string>
+
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace crumble {
+
+class Popup : public Component {
+public:
+    void Open();
+    // Removes the popup 0.5 s later; a second call while closing does nothing.
+    void Close();
+    bool closing() const { return closing_; }
+
+private:
+    Routine CloseAfterDelay();
+    bool closing_ = false;
+};
+
+class PopupOpener : public Component {
+public:
+    // Template path; the instance is named after its last segment followed by "(Clone)".
+    std::string popupPrefab;
+    Ref<GameObject> m_canvas;
+
+    void Awake() override;
+    // The new popup object, or null without a template name.
+    GameObject* OpenPopup();
+
+    // "Popups/WinPopup" -> "WinPopup(Clone)".
+    static std::string InstanceName(const std::string& templatePath);
+};
+
+}  // namespace crumble

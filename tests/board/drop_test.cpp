@@ -1,0 +1,198 @@
+// Gravity and refill: straight falls, blocked columns, pass-through cells, diagonal filling, the start
+// positions of new items and the fall counter.
+#include <gtest/gtest.h>
+
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "scenario.h"
+
+namespace crumble::test {
+namespace {
+
+struct FallCase {
+    const char* name;
+    const char* board;
+    const char* cages;
+    std::vector<std::pair<int, int>> destroy;
+    const char* expected;
+};
+
+void PrintTo(const FallCase& c, std::ostream* os) { *os << c.name; }
+
+class Falls : public ::testing::TestWithParam<FallCase> {};
+
+TEST_P(Falls, DestroyThenSettle) {
+    const FallCase& c = GetParam();
+    Scenario s;
+    LevelSpec spec{.items = c.board};
+    if (c.cages) spec.cages = c.cages;
+    ASSERT_TRUE(s.Load(spec));
+    s.DestroyCells(c.destroy);
+    EXPECT_EQ(s.Picture(), Pic(c.expected));
+    const auto broken = s.CheckInvariants();
+    EXPECT_TRUE(broken.empty()) << broken.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, Falls,
+    ::testing::Values(
+        FallCase{"StraightDownInOneColumn",
+                 "#\n"
+                 "b\n"
+                 "g\n"
+                 "o\n"
+                 "r",
+                 nullptr,
+                 {{3, 0}},
+                 "#\n"
+                 ".\n"
+                 "b\n"
+                 "g\n"
+                 "r"},
+        FallCase{"GapFilledDiagonallyFromTheLeftFirst",
+                 "# # #\n"
+                 "b g o\n"
+                 "p r y\n"
+                 "g o b\n"
+                 "r y p",
+                 nullptr,
+                 {{2, 1}, {3, 1}},
+                 "# # #\n"
+                 ". . o\n"
+                 "p b y\n"
+                 "g g b\n"
+                 "r y p"},
+        FallCase{"MissingCellStopsTheFallAndTheCellBelowFillsFromTheSide",
+                 "# # #\n"
+                 "b g o\n"
+                 "p # y\n"
+                 "g . b\n"
+                 "r y p",
+                 nullptr,
+                 {},
+                 "# # #\n"
+                 ". g o\n"
+                 "b # y\n"
+                 "g p b\n"
+                 "r y p"},
+        FallCase{"PassThroughCellIsFallenThrough",
+                 "# # #\n"
+                 "b g o\n"
+                 "p ~ y\n"
+                 "g r b\n"
+                 "r y p",
+                 nullptr,
+                 {{3, 1}},
+                 "# # #\n"
+                 "b . o\n"
+                 "p ~ y\n"
+                 "g g b\n"
+                 "r y p"},
+        FallCase{"ChocolateBlocksItsColumnAndLosesALayer",
+                 "# # #\n"
+                 "b g o\n"
+                 "p C2 y\n"
+                 "g r b\n"
+                 "r y p",
+                 nullptr,
+                 {{3, 1}},
+                 "# # #\n"
+                 ". g o\n"
+                 "b C1 y\n"
+                 "g p b\n"
+                 "r y p"},
+        FallCase{"CagedItemBlocksItsColumn",
+                 "# # #\n"
+                 "b g o\n"
+                 "p r y\n"
+                 "g o b\n"
+                 "r y p",
+                 ". . .\n"
+                 ". . .\n"
+                 ". c .\n"
+                 ". . .\n"
+                 ". . .",
+                 {{3, 1}},
+                 "# # #\n"
+                 ". g o\n"
+                 "b r y\n"
+                 "g p b\n"
+                 "r y p"},
+        FallCase{"UnreachableCellStaysEmpty",
+                 "# # #\n"
+                 "C1 C1 C1\n"
+                 "g . b",
+                 nullptr,
+                 {},
+                 "# # #\n"
+                 "C1 C1 C1\n"
+                 "g . b"}),
+    [](const ::testing::TestParamInfo<FallCase>& param) { return std::string(param.param.name); });
+
+// New items of a column enter as a stack above the board (or inside its pass-through top) and every
+// item falls (rows fallen) x dropTime; items already at their cell are not animated.
+TEST(BoardRefill, StartPositionsAndFallCounter) {
+    struct Case {
+        const char* board;
+        int passThrough;
+    };
+    for (const Case& c : {Case{"b y\ng o\np b\no y\ny p", 0}, Case{"~ g\n~ o\nb b\ng y\np o\no g\ny p", 2}}) {
+        Scenario s;
+        ASSERT_TRUE(s.Load(LevelSpec{.items = c.board}));
+        Board& b = s.board();
+        const int rows = b.Rows();
+        // Clear the three bottom cells of column 0 and let the destruction finish.
+        for (int i = rows - 3; i < rows; ++i) s.ItemAt(i, 0)->Destroy(false);
+        s.Run(0.4f);
+        ASSERT_EQ(b.destroyingItems, 0);
+        s.ClearEvents();
+        b.Drop();
+        const int lowest = rows - 1;
+        int created = 0;
+        for (const RecordedEvent& e : s.EventsNamed("create")) {
+            EXPECT_EQ(e.fields["cause"], "refill");
+            const int i = e.fields["cell"][0];
+            EXPECT_EQ(e.fields["cell"][1], 0);
+            const Vec3 start = s.ItemAt(i, 0)->gameObject()->position();
+            const Vec3 expected = b.NodeLocalPosition(i, 0) + Vec3{0, 0.95f * static_cast<float>(lowest - 2 + 1 - c.passThrough), 0};
+            EXPECT_NEAR(start.y, expected.y, 1e-4f) << "row " << i;
+            ++created;
+        }
+        EXPECT_EQ(created, 3);
+        // The two old items and three new ones move; column 1 stays where it is.
+        EXPECT_EQ(b.droppingItems, 5);
+        s.Run(0.25f);
+        EXPECT_EQ(b.droppingItems, 5) << "every fall lasts three cells of 0.1 s";
+        s.Run(0.1f);
+        EXPECT_EQ(b.droppingItems, 0);
+        for (int i = c.passThrough; i < rows; ++i) {
+            ASSERT_NE(s.ItemAt(i, 0), nullptr);
+            EXPECT_NEAR(s.ItemAt(i, 0)->gameObject()->position().y, b.NodeLocalPosition(i, 0).y, 1e-3f);
+        }
+    }
+}
+
+TEST(BoardRefill, ItemDestroyedWhileFallingKeepsTheCountersRight) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelSpec{.items = "#\nb\ng\no\nr\ny"}));
+    Board& b = s.board();
+    b.lockSwap = true;
+    s.ItemAt(4, 0)->Destroy(false);
+    s.ItemAt(5, 0)->Destroy(false);
+    s.Run(0.4f);
+    b.Drop();
+    ASSERT_EQ(b.droppingItems, 3);
+    Item* falling = s.ItemAt(5, 0);
+    ASSERT_TRUE(falling->dropping);
+    falling->Destroy(false);
+    s.Run(1.0f);
+    EXPECT_EQ(b.droppingItems, 0);
+    EXPECT_EQ(b.destroyingItems, 0);
+    b.lockSwap = false;
+    const auto broken = s.CheckInvariants();
+    EXPECT_TRUE(broken.empty()) << broken.front();
+}
+
+}  // namespace
+}  // namespace crumble::test

@@ -1,0 +1,123 @@
+// Scenario driver for board tests: a small level from a text picture, a fixed seed, the headless
+// backend, moves made through the pointer like a player, and the board compared with a picture.
+//
+// Picture legend (cells separated by blanks, rows by new lines; used both to write a level and to read
+// the board back):
+//   b g o p r y      plain cookies blue, green, orange, purple, red, yellow
+//   b| b- b* bx      breakers of that colour: column, row, bomb, X (any colour letter)
+//   @                rainbow
+//   m                marshmallow
+//   Gb ... Gy        gingerbread of a colour
+//   C1 ... C6        chocolate with that many layers
+//   Kb ... Ky        rock candy of a colour
+//   $1 ... $20       collectible number n
+//   ?                a random cookie (level input only)
+//   .                a playable cell without an item
+//   #                no cell (tile NONE)
+//   ~                a pass-through cell
+// Waffle and cage layers are separate pictures of the same shape: "1" "2" "3" waffle layers, "c" a cage,
+// "." nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/board.h"
+#include "board/item_type.h"
+#include "platform/headless/headless.h"
+
+namespace crumble::test {
+
+struct LevelSpec {
+    std::string items{};
+    std::string waffles{};  // optional
+    std::string cages{};    // optional
+    int moves = 20;
+    std::string cookies = "1,1,1,1,1,1";
+    std::string cookiesWeight = "1,1,1,1,1,1";
+    std::string target1 = "2,5,1";
+    std::string target2{};
+    std::string target3{};
+    std::string target4{};
+    int score1 = 100;
+    int score2 = 200;
+    int score3 = 300;
+    nlohmann::ordered_json extraProperties = nlohmann::ordered_json::object();
+};
+
+// The level as the JSON text of a level file (shared tileset embedded).
+std::string LevelJson(const LevelSpec& spec);
+
+struct RecordedEvent {
+    std::string name;
+    nlohmann::ordered_json fields;
+    float time = 0.0f;
+};
+
+struct ScenarioOptions {
+    std::uint64_t seed = 7;
+    bool fastForward = false;
+    bool checkSwap = true;
+    bool showHint = true;
+    int levelNumber = 1;
+};
+
+class Scenario {
+public:
+    explicit Scenario(ScenarioOptions options = {});
+    ~Scenario();
+
+    // Loads the level text and builds the play scene; runs until the board waits for the first swap.
+    // False (with a test failure) when the level does not load or the board never becomes ready.
+    bool Load(const std::string& levelJson);
+    bool Load(const LevelSpec& spec) { return Load(LevelJson(spec)); }
+
+    Board& board() { return *board_; }
+    HeadlessBackend& backend() { return backend_; }
+    Item* ItemAt(int i, int j) const;
+
+    // Presses on the item of cell (i, j), drags `distance` world units towards a neighbour, releases,
+    // then runs until the board is quiet.
+    void Drag(int i, int j, SWAP_DIRECTION direction, float distance = 0.6f);
+    // Drags with an explicit finger movement (world units, dx, dy) from the cell's centre.
+    void DragBy(int i, int j, float dx, float dy);
+    // Starts destruction of the items in the given cells, then the resolve routine, as a breaker or a
+    // booster would; runs until quiet.
+    void DestroyCells(const std::vector<std::pair<int, int>>& cells);
+
+    // Runs frames until the board is quiet: waiting for a swap with no counter busy for 0.3 s, or a
+    // level-end popup is open. False after maxSeconds.
+    bool RunUntilQuiet(float maxSeconds = 60.0f);
+    void Run(float seconds);
+
+    std::string Picture() const;
+    // Broken invariants, one line each; empty when all hold.
+    std::vector<std::string> CheckInvariants() const;
+
+    const std::vector<RecordedEvent>& events() const { return events_; }
+    std::vector<RecordedEvent> EventsNamed(const std::string& name) const;
+    void ClearEvents() { events_.clear(); }
+    // Events as text lines without their times, for comparing two runs.
+    std::vector<std::string> EventLines() const;
+
+private:
+    void Step();
+    Vec2 Screen(Vec3 world) const;
+
+    ScenarioOptions options_;
+    mutable HeadlessBackend backend_;
+    Board* board_ = nullptr;
+    std::vector<RecordedEvent> events_;
+    std::string dataDir_;
+};
+
+// Token of an item in the picture legend.
+std::string Token(const Item* item);
+
+// Normalises a picture written in a test: trims each line and joins cells with single blanks.
+std::string Pic(const std::string& picture);
+
+}  // namespace crumble::test

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace crumble {
+namespace {
+
+class SceneFixture : public ::testing::Test {
+protected:
+    SceneFixture() {
+        camera = world.CreateObject("Main Camera")->AddComponent<Camera>();
+        camera->gameObject()->SetPosition({0, 0, -10});
+    }
+    GameObject* Piece(const char* name, Vec3 at, int layer, int order) {
+        GameObject* o = world.CreateObject(name);
+        o->SetPosition(at);
+        auto* sr = o->AddComponent<SpriteRenderer>();
+        sr->sprite = {name, 100, 100, 100};
+        sr->sortingLayer = layer;
+        sr->sortingOrder = order;
+        o->AddComponent<BoxCollider2D>();
+        return o;
+    }
+    HeadlessBackend backend;
+    World& world = backend.world();
+    Camera* camera;
+};
+
+TEST_F(SceneFixture, CameraConvertsBothWays) {
+    // 1280 px high, orthographic size 5: 128 px per unit, centre of the screen at the camera.
+    EXPECT_FLOAT_EQ(camera->PixelsPerUnit(), 128.0f);
+    EXPECT_FLOAT_EQ(camera->aspect(), 720.0f / 1280.0f);
+    Vec3 w = camera->ScreenToWorldPoint({360 + 128, 640 - 256, 10});
+    EXPECT_EQ(w, Vec3(1, -2, 0));
+    EXPECT_EQ(camera->WorldToScreenPoint({1, -2, 0}).xy(), Vec2(488, 384));
+    EXPECT_EQ(Camera::main(), camera);
+    backend.SetScreenSize(1080, 1920);
+    EXPECT_EQ(camera->ScreenToWorldPoint({540, 960, 0}).xy(), Vec2(0, 0));
+}
+
+TEST_F(SceneFixture, OverlapPointPicksTheTopmostThenTheNewest) {
+    GameObject* low = Piece("low", {0, 0, 0}, 0, 5);
+    GameObject* high = Piece("high", {0.3f, 0, 0}, 1, 0);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{0.1f, 0})->gameObject(), high);  // layer beats order
+    high->SetActive(false);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{0.1f, 0})->gameObject(), low);
+    GameObject* twin = Piece("twin", {0, 0, 0}, 0, 5);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{0.1f, 0})->gameObject(), twin);  // same sorting: newest
+    EXPECT_EQ(Physics2D::OverlapPointAll(Vec2{0.1f, 0}).size(), 2u);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{3, 3}), nullptr);
+    low->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    twin->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{0.1f, 0}), nullptr);
+}
+
+TEST_F(SceneFixture, CollidersFollowScaleAndTurn) {
+    GameObject* bar = Piece("bar", {0, 0, 0}, 0, 0);
+    bar->GetComponent<BoxCollider2D>()->size = {4, 1};
+    bar->SetLocalRotation({0, 0, 90});  // now tall and thin
+    EXPECT_NE(Physics2D::OverlapPoint(Vec2{0, 1.8f}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{1.8f, 0}), nullptr);
+    GameObject* disc = world.CreateObject("disc");
+    disc->SetPosition({5, 0, 0});
+    disc->SetLocalScale({2, 2, 1});
+    disc->AddComponent<CircleCollider2D>()->radius = 0.5f;
+    EXPECT_NE(Physics2D::OverlapPoint(Vec2{5.9f, 0}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2{6.1f, 0}), nullptr);
+}
+
+TEST_F(SceneFixture, PressAndReleaseInOneFrameAreSeenOnTwoFrames) {
+    struct Recorder : Component {
+        std::vector<std::string> seen;
+        void Update() override {
+            if (Input::GetMouseButtonDown(0)) seen.push_back("down@" + std::to_string(Time::frameCount()));
+            if (Input::GetMouseButtonUp(0)) seen.push_back("up@" + std::to_string(Time::frameCount()));
+            if (Input::GetBackKeyDown()) seen.push_back("back@" + std::to_string(Time::frameCount()));
+        }
+    };
+    auto* r = world.CreateObject("R")->AddComponent<Recorder>();
+    backend.Press({100, 200});
+    backend.Release();
+    backend.BackKey();
+    backend.RunFixed(3.0f / 60.0f);
+    EXPECT_EQ(r->seen, (std::vector<std::string>{"down@1", "up@2", "back@2"}));
+    EXPECT_EQ(Input::mousePosition().xy(), Vec2(100, 200));
+}
+
+TEST_F(SceneFixture, DrawListIsSortedByLayerOrderThenCreation) {
+    world.SetSortingLayers({"Default", "Items", "Effects"});
+    Piece("c", {0, 0, 0}, 1, 0);
+    Piece("a", {0, 0, 0}, 0, 9);
+    Piece("d", {0, 0, 0}, 2, -1);
+    Piece("b", {0, 0, 0}, 1, 0);
+    GameObject* hidden = Piece("hidden", {0, 0, 0}, 2, 5);
+    hidden->SetActive(false);
+    backend.Step(0.01f);
+    std::vector<std::string> order;
+    for (const auto& d : backend.renderer().lastFrame()) order.push_back(d.objectName);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "c", "b", "d"}));
+    const DrawItem& a = backend.renderer().lastFrame().front();
+    EXPECT_FLOAT_EQ(a.x, 360);
+    EXPECT_FLOAT_EQ(a.y, 640);
+    EXPECT_FLOAT_EQ(a.width, 128);  // 1 world unit
+    auto* sr = world.FindObject("b")->GetComponent<SpriteRenderer>();
+    sr->SetSortingLayerName("Effects");
+    EXPECT_EQ(sr->sortingLayer, 2);
+    EXPECT_EQ(sr->sortingLayerName(), "Effects");
+    sr->gameObject()->SetLocalScale({2, 1, 1});
+    Bounds bb = sr->bounds();
+    EXPECT_EQ(bb.size, Vec3(2, 1, 0));
+}
+
+class UITest : public ::testing::Test {
+protected:
+    UITest() {
+        canvasObject = world.CreateObject("Canvas");
+        canvas = canvasObject->AddComponent<Canvas>();
+    }
+    GameObject* Box(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+        GameObject* o = world.CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = anchor;
+        rt->sizeDelta = size;
+        rt->SetAnchoredPosition(pos);
+        o->AddComponent<UIImage>()->sprite = {name, 10, 10, 100};
+        return o;
+    }
+    HeadlessBackend backend;
+    World& world = backend.world();
+    GameObject* canvasObject;
+    Canvas* canvas;
+};
+
+TEST_F(UITest, CanvasScalesTheReferenceLayout) {
+    backend.Step(0.01f);
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.0f);
+    backend.SetScreenSize(1440, 2560);
+    backend.Step(0.01f);
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+    EXPECT_EQ(canvasObject->position(), Vec3(720, 1280, 0));
+    backend.SetScreenSize(720, 2560);  // half way between fitting width (1) and height (2), in log scale
+    backend.Step(0.01f);
+    EXPECT_NEAR(canvas->scaleFactor(), std::sqrt(2.0f), 1e-5);
+}
+
+TEST_F(UITest, AnchorsFollowAScreenResize) {
+    backend.Step(0.01f);
+    GameObject* corner = Box("corner", canvasObject, {1, 1}, {-50, -50}, {100, 100});  // top-right
+    backend.Step(0.01f);
+    EXPECT_EQ(corner->position(), Vec3(670, 1230, 0));
+    backend.SetScreenSize(720, 1600);  // taller: the canvas grows, the corner stays in the corner
+    backend.Step(0.01f);
+    float s = canvas->scaleFactor();
+    Vec2 size = canvas->size();
+    EXPECT_NEAR(size.y * s, 1600.0f, 1e-3);
+    auto* rt = corner->GetComponent<RectTransform>();
+    EXPECT_EQ(rt->anchoredPosition(), Vec2(-50, -50));
+    auto corners = rt->GetWorldCorners();
+    EXPECT_NEAR(corners[2].x, 720.0f, 1e-3);  // its top-right corner touches the screen's
+    EXPECT_NEAR(corners[2].y, 1600.0f, 1e-3);
+}
+
+TEST_F(UITest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {
+    backend.Step(0.01f);
+    GameObject* ok = Box("OK", canvasObject, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    auto* button = ok->AddComponent<UIButton>();
+    int clicks = 0, presses = 0;
+    button->AddListener([&] { ++clicks; });
+    button->onPress.push_back([&] { ++presses; });
+    backend.Step(0.01f);
+
+    backend.Press({360, 640});
+    backend.Release();
+    backend.RunFixed(0.05f);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(presses, 1);
+
+    backend.Press({360, 640});  // slide off before letting go
+    backend.MoveTo({360, 900});
+    backend.Release();
+    backend.RunFixed(0.05f);
+    EXPECT_EQ(clicks, 1);
+
+    button->interactable = false;
+    backend.Press({360, 640});
+    backend.Release();
+    backend.RunFixed(0.05f);
+    EXPECT_EQ(clicks, 1);
+
+    button->interactable = true;
+    auto* cover = Box("Cover", canvasObject, {0.5f, 0.5f}, {0, 0}, {720, 1280});  // drawn on top, takes the hit
+    backend.Press({360, 640});
+    backend.Release();
+    backend.RunFixed(0.05f);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(UI::RaycastTop({360, 640}), cover);
+    cover->GetComponent<UIImage>()->raycastTarget = false;
+    EXPECT_EQ(UI::RaycastTop({360, 640}), ok);
+}
+
+TEST_F(UITest, ScrollViewDragsItsContentWithinBounds) {
+    backend.Step(0.01f);
+    GameObject* view = Box("View", canvasObject, {0.5f, 0.5f}, {0, 0}, {720, 1280});
+    GameObject* content = world.CreateObject("Content", view);
+    auto* crt = content->AddComponent<RectTransform>();
+    crt->sizeDelta = {720, 3000};
+    auto* scroll = view->AddComponent<ScrollView>();
+    scroll->content = content;
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+    backend.Press({360, 300});
+    backend.MoveTo({360, 340});  // past the drag threshold
+    backend.MoveTo({360, 540});
+    backend.Release();
+    backend.RunFixed(0.1f);
+    EXPECT_NEAR(scroll->contentOffset().y, 240.0f, 1e-3);
+    scroll->SetVerticalNormalizedPosition(0.0f);
+    EXPECT_NEAR(scroll->contentOffset().y, 3000.0f - 1280.0f, 1e-3);
+    scroll->SetContentOffset({0, 99999});
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.0f);
+}
+
+TEST_F(UITest, UIDrawsAfterWorldWithGroupAlphaAndFill) {
+    auto* cam = world.CreateObject("Cam")->AddComponent<Camera>();
+    (void)cam;
+    GameObject* sprite = world.CreateObject("WorldSprite");
+    sprite->AddComponent<SpriteRenderer>()->sprite = {"s", 10, 10, 100};
+    GameObject* panel = world.CreateObject("Panel", canvasObject);
+    panel->AddComponent<RectTransform>()->StretchToParent();
+    panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    GameObject* bar = Box("Bar", panel, {0.5f, 1.0f}, {0, -100}, {400, 40});
+    auto* img = bar->GetComponent<UIImage>();
+    img->type = ImageType::Filled;
+    img->fillAmount = 0.3f;
+    GameObject* label = world.CreateObject("Label", panel);
+    label->AddComponent<RectTransform>();
+    label->AddComponent<UIText>()->text = "Level 12";
+    backend.Step(0.01f);
+    const auto& list = backend.renderer().lastFrame();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].objectName, "WorldSprite");
+    EXPECT_EQ(list[1].objectName, "Bar");
+    EXPECT_TRUE(list[1].filled);
+    EXPECT_FLOAT_EQ(list[1].fillAmount, 0.3f);
+    EXPECT_FLOAT_EQ(list[1].color.a, 0.5f);
+    EXPECT_FLOAT_EQ(list[1].y, 100.0f);  // 100 below the top edge, in top-left pixels
+    EXPECT_FLOAT_EQ(list[1].width, 400.0f);
+    EXPECT_EQ(list[2].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(list[2].text, "Level 12");
+}
+
+}  // namespace
+}  // namespace crumble

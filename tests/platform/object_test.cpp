@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace crumble {
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+struct Probe : Component {
+    std::string tag;
+    explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+    void Awake() override { g_events->push_back(tag + ".Awake"); }
+    void OnEnable() override { g_events->push_back(tag + ".OnEnable"); }
+    void Start() override { g_events->push_back(tag + ".Start"); }
+    void Update() override { g_events->push_back(tag + ".Update"); }
+    void OnDisable() override { g_events->push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_events->push_back(tag + ".OnDestroy"); }
+};
+
+class ObjectTest : public ::testing::Test {
+protected:
+    ObjectTest() { g_events = &events; }
+    std::vector<std::string> events;  // outlives the backend, whose teardown still logs hooks
+    HeadlessBackend backend;
+    World& world = backend.world();
+};
+
+TEST_F(ObjectTest, LifecycleHooksRunInOrder) {
+    GameObject* o = world.CreateObject("A");
+    o->AddComponent<Probe>("a");
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    backend.Step(0.01f);
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
+    events.clear();
+    o->SetActive(false);
+    backend.Step(0.01f);  // inactive: no Update
+    o->SetActive(true);
+    Destroy(o);
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.Update", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(ObjectTest, AwakeWaitsUntilTheObjectIsActive) {
+    GameObject* parent = world.CreateObject("P");
+    parent->SetActive(false);
+    GameObject* child = world.CreateObject("C", parent);
+    child->AddComponent<Probe>("c");
+    backend.Step(0.01f);
+    EXPECT_TRUE(events.empty());
+    parent->SetActive(true);
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.Start", "c.Update"}));
+}
+
+TEST_F(ObjectTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+    GameObject* o = world.CreateObject("Doomed");
+    auto* probe = o->AddComponent<Probe>();
+    Ref<GameObject> ref = o;
+    Ref<Probe> pref = probe;
+
+    struct Killer : Component {
+        Ref<GameObject> target;
+        bool sawAliveAfterDestroy = false;
+        void Update() override {
+            if (!target) return;
+            Destroy(target);
+            // Still there for the rest of this frame.
+            sawAliveAfterDestroy = static_cast<bool>(target) && World::Find("Doomed") != nullptr;
+        }
+    };
+    auto* killer = world.CreateObject("Killer")->AddComponent<Killer>();
+    killer->target = ref;
+    backend.Step(0.01f);
+    EXPECT_TRUE(killer->sawAliveAfterDestroy);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(pref);
+    EXPECT_EQ(World::Find("Doomed"), nullptr);
+    EXPECT_EQ(world.ObjectCount(), 1u);
+}
+
+TEST_F(ObjectTest, DestroyAfterADelayWaitsForThatFrame) {
+    Ref<GameObject> ref = world.CreateObject("Later");
+    Destroy(ref, 0.5f);
+    backend.RunFixed(0.49f, 0.01f);
+    EXPECT_TRUE(ref);
+    backend.RunFixed(0.02f, 0.01f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(ObjectTest, ChildrenDieWithTheirParent) {
+    GameObject* root = world.CreateObject("Root");
+    GameObject* mid = world.CreateObject("Mid", root);
+    GameObject* leaf = world.CreateObject("Leaf", mid);
+    leaf->AddComponent<Probe>("leaf");
+    Ref<GameObject> rmid = mid, rleaf = leaf;
+    DestroyImmediate(root);
+    EXPECT_FALSE(rmid);
+    EXPECT_FALSE(rleaf);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(events.back(), "leaf.OnDestroy");
+}
+
+TEST_F(ObjectTest, DestroyedChildLeavesItsParent) {
+    GameObject* root = world.CreateObject("Root");
+    GameObject* a = world.CreateObject("A", root);
+    world.CreateObject("B", root);
+    Destroy(a);
+    EXPECT_EQ(root->childCount(), 2);
+    backend.Step(0.01f);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->GetChild(0)->name(), "B");
+}
+
+TEST_F(ObjectTest, ReparentingKeepsWorldOrLocalPlacement) {
+    GameObject* parent = world.CreateObject("Parent");
+    parent->SetPosition({10, 0, 0});
+    parent->SetLocalScale({2, 2, 1});
+    parent->SetLocalRotation({0, 0, 90});
+
+    GameObject* kept = world.CreateObject("Kept");
+    kept->SetPosition({1, 2, 0});
+    kept->SetParent(parent, true);
+    EXPECT_EQ(kept->position(), Vec3(1, 2, 0));
+    EXPECT_EQ(kept->lossyScale(), Vec3(1, 1, 1));
+    EXPECT_EQ(kept->localPosition(), Vec3(1, 4.5f, 0));  // (1-10, 2) turned back by 90 and halved
+
+    GameObject* local = world.CreateObject("Local");
+    local->SetPosition({1, 0, 0});
+    local->SetParent(parent, false);
+    EXPECT_EQ(local->localPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(local->position(), Vec3(10, 2, 0));  // turned 90 degrees, doubled
+
+    // Back to the root keeping the world placement.
+    local->SetParent(nullptr, true);
+    EXPECT_EQ(local->position(), Vec3(10, 2, 0));
+    EXPECT_EQ(local->localScale(), Vec3(2, 2, 1));
+}
+
+TEST_F(ObjectTest, ReparentingIntoItsOwnSubtreeIsRefused) {
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B", a);
+    LogCapture log;
+    a->SetParent(b);
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(b->parent(), a);
+    EXPECT_TRUE(log.Contains("cannot become a child"));
+}
+
+TEST_F(ObjectTest, FindByNameAndPath) {
+    GameObject* canvas = world.CreateObject("Canvas");
+    GameObject* popup = world.CreateObject("LosePopup(Clone)", canvas);
+    GameObject* button = world.CreateObject("Button", popup);
+    EXPECT_EQ(World::Find("LosePopup(Clone)"), popup);
+    EXPECT_EQ(World::Find("Canvas/LosePopup(Clone)/Button"), button);
+    EXPECT_EQ(canvas->Find("LosePopup(Clone)/Button"), button);
+    EXPECT_EQ(canvas->Find("Nope/Button"), nullptr);
+    popup->SetActive(false);
+    EXPECT_EQ(World::Find("Button"), nullptr);                   // inactive objects are not found
+    EXPECT_EQ(canvas->Find("LosePopup(Clone)/Button"), button);  // but children are
+    EXPECT_EQ(world.FindObject("Button", true), button);
+}
+
+TEST_F(ObjectTest, RefComparesAndCasts) {
+    GameObject* o = world.CreateObject("O");
+    auto* p = o->AddComponent<Probe>();
+    Ref<Component> base = p;
+    Ref<Probe> derived = base.As<Probe>();
+    EXPECT_TRUE(derived == base);
+    EXPECT_TRUE(derived == p);
+    EXPECT_FALSE(derived == nullptr);
+    Ref<Probe> copy = derived;
+    DestroyImmediate(p);
+    EXPECT_TRUE(copy == nullptr);
+    EXPECT_TRUE(copy == Ref<Probe>());
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+}
+
+TEST_F(ObjectTest, ObjectAddedByOnDestroyIsDestroyedToo) {
+    struct Spawner : Component {
+        void OnDestroy() override { gameObject()->world().CreateObject("Orphan?", gameObject()); }
+    };
+    GameObject* o = world.CreateObject("O");
+    o->AddComponent<Spawner>();
+    DestroyImmediate(o);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+}
+
+TEST_F(ObjectTest, ComponentSearchInChildren) {
+    GameObject* root = world.CreateObject("Root");
+    GameObject* a = world.CreateObject("A", root);
+    GameObject* b = world.CreateObject("B", root);
+    auto* pa = a->AddComponent<Probe>("a");
+    auto* pb = b->AddComponent<Probe>("b");
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), pa);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), pb);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(true), pa);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 2u);
+    EXPECT_EQ(b->GetComponentInParent<Probe>(), pb);
+}
+
+}  // namespace
+}  // namespace crumble

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/effects.h"
+#include "platform/headless/headless.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+
+namespace crumble {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("crumble-assets-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data" / "levels");
+        std::ofstream(root / "data" / "levels" / "12.json") << "{\"level\":12}";
+        std::ofstream(root / "data" / "notes.txt") << "plain";
+        std::ofstream(root / "secret.json") << "outside";
+        Resources::SetAssetsDir(root);
+    }
+    void TearDown() override {
+        Resources::SetAssetsDir({});
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+TEST_F(AssetsTest, LoadTextFindsJsonThenTxt) {
+    EXPECT_EQ(Resources::LoadText("levels/12").value_or(""), "{\"level\":12}");
+    EXPECT_EQ(Resources::LoadText("notes").value_or(""), "plain");
+    EXPECT_FALSE(Resources::LoadText("levels/13"));
+}
+
+TEST_F(AssetsTest, PathsEscapingTheDataRootAreRefused) {
+    for (const char* bad : {"../secret", "levels/../../secret", "/etc/passwd", "", "levels//12", "./levels/12",
+                            "levels\\12", "levels/12\n"}) {
+        LogCapture log;
+        EXPECT_FALSE(Resources::LoadText(bad)) << bad;
+        EXPECT_TRUE(log.Contains("refused")) << bad;
+    }
+    EXPECT_TRUE(Resources::IsSafeResourcePath("Prefs/Cookies/blue"));
+    EXPECT_TRUE(Resources::IsSafeResourcePath("Effects/Explosion (Blue)"));
+}
+
+TEST_F(AssetsTest, TheSourceTreeIsTheFallbackAssetsFolder) {
+    Resources::SetAssetsDir({});
+    if (std::getenv("CRUMBLE_ASSETS")) GTEST_SKIP() << "CRUMBLE_ASSETS is set";
+    EXPECT_EQ(fs::weakly_canonical(Resources::AssetsDir()), fs::weakly_canonical(CRUMBLE_SOURCE_DIR));
+}
+
+TEST(ResourcesTest, TemplatesBuildNamedObjects) {
+    HeadlessBackend b;
+    Resources::RegisterTemplate("Prefabs/Cookies/blue", [](World& w) {
+        GameObject* o = w.CreateObject("blue");
+        w.CreateObject("Shadow", o)->SetLocalPosition({0, -0.1f, 0});
+        return o;
+    });
+    GameObject* parent = b.world().CreateObject("Node");
+    parent->SetPosition({5, 5, 0});
+    EXPECT_TRUE(Resources::Has("Prefabs/Cookies/blue"));
+    GameObject* a = Resources::Instantiate("Prefabs/Cookies/blue", parent);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name(), "blue");
+    EXPECT_EQ(a->parent(), parent);
+    EXPECT_EQ(a->position(), Vec3(5, 5, 0));  // keeps its local placement under the parent
+    GameObject* c = Resources::InstantiateNamed("Prefabs/Cookies/blue", "LosePopup(Clone)");
+    EXPECT_EQ(c->name(), "LosePopup(Clone)");
+    EXPECT_NE(c->Find("Shadow"), nullptr);
+    GameObject* at = Resources::Instantiate("Prefabs/Cookies/blue", Vec3{1, 2, 0}, parent);
+    EXPECT_EQ(at->position(), Vec3(1, 2, 0));
+
+    LogCapture log;
+    EXPECT_EQ(Resources::Instantiate("Prefabs/Nope"), nullptr);
+    EXPECT_TRUE(log.Contains("no template at 'Prefabs/Nope'"));
+    Resources::RegisterTemplate("Prefabs/Broken", [](World&) -> GameObject* { throw std::runtime_error("bad"); });
+    EXPECT_EQ(Resources::Instantiate("Prefabs/Broken"), nullptr);
+    EXPECT_TRUE(log.Contains("template builder failed: bad"));
+}
+
+TEST(ResourcesTest, SpritesKnownAndUnknown) {
+    HeadlessBackend b;
+    Resources::RegisterSprite({"Cakes/cake_3_4", 300, 200, 100});
+    EXPECT_EQ(Resources::LoadSprite("Cakes/cake_3_4").width, 300);
+    LogCapture log;
+    Sprite s = Resources::LoadSprite("Cakes/none");
+    EXPECT_EQ(s.name, "Cakes/none");
+    EXPECT_EQ(s.width, 100);
+    Resources::LoadSprite("Cakes/none");
+    EXPECT_EQ(log.lines().size(), 1u);  // logged once
+}
+
+TEST(EffectPoolTest, InstancesReturnToThePoolAfterTheirDuration) {
+    HeadlessBackend b;
+    int built = 0;
+    Resources::RegisterTemplate("Effects/Rainbow", [&](World& w) {
+        ++built;
+        GameObject* o = w.CreateObject("Rainbow");
+        o->AddComponent<ParticleEffect>()->duration = 0.5f;
+        return o;
+    });
+    auto& pool = b.world().effects();
+    GameObject* first = pool.Get("Effects/Rainbow", {1, 1, 0});
+    GameObject* second = pool.Get("Effects/Rainbow", {2, 2, 0});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->activeSelf());
+    EXPECT_EQ(second->position(), Vec3(2, 2, 0));
+    b.RunFixed(0.6f);
+    EXPECT_FALSE(first->activeSelf());
+    GameObject* again = pool.Get("Effects/Rainbow", {3, 3, 0});
+    EXPECT_TRUE(again == first || again == second);
+    EXPECT_TRUE(again->activeSelf());
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(pool.InstanceCount("Effects/Rainbow"), 2);
+    // Restarted: it runs its whole duration again.
+    b.RunFixed(0.4f);
+    EXPECT_TRUE(again->activeSelf());
+    LogCapture log;
+    EXPECT_EQ(pool.Get("Effects/Unknown", {}), nullptr);
+    EXPECT_TRUE(log.Contains("no template"));
+}
+
+TEST(SceneTest, LoadingReplacesAllButPersistentObjects) {
+    HeadlessBackend b;
+    SceneManager::RegisterScene("Splash", 0, [](World& w) { w.CreateObject("Title"); });
+    SceneManager::RegisterScene("Map", 2, [](World& w) { w.CreateObject("MapScene"); });
+    SceneManager::LoadScene("Splash");
+    b.Step(0.01f);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Splash");
+    GameObject* keeper = b.world().CreateObject("GameData");
+    DontDestroyOnLoad(keeper);
+    Ref<GameObject> title = World::Find("Title");
+    ASSERT_TRUE(title);
+
+    auto op = SceneManager::LoadSceneAsync("Map");
+    ASSERT_TRUE(op);
+    op->allowSceneActivation = false;
+    b.Step(0.01f);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_TRUE(title);
+    op->allowSceneActivation = true;
+    b.Step(0.01f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FALSE(title);
+    EXPECT_NE(World::Find("MapScene"), nullptr);
+    EXPECT_NE(World::Find("GameData"), nullptr);
+    EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 2);
+
+    LogCapture log;
+    SceneManager::LoadScene("Nowhere");
+    EXPECT_TRUE(log.Contains("no scene named 'Nowhere'"));
+    EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
+}
+
+}  // namespace
+}  // namespace crumble

@@ -1,0 +1,89 @@
+#include "check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "level/level_parser.h"
+
+namespace crumble {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Level files in a folder: the numbered ones (1.json, 2.json, ... 999.json), in number order. The
+// shared tileset and anything else there is not a level.
+std::vector<fs::path> LevelFilesIn(const fs::path& dir) {
+    std::vector<std::pair<long, fs::path>> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const auto stem = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || stem.empty() ||
+            !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) || stem.size() > 9)
+            continue;
+        found.emplace_back(std::stol(stem), entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> out;
+    for (auto& [n, p] : found) out.push_back(p);
+    return out;
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err) {
+    std::vector<fs::path> files;
+    for (const auto& p : paths) {
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) {
+            auto inDir = LevelFilesIn(p);
+            if (inDir.empty()) err << p << ": no level files (N.json) in this folder\n";
+            files.insert(files.end(), inDir.begin(), inDir.end());
+        } else {
+            files.emplace_back(p);
+        }
+    }
+    if (files.empty()) {
+        err << "check: no level files given\n";
+        return 2;
+    }
+
+    // One name table across the run, as the game keeps it: a file that renumbers the shared tileset
+    // is reported against the names the earlier files fixed.
+    TileNameTable names;
+    int failed = 0;
+    int warned = 0;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            err << file.string() << ": cannot be read\n";
+            ++failed;
+            continue;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto result = ParseLevel(text.str(), file.string(), names);
+        if (!result.ok()) {
+            err << result.error << "\n";
+            ++failed;
+            continue;
+        }
+        for (const auto& [id, name] : result.names) {
+            auto it = names.find(id);
+            if (it == names.end()) {
+                names.emplace(id, name);
+            }
+        }
+        for (const auto& w : result.warnings) {
+            out << "warning: " << w << "\n";
+            ++warned;
+        }
+    }
+    out << files.size() << " level files checked: " << (files.size() - failed) << " load, " << failed
+        << " fail, " << warned << " warnings\n";
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace crumble
