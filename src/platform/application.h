@@ -16,18 +16,18 @@ struct AppState {
     std::string productName = "crumble";
     bool internetReachable = false;
     bool quitRequested = false;
-    std::vector<std::string> openedUrls;               // every URL asked for (kept for tests)
+    std::vector<std::string> openedUrls;              // every URL asked for (kept for tests)
     std::function<void(const std::string&)> openUrl;  // backend hook, may be empty
 };
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
 };
 
 class Application {
-public:
+  public:
     static void Quit();
     static bool quitRequested();
     static void OpenURL(const std::string& url);

@@ -7,7 +7,7 @@ namespace crumble {
 // Sound output a backend implements. Clip names are catalogue names; the backend maps them to
 // sound data.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual void PlayOneShot(const std::string& clip, float volume) = 0;
     virtual void PlayMusic(const std::string& clip, bool loop) = 0;
@@ -19,7 +19,7 @@ public:
 // Static view of the current world's device; calls are dropped when there is none. Volumes are
 // clamped to 0..1.
 class Audio {
-public:
+  public:
     static void PlayOneShot(const std::string& clip, float volume = 1.0f);
     static void PlayMusic(const std::string& clip, bool loop = true);
     static void StopMusic();

@@ -8,15 +8,15 @@ namespace crumble {
 struct Keyframe {
     float time = 0.0f;
     float value = 0.0f;
-    float inTangent = 0.0f;  // slope arriving at the key
-    float outTangent = 0.0f; // slope leaving the key
+    float inTangent = 0.0f;   // slope arriving at the key
+    float outTangent = 0.0f;  // slope leaving the key
 };
 
 // A value curve through (time, value) keys, cubic Hermite between keys, clamped to the first and
 // last value outside the keys. Keys given to the constructor keep their tangents (0 = flat);
 // AddKey(time, value) gives the new key a smooth slope through its neighbours.
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keys);
     explicit AnimationCurve(std::vector<Keyframe> keys);
@@ -35,7 +35,7 @@ public:
     const std::vector<Keyframe>& keys() const { return keys_; }
     int length() const { return static_cast<int>(keys_.size()); }
 
-private:
+  private:
     void Sort();
     std::vector<Keyframe> keys_;
 };

@@ -25,9 +25,11 @@ void ParticleEffect::Play() {
 GameObject* EffectPool::Get(std::string_view path, Vec3 position) {
     World::Scope scope(world_);
     auto it = instances_.find(path);
-    if (it == instances_.end()) it = instances_.emplace(std::string(path), std::vector<Ref<GameObject>>{}).first;
+    if (it == instances_.end())
+        it = instances_.emplace(std::string(path), std::vector<Ref<GameObject>>{}).first;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<GameObject>& r) { return !r; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<GameObject>& r) { return !r; }),
+               list.end());
     GameObject* object = nullptr;
     for (auto& r : list)
         if (!r->activeSelf() && !r->destroyPending()) {
@@ -50,9 +52,12 @@ GameObject* EffectPool::Get(std::string_view path, Vec3 position) {
 int EffectPool::InstanceCount(std::string_view path) const {
     auto it = instances_.find(path);
     if (it == instances_.end()) return 0;
-    return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](auto& r) { return static_cast<bool>(r); }));
+    return static_cast<int>(
+        std::count_if(it->second.begin(), it->second.end(), [](auto& r) { return static_cast<bool>(r); }));
 }
 
-EffectPool& EffectPool::Current() { return World::Current().effects(); }
+EffectPool& EffectPool::Current() {
+    return World::Current().effects();
+}
 
 }  // namespace crumble

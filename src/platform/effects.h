@@ -16,23 +16,23 @@ namespace crumble {
 class World;
 
 class ParticleEffect : public Component {
-public:
+  public:
     float duration = 1.0f;  // seconds of game time; 0 or less = plays until deactivated by hand
 
     // (Re)starts the effect; called by the pool on every hand-out.
     void Play();
     bool isPlaying() const { return playing_; }
 
-protected:
+  protected:
     void OnDisable() override { playing_ = false; }
 
-private:
+  private:
     bool playing_ = false;
     int generation_ = 0;
 };
 
 class EffectPool {
-public:
+  public:
     explicit EffectPool(World& world) : world_(world) {}
 
     // An activated instance of the effect template at `path`, placed at the world position, or null
@@ -43,7 +43,7 @@ public:
     // The current world's pool.
     static EffectPool& Current();
 
-private:
+  private:
     World& world_;
     std::map<std::string, std::vector<Ref<GameObject>>, std::less<>> instances_;
 };

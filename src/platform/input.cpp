@@ -11,33 +11,45 @@ namespace crumble {
 
 // ---- InputState ----
 
-void InputState::QueuePointerDown(Vec2 screen) { queue_.push_back({Kind::Down, screen}); }
-void InputState::QueuePointerMove(Vec2 screen) { queue_.push_back({Kind::Move, screen}); }
-void InputState::QueuePointerUp(Vec2 screen) { queue_.push_back({Kind::Up, screen}); }
-void InputState::QueueBackKey() { queue_.push_back({Kind::Back, position_}); }
+void InputState::QueuePointerDown(Vec2 screen) {
+    queue_.push_back({Kind::Down, screen});
+}
+void InputState::QueuePointerMove(Vec2 screen) {
+    queue_.push_back({Kind::Move, screen});
+}
+void InputState::QueuePointerUp(Vec2 screen) {
+    queue_.push_back({Kind::Up, screen});
+}
+void InputState::QueueBackKey() {
+    queue_.push_back({Kind::Back, position_});
+}
 
 void InputState::BeginFrame() {
     down_ = up_ = back_ = false;
     Vec2 start = position_;
-    // Events up to and including one press or release; the rest wait for the next frame, so game
-    // code sees every press, every release and the moves between them on frames of their own.
+    // A press or a release gets a frame of its own; moves (and the back key) queued before it are
+    // applied on the frame before. So game code sees every press, every release and the moves of a
+    // drag between them.
+    bool first = true;
     while (!queue_.empty()) {
         const Event ev = queue_.front();
+        bool transition = ev.kind == Kind::Down || ev.kind == Kind::Up;
+        if (transition && !first) break;
         queue_.pop_front();
-        bool changed = false;
+        first = false;
         switch (ev.kind) {
             case Kind::Down:
                 position_ = ev.position;
                 if (!held_) {
                     start = position_;
-                    held_ = down_ = changed = true;
+                    held_ = down_ = true;
                 }
                 break;
             case Kind::Up:
                 position_ = ev.position;
                 if (held_) {
                     held_ = false;
-                    up_ = changed = true;
+                    up_ = true;
                 }
                 break;
             case Kind::Move:
@@ -47,7 +59,7 @@ void InputState::BeginFrame() {
                 back_ = true;
                 break;
         }
-        if (changed) break;
+        if (transition) break;
     }
     delta_ = position_ - start;
 }
@@ -86,7 +98,8 @@ bool Input::GetBackKeyDown() {
 
 float Camera::aspect() const {
     const auto& app = gameObject()->world().app();
-    return app.screenHeight > 0 ? static_cast<float>(app.screenWidth) / static_cast<float>(app.screenHeight) : 1.0f;
+    return app.screenHeight > 0 ? static_cast<float>(app.screenWidth) / static_cast<float>(app.screenHeight)
+                                : 1.0f;
 }
 
 float Camera::PixelsPerUnit() const {
@@ -114,12 +127,9 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 Camera* Camera::main() {
     World* w = World::TryCurrent();
     if (!w) return nullptr;
-    Camera* found = nullptr;
-    w->ForEachComponent([&](Component* c) {
-        if (found || !c->isActiveAndEnabled()) return;
-        found = dynamic_cast<Camera*>(c);
-    });
-    return found;
+    for (auto* c : w->impl().cameras)
+        if (c->isActiveAndEnabled()) return static_cast<Camera*>(c);
+    return nullptr;
 }
 
 // ---- colliders ----
@@ -141,10 +151,10 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 world) {
     std::vector<Collider2D*> hits;
     World* w = World::TryCurrent();
     if (!w) return hits;
-    w->ForEachComponent([&](Component* c) {
-        auto* col = dynamic_cast<Collider2D*>(c);
-        if (col && col->isActiveAndEnabled() && col->OverlapPoint(world)) hits.push_back(col);
-    });
+    for (auto* c : w->impl().colliders) {
+        auto* col = static_cast<Collider2D*>(c);
+        if (col->isActiveAndEnabled() && col->OverlapPoint(world)) hits.push_back(col);
+    }
     struct Key {
         int layer, order;
         std::uint64_t id;

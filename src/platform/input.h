@@ -14,10 +14,11 @@
 namespace crumble {
 
 // Per-world input state. The backend queues events; the world applies them at the start of each
-// frame, up to one press or release per frame (moves before it included), so a quick tap is seen as
-// a press on one frame and a release on the next, and a drag's moves come after its press.
+// frame. A press or a release gets a frame of its own (moves queued before it come on the frame
+// before), so a quick tap is seen as a press on one frame and a release on the next, and the moves
+// of a drag on the frames between.
 class InputState {
-public:
+  public:
     // Backend side.
     void QueuePointerDown(Vec2 screen);
     void QueuePointerMove(Vec2 screen);
@@ -35,7 +36,7 @@ public:
     void BeginFrame();
     Vec2 pointerDelta() const { return delta_; }
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Back };
     struct Event {
         Kind kind;
@@ -52,7 +53,7 @@ private:
 
 // Static view of the current world's input, for game code.
 class Input {
-public:
+  public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);
@@ -64,7 +65,7 @@ public:
 // Orthographic camera: looks down -z at its object's x, y. orthographicSize is half the view
 // height in world units; the width follows the screen's aspect.
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5.0f;
     Color backgroundColor = Color::black;
 
@@ -80,27 +81,27 @@ public:
 };
 
 class Collider2D : public Component {
-public:
+  public:
     Vec2 offset{};  // in the object's local space
     virtual bool OverlapPoint(Vec2 world) const = 0;
 };
 
 // Axis-aligned in its object's local space (it turns and scales with the object).
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1.0f, 1.0f};
     bool OverlapPoint(Vec2 world) const override;
 };
 
 // Radius scaled by the larger of the object's world x and y scale.
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
     bool OverlapPoint(Vec2 world) const override;
 };
 
 class Physics2D {
-public:
+  public:
     // The first enabled collider on an active object containing the point. "First" means the one
     // drawn on top: highest sorting layer, then highest sorting order of a SpriteRenderer on the
     // collider's object (no renderer counts as layer 0, order 0), then the most recently created

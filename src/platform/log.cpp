@@ -27,9 +27,13 @@ LogSink SetLogSink(LogSink sink) {
     return previous;
 }
 
-LogCapture::LogCapture() : previous_(g_capture) { g_capture = this; }
+LogCapture::LogCapture() : previous_(g_capture) {
+    g_capture = this;
+}
 
-LogCapture::~LogCapture() { g_capture = previous_; }
+LogCapture::~LogCapture() {
+    g_capture = previous_;
+}
 
 bool LogCapture::Contains(std::string_view text) const {
     for (const auto& l : lines_)

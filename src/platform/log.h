@@ -17,7 +17,7 @@ LogSink SetLogSink(LogSink sink);
 
 // Collects every line logged on this thread while it lives (nested captures stack).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -28,7 +28,7 @@ public:
     bool Contains(std::string_view text) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     friend void Log(std::string_view line);
     std::vector<std::string> lines_;
     LogCapture* previous_ = nullptr;

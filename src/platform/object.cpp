@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "platform/world_impl.h"
 
@@ -26,7 +29,9 @@ Vec3 RotateZ(Vec3 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 
-float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+float SafeDiv(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 
 WorldTransform Compose(const WorldTransform& parent, Vec3 localPos, Vec3 localScale, Vec3 localRot) {
     WorldTransform w;
@@ -70,6 +75,20 @@ void CollectSubtree(GameObject* o, std::vector<GameObject*>& out, bool onlyActiv
 
 namespace detail {
 
+void WorldImpl::Register(Component* c) {
+    if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c)) drawables.push_back(c);
+    if (dynamic_cast<Camera*>(c)) cameras.push_back(c);
+    if (dynamic_cast<Canvas*>(c)) canvases.push_back(c);
+    if (dynamic_cast<Collider2D*>(c)) colliders.push_back(c);
+}
+
+void WorldImpl::Unregister(Component* c) {
+    for (auto* list : {&drawables, &cameras, &canvases, &colliders}) {
+        auto it = std::find(list->begin(), list->end(), c);
+        if (it != list->end()) list->erase(it);
+    }
+}
+
 void RefreshEnabled(Component& c) {
     GameObject* o = c.gameObject();
     bool should = !WorldAccess::destroying(c) && WorldAccess::awoken(c) && c.enabled() && o &&
@@ -111,7 +130,9 @@ void NotifyActivation(GameObject& object, bool nowActive) {
 
 Component::~Component() = default;
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -120,7 +141,8 @@ void Component::SetEnabled(bool enabled) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroying_ && object_ && !WorldAccess::dead(*object_) && object_->activeInHierarchy();
+    return enabled_ && !destroying_ && object_ && !WorldAccess::dead(*object_) &&
+           object_->activeInHierarchy();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -200,15 +222,21 @@ void GameObject::SetActive(bool active) {
     if (before != after && !dead_) detail::NotifyActivation(*this, after);
 }
 
-Vec3 GameObject::position() const { return WorldOf(this).position; }
+Vec3 GameObject::position() const {
+    return WorldOf(this).position;
+}
 
 void GameObject::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? InverseOf(WorldOf(parent_), world) : world;
 }
 
-Vec3 GameObject::lossyScale() const { return WorldOf(this).scale; }
+Vec3 GameObject::lossyScale() const {
+    return WorldOf(this).scale;
+}
 
-Vec3 GameObject::rotation() const { return WorldOf(this).rotation; }
+Vec3 GameObject::rotation() const {
+    return WorldOf(this).rotation;
+}
 
 void GameObject::SetRotation(Vec3 worldEuler) {
     localRotation_ = parent_ ? worldEuler - WorldOf(parent_).rotation : worldEuler;
@@ -219,7 +247,9 @@ Vec3 GameObject::TransformPoint(Vec3 local) const {
     return w.position + RotateZ(Vec3::Scale(w.scale, local), w.rotation.z);
 }
 
-Vec3 GameObject::InverseTransformPoint(Vec3 world) const { return InverseOf(WorldOf(this), world); }
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+    return InverseOf(WorldOf(this), world);
+}
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == parent_) return;
@@ -333,6 +363,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
+    impl.Register(c);
     if (dead_) {
         impl.TearDown(c);
         return c;

@@ -28,17 +28,17 @@ struct Life {
 
 // Base of everything a Ref<> can point at: a shared flag that turns false when the object dies.
 class Lifetime {
-public:
+  public:
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
     const std::shared_ptr<Life>& RefToken() const { return life_; }
 
-protected:
+  protected:
     Lifetime() : life_(std::make_shared<Life>()) {}
     ~Lifetime() { life_->alive = false; }
     void MarkDead() { life_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<Life> life_;
 };
 
@@ -49,7 +49,7 @@ struct WorldAccess;  // the world's private door into objects and components
 // once its object has been destroyed (end of the frame of Destroy, or at once for DestroyImmediate).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT: implicit, like a pointer
     Ref(T* p) : ptr_(p) {   // NOLINT: implicit, like a pointer
@@ -86,7 +86,7 @@ public:
         return Ref<U>(dynamic_cast<U*>(get()));
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<detail::Life> life_;
 };
@@ -102,7 +102,7 @@ Ref(T*) -> Ref<T>;
 //   LateUpdate every frame after all Updates
 //   OnDestroy  when it (or its object) is destroyed
 class Component : public detail::Lifetime {
-public:
+  public:
     virtual ~Component();
 
     GameObject* gameObject() const { return object_; }
@@ -128,7 +128,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -141,7 +141,7 @@ protected:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend struct detail::WorldAccess;
@@ -156,7 +156,7 @@ private:
 };
 
 class GameObject : public detail::Lifetime {
-public:
+  public:
     ~GameObject();
 
     World& world() const { return *world_; }
@@ -252,7 +252,7 @@ public:
     }
     std::vector<Component*> components() const;
 
-private:
+  private:
     friend class World;
     friend struct detail::WorldAccess;
     GameObject(World& world, std::string name, std::uint64_t id);
@@ -270,7 +270,7 @@ private:
     std::string name_;
     bool active_ = true;
     bool destroyPending_ = false;
-    bool dead_ = false;  // torn down; only its memory remains until the world frees it
+    bool dead_ = false;        // torn down; only its memory remains until the world frees it
     bool persistent_ = false;  // survives scene loads (root objects only)
     Vec3 localPosition_{};
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

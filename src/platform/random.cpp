@@ -14,7 +14,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 std::uint64_t ClockSeed() {
     auto t = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
@@ -23,9 +25,13 @@ std::uint64_t ClockSeed() {
 }
 }  // namespace
 
-Random::Random() { Seed(ClockSeed()); }
+Random::Random() {
+    Seed(ClockSeed());
+}
 
-Random::Random(std::uint64_t seed) { Seed(seed); }
+Random::Random(std::uint64_t seed) {
+    Seed(seed);
+}
 
 void Random::Seed(std::uint64_t seed) {
     seed_ = seed;
@@ -66,7 +72,9 @@ int Random::Range(int a, int b) {
     return static_cast<int>(b + 1 + static_cast<std::int64_t>(Below(span)));
 }
 
-float Random::Value() { return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f); }
+float Random::Value() {
+    return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f);
+}
 
 float Random::Range(float a, float b) {
     if (a == b) return a;
@@ -76,6 +84,8 @@ float Random::Range(float a, float b) {
     return r;
 }
 
-Random& Random::Current() { return World::Current().random(); }
+Random& Random::Current() {
+    return World::Current().random();
+}
 
 }  // namespace crumble

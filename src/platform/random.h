@@ -7,7 +7,7 @@ namespace crumble {
 // Seedable, platform-independent random numbers (xoshiro256** seeded through splitmix64; the
 // distributions are our own, so a seed gives the same draws with every compiler and library).
 class Random {
-public:
+  public:
     Random();  // seeded from the clock
     explicit Random(std::uint64_t seed);
 
@@ -28,7 +28,7 @@ public:
     // The current world's generator.
     static Random& Current();
 
-private:
+  private:
     std::uint64_t s_[4] = {};
     std::uint64_t seed_ = 0;
 };

@@ -19,7 +19,9 @@ void SpriteRenderer::SetSortingLayerName(std::string_view name) {
     sortingLayer = gameObject()->world().SortingLayerValue(name);
 }
 
-std::string SpriteRenderer::sortingLayerName() const { return gameObject()->world().SortingLayerName(sortingLayer); }
+std::string SpriteRenderer::sortingLayerName() const {
+    return gameObject()->world().SortingLayerName(sortingLayer);
+}
 
 Bounds SpriteRenderer::bounds() const {
     GameObject* o = gameObject();
@@ -34,17 +36,15 @@ Bounds SpriteRenderer::bounds() const {
 namespace {
 
 Camera* MainCameraOf(const World& world) {
-    Camera* found = nullptr;
-    world.ForEachComponent([&](Component* c) {
-        if (!found && c->isActiveAndEnabled()) found = dynamic_cast<Camera*>(c);
-    });
-    return found;
+    for (auto* c : world.impl().cameras)
+        if (c->isActiveAndEnabled()) return static_cast<Camera*>(c);
+    return nullptr;
 }
 
 struct Sorted {
     int layer, order;
     std::uint64_t id;
-    DrawItem item;
+    std::size_t index;
 };
 
 void AddWorldItems(const World& world, DrawList& out) {
@@ -53,12 +53,17 @@ void AddWorldItems(const World& world, DrawList& out) {
     const auto& app = world.app();
     float screenH = static_cast<float>(app.screenHeight);
     float ppu = cam->PixelsPerUnit();
-    std::vector<Sorted> items;
-    world.ForEachComponent([&](Component* c) {
-        if (!c->isActiveAndEnabled()) return;
+    std::vector<Sorted> keys;
+    std::vector<DrawItem> items;
+    auto add = [&](int layer, int order, std::uint64_t id, DrawItem d) {
+        keys.push_back({layer, order, id, items.size()});
+        items.push_back(std::move(d));
+    };
+    for (Component* c : world.impl().drawables) {
+        if (!c->isActiveAndEnabled()) continue;
         GameObject* o = c->gameObject();
         if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-            if (!sr->sprite.valid()) return;
+            if (!sr->sprite.valid()) continue;
             Vec3 s = o->lossyScale();
             Vec3 p = cam->WorldToScreenPoint(o->position());
             DrawItem d;
@@ -78,9 +83,9 @@ void AddWorldItems(const World& world, DrawList& out) {
             d.sortingOrder = sr->sortingOrder;
             d.objectId = o->id();
             d.objectName = o->name();
-            items.push_back({sr->sortingLayer, sr->sortingOrder, c->id(), std::move(d)});
+            add(sr->sortingLayer, sr->sortingOrder, c->id(), std::move(d));
         } else if (auto* tm = dynamic_cast<TextMesh*>(c)) {
-            if (tm->text.empty()) return;
+            if (tm->text.empty()) continue;
             Vec3 s = o->lossyScale();
             Vec3 p = cam->WorldToScreenPoint(o->position());
             DrawItem d;
@@ -97,15 +102,16 @@ void AddWorldItems(const World& world, DrawList& out) {
             d.sortingOrder = tm->sortingOrder;
             d.objectId = o->id();
             d.objectName = o->name();
-            items.push_back({tm->sortingLayer, tm->sortingOrder, c->id(), std::move(d)});
+            add(tm->sortingLayer, tm->sortingOrder, c->id(), std::move(d));
         }
-    });
-    std::stable_sort(items.begin(), items.end(), [](const Sorted& a, const Sorted& b) {
+    }
+    std::sort(keys.begin(), keys.end(), [](const Sorted& a, const Sorted& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.id < b.id;
     });
-    for (auto& s : items) out.push_back(std::move(s.item));
+    out.reserve(out.size() + keys.size());
+    for (auto& k : keys) out.push_back(std::move(items[k.index]));
 }
 
 void AddUIItems(const World& world, DrawList& out) {
@@ -131,8 +137,8 @@ void AddUIItems(const World& world, DrawList& out) {
             if (!img->sprite.valid()) return;
             d.kind = DrawItem::Kind::Sprite;
             d.image = img->sprite.name;
-            if (img->preserveAspect && img->sprite.width > 0.0f && img->sprite.height > 0.0f && width > 0.0f &&
-                height > 0.0f) {
+            if (img->preserveAspect && img->sprite.width > 0.0f && img->sprite.height > 0.0f &&
+                width > 0.0f && height > 0.0f) {
                 float aspect = img->sprite.width / img->sprite.height;
                 if (width / height > aspect)
                     d.width = height * aspect;

@@ -52,7 +52,7 @@ enum class TextAlignment {
 // Sorting layers are named; their value is their position in the world's table (see
 // World::SetSortingLayers; "Default" is 0 unless the table says otherwise).
 class SpriteRenderer : public Component {
-public:
+  public:
     Sprite sprite;  // an invalid (empty) sprite draws nothing
     Color color = Color::white;
     int sortingLayer = 0;
@@ -68,7 +68,7 @@ public:
 
 // Text drawn in the world. One font pixel is characterSize / 100 world units high.
 class TextMesh : public Component {
-public:
+  public:
     std::string text;
     int fontSize = 32;
     float characterSize = 1.0f;
@@ -91,9 +91,9 @@ struct DrawItem {
     std::string text;   // Text only
     float x = 0.0f;     // centre of the quad
     float y = 0.0f;
-    float width = 0.0f;   // quad size in pixels before turning (text: the layout box, may be 0)
+    float width = 0.0f;  // quad size in pixels before turning (text: the layout box, may be 0)
     float height = 0.0f;
-    float rotation = 0.0f;  // degrees, clockwise on the screen, about the centre
+    float rotation = 0.0f;       // degrees, clockwise on the screen, about the centre
     Color color = Color::white;  // tint with alpha (already multiplied by group alphas)
     bool flipX = false;
     bool flipY = false;
@@ -101,7 +101,8 @@ struct DrawItem {
     bool filled = false;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1.0f;
-    int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
+    int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right,
+                         // 2 top, 3 left
     bool fillClockwise = true;
     // Text.
     float fontSize = 0.0f;  // pixels
@@ -116,13 +117,13 @@ struct DrawItem {
 using DrawList = std::vector<DrawItem>;
 
 struct FrameInfo {
-    int width = 720;   // screen pixels
+    int width = 720;  // screen pixels
     int height = 1280;
     Color clearColor = Color::black;
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void BeginFrame(const FrameInfo& frame) = 0;
     // Draws in list order (back to front).

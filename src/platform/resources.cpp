@@ -53,7 +53,9 @@ void ResourceRegistry::RegisterTemplate(std::string path, TemplateBuilder builde
     templates_[std::move(path)] = std::move(builder);
 }
 
-bool ResourceRegistry::Has(std::string_view path) const { return templates_.find(path) != templates_.end(); }
+bool ResourceRegistry::Has(std::string_view path) const {
+    return templates_.find(path) != templates_.end();
+}
 
 const TemplateBuilder* ResourceRegistry::FindTemplate(std::string_view path) const {
     auto it = templates_.find(path);
@@ -77,7 +79,8 @@ bool ResourceRegistry::NoteMissingSprite(const std::string& path) {
 // ---- Resources ----
 
 void Resources::RegisterTemplate(std::string path, TemplateBuilder builder) {
-    if (World* w = CurrentWorld("RegisterTemplate")) w->resources().RegisterTemplate(std::move(path), std::move(builder));
+    if (World* w = CurrentWorld("RegisterTemplate"))
+        w->resources().RegisterTemplate(std::move(path), std::move(builder));
 }
 
 bool Resources::Has(std::string_view path) {
@@ -143,7 +146,8 @@ bool Resources::IsSafeResourcePath(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t slash = path.find('/', start);
-        std::string_view seg = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view seg =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (seg.empty() || seg == "." || seg == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -180,6 +184,8 @@ fs::path Resources::AssetsDir() {
     return fs::current_path(ec);
 }
 
-void Resources::SetAssetsDir(fs::path dir) { g_assetsOverride = std::move(dir); }
+void Resources::SetAssetsDir(fs::path dir) {
+    g_assetsOverride = std::move(dir);
+}
 
 }  // namespace crumble

@@ -23,7 +23,7 @@ using TemplateBuilder = std::function<GameObject*(World&)>;
 
 // Per-world registry behind the Resources calls.
 class ResourceRegistry {
-public:
+  public:
     void RegisterTemplate(std::string path, TemplateBuilder builder);
     bool Has(std::string_view path) const;
     const TemplateBuilder* FindTemplate(std::string_view path) const;
@@ -32,14 +32,14 @@ public:
     // Paths already reported missing (so each is logged once).
     bool NoteMissingSprite(const std::string& path);
 
-private:
+  private:
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
     std::map<std::string, Sprite, std::less<>> sprites_;
     std::map<std::string, bool, std::less<>> missingSprites_;
 };
 
 class Resources {
-public:
+  public:
     static void RegisterTemplate(std::string path, TemplateBuilder builder);
     static bool Has(std::string_view path);
     // Builds the template; with a parent, the new object is placed under it keeping its local
@@ -48,7 +48,8 @@ public:
     // The same, then placed at a world position.
     static GameObject* Instantiate(std::string_view path, Vec3 position, GameObject* parent = nullptr);
     // The same, then renamed.
-    static GameObject* InstantiateNamed(std::string_view path, std::string name, GameObject* parent = nullptr);
+    static GameObject* InstantiateNamed(std::string_view path, std::string name,
+                                        GameObject* parent = nullptr);
 
     static void RegisterSprite(Sprite sprite);  // under sprite.name
     static bool HasSprite(std::string_view path);

@@ -14,8 +14,12 @@ namespace detail {
 namespace {
 thread_local RoutineTask* g_task = nullptr;
 }
-RoutineTask* CurrentTask() { return g_task; }
-void SetCurrentTask(RoutineTask* task) { g_task = task; }
+RoutineTask* CurrentTask() {
+    return g_task;
+}
+void SetCurrentTask(RoutineTask* task) {
+    g_task = task;
+}
 }  // namespace detail
 
 void Routine::promise_type::unhandled_exception() const noexcept {

@@ -34,7 +34,7 @@ struct RoutineHandle {
 };
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
         template <class P>
@@ -48,7 +48,9 @@ public:
     struct promise_type {
         std::coroutine_handle<> continuation;  // the awaiting parent, when run as a child
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() const noexcept { return {}; }
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
@@ -84,7 +86,7 @@ public:
     // Hands the frame over (used by the world when the routine is started).
     Handle Release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     void Reset() {
         if (h_) h_.destroy();
@@ -127,11 +129,21 @@ struct WaitFixedStep {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds Wait(float seconds) { return WaitSeconds{seconds}; }
-inline WaitRealtimeSeconds WaitRealtime(float seconds) { return WaitRealtimeSeconds{seconds}; }
-inline WaitNextFrame NextFrame() { return {}; }
-inline WaitEndOfFrame EndOfFrame() { return {}; }
-inline WaitFixedStep FixedStep() { return {}; }
+inline WaitSeconds Wait(float seconds) {
+    return WaitSeconds{seconds};
+}
+inline WaitRealtimeSeconds WaitRealtime(float seconds) {
+    return WaitRealtimeSeconds{seconds};
+}
+inline WaitNextFrame NextFrame() {
+    return {};
+}
+inline WaitEndOfFrame EndOfFrame() {
+    return {};
+}
+inline WaitFixedStep FixedStep() {
+    return {};
+}
 
 // co_await WaitUntil(pred): returns at once if pred() holds, else checks once per frame (after
 // Update) until it does.

@@ -20,7 +20,8 @@ detail::WorldImpl* Impl(const char* what) {
 }  // namespace
 
 void SceneManager::RegisterScene(std::string name, int buildIndex, SceneBuilder builder) {
-    if (auto* w = Impl("RegisterScene")) w->scenes[std::move(name)] = detail::SceneEntry{buildIndex, std::move(builder)};
+    if (auto* w = Impl("RegisterScene"))
+        w->scenes[std::move(name)] = detail::SceneEntry{buildIndex, std::move(builder)};
 }
 
 void SceneManager::LoadScene(std::string_view name) {

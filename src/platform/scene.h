@@ -24,14 +24,14 @@ struct SceneLoadOperation {
 };
 
 class SceneManager {
-public:
+  public:
     static void RegisterScene(std::string name, int buildIndex, SceneBuilder builder);
     // Switches at the end of this frame. Unknown names are logged and ignored.
     static void LoadScene(std::string_view name);
     // Null (logged) for unknown names.
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
     static std::string activeSceneName();
-    static int activeSceneBuildIndex();  // -1 before the first scene
+    static int activeSceneBuildIndex();              // -1 before the first scene
     static int BuildIndexOf(std::string_view name);  // -1 when unknown
 };
 

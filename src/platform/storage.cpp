@@ -22,12 +22,16 @@ namespace fs = std::filesystem;
 namespace {
 thread_local fs::path g_dataDirOverride;
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 fs::path DefaultDataDir() {
     if (const char* env = std::getenv("CRUMBLE_DATA_DIR"); env && *env) return fs::path(env);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/') return fs::path(xdg) / "crumble";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "crumble";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
+        return fs::path(xdg) / "crumble";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "crumble";
     return fs::path("crumble-data");
 }
 
@@ -55,9 +59,13 @@ fs::path Storage::DataDir() {
     return dir;
 }
 
-void Storage::SetDataDir(fs::path dir) { g_dataDirOverride = std::move(dir); }
+void Storage::SetDataDir(fs::path dir) {
+    g_dataDirOverride = std::move(dir);
+}
 
-fs::path Storage::Resolve(const fs::path& path) { return path.is_absolute() ? path : DataDir() / path; }
+fs::path Storage::Resolve(const fs::path& path) {
+    return path.is_absolute() ? path : DataDir() / path;
+}
 
 bool Storage::Exists(const fs::path& path) {
     std::error_code ec;
@@ -93,7 +101,11 @@ bool Storage::WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t
     if (dir.empty()) dir = ".";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp.XXXXXX")).string();
+    // Built by appends: g++ 12 at -O3 warns falsely (-Wrestrict) on "." + std::string.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".tmp.XXXXXX";
+    std::string tmpl = (dir / leaf).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -123,7 +135,8 @@ bool Storage::WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t
 }
 
 bool Storage::WriteFileAtomic(const fs::path& path, std::string_view text) {
-    return WriteFileAtomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return WriteFileAtomic(
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 bool Storage::Remove(const fs::path& path) {
@@ -184,7 +197,9 @@ const nlohmann::ordered_json* Lookup(std::string_view key) {
 
 }  // namespace
 
-bool Prefs::HasKey(std::string_view key) { return Lookup(key) != nullptr; }
+bool Prefs::HasKey(std::string_view key) {
+    return Lookup(key) != nullptr;
+}
 
 int Prefs::GetInt(std::string_view key, int fallback) {
     const auto* v = Lookup(key);
@@ -242,6 +257,8 @@ void Prefs::DeleteAll() {
     Save(p);
 }
 
-void Prefs::Reload() { g_prefs.loaded = false; }
+void Prefs::Reload() {
+    g_prefs.loaded = false;
+}
 
 }  // namespace crumble

@@ -13,7 +13,7 @@
 namespace crumble {
 
 class Storage {
-public:
+  public:
     // SetDataDir() on this thread (the app's --data-dir), else $CRUMBLE_DATA_DIR, else
     // $XDG_DATA_HOME/crumble, else ~/.local/share/crumble. Created on demand (logged on failure).
     static std::filesystem::path DataDir();
@@ -37,7 +37,7 @@ public:
 // Getters return the default when the key is missing or holds another type (an int reads as a
 // float, not the other way round).
 class Prefs {
-public:
+  public:
     static bool HasKey(std::string_view key);
     static int GetInt(std::string_view key, int fallback = 0);
     static void SetInt(std::string_view key, int value);

@@ -19,7 +19,7 @@ struct TimeState {
 // Static view of the current world's clock, for game code (Time::deltaTime() ...).
 // While a due routine, tween callback or invoke runs, time() reads that event's deadline.
 class Time {
-public:
+  public:
     static float time();
     static double timeAsDouble();
     static float deltaTime();

@@ -53,8 +53,10 @@ float EaseValue(Ease ease, float p) {
         case Ease::EaseOutBack:
             return 1.0f + c3 * std::pow(p - 1.0f, 3.0f) + c1 * std::pow(p - 1.0f, 2.0f);
         case Ease::EaseInOutBack:
-            return p < 0.5f ? (std::pow(2.0f * p, 2.0f) * ((c2 + 1.0f) * 2.0f * p - c2)) / 2.0f
-                            : (std::pow(2.0f * p - 2.0f, 2.0f) * ((c2 + 1.0f) * (p * 2.0f - 2.0f) + c2) + 2.0f) / 2.0f;
+            return p < 0.5f
+                       ? (std::pow(2.0f * p, 2.0f) * ((c2 + 1.0f) * 2.0f * p - c2)) / 2.0f
+                       : (std::pow(2.0f * p - 2.0f, 2.0f) * ((c2 + 1.0f) * (p * 2.0f - 2.0f) + c2) + 2.0f) /
+                             2.0f;
         case Ease::EaseOutBounce: {
             constexpr float n1 = 7.5625f;
             constexpr float d1 = 2.75f;
@@ -84,7 +86,8 @@ double Plays(const TweenOptions& o) {
 // Linear progress of one play at game time `time`.
 float Progress(const TweenRec& t, double time) {
     double dur = static_cast<double>(t.opt.duration);
-    if (dur <= 0.0) return t.opt.loop == LoopType::PingPong && static_cast<long long>(Plays(t.opt)) % 2 == 0 ? 0.f : 1.f;
+    if (dur <= 0.0)
+        return t.opt.loop == LoopType::PingPong && static_cast<long long>(Plays(t.opt)) % 2 == 0 ? 0.f : 1.f;
     double legs = std::max(0.0, (time - t.startTime) / dur);
     double plays = Plays(t.opt);
     double leg, frac;
@@ -167,20 +170,23 @@ void ApplyAt(TweenRec& t, double time) {
             break;
         }
         case TweenKind::Value:
-            if (t.onUpdate) detail::Guarded("tween update", [&] { t.onUpdate(Mathf::LerpUnclamped(t.fromValue, t.toValue, e)); });
+            if (t.onUpdate)
+                detail::Guarded("tween update",
+                                [&] { t.onUpdate(Mathf::LerpUnclamped(t.fromValue, t.toValue, e)); });
             break;
     }
 }
 
-double EndTime(const TweenRec& t) { return t.startTime + static_cast<double>(t.opt.duration) * Plays(t.opt); }
+double EndTime(const TweenRec& t) {
+    return t.startTime + static_cast<double>(t.opt.duration) * Plays(t.opt);
+}
 
 detail::WorldImpl* TweenWorld(GameObject* object, const char* what) {
     if (!object) {
         Log(std::string(what) + ": no object");
         return nullptr;
     }
-    if (object->destroyPending() && !object->RefToken()->alive) return nullptr;
-    if (!object->RefToken()->alive) return nullptr;
+    if (!object->RefToken()->alive) return nullptr;  // already torn down
     return &object->world().impl();
 }
 
@@ -204,7 +210,8 @@ TweenHandle WorldImpl::AddTween(std::unique_ptr<TweenRec> rec) {
     auto& o = rec->opt;
     if (!(o.duration >= 0.0f) || !std::isfinite(o.duration)) o.duration = 0.0f;
     if (!(o.delay >= 0.0f) || !std::isfinite(o.delay)) o.delay = 0.0f;
-    if (o.duration <= 0.0f && o.loop != LoopType::Once && o.loops <= 0) o.loop = LoopType::Once;  // endless zero-length loop
+    if (o.duration <= 0.0f && o.loop != LoopType::Once && o.loops <= 0)
+        o.loop = LoopType::Once;  // endless zero-length loop
     rec->id = nextTweenId++;
     rec->startTime = now() + static_cast<double>(o.delay);
     TweenRec* t = rec.get();
@@ -259,7 +266,8 @@ void WorldImpl::StartTween(TweenRec& t, double time) {
             break;
         case TweenKind::Rotate:
             t.from = t.opt.local ? o->localRotation() : o->rotation();
-            t.to = {t.from.x + Mathf::DeltaAngle(t.from.x, t.to.x), t.from.y + Mathf::DeltaAngle(t.from.y, t.to.y),
+            t.to = {t.from.x + Mathf::DeltaAngle(t.from.x, t.to.x),
+                    t.from.y + Mathf::DeltaAngle(t.from.y, t.to.y),
                     t.from.z + Mathf::DeltaAngle(t.from.z, t.to.z)};
             break;
         case TweenKind::Shake:
@@ -311,7 +319,10 @@ TweenHandle Tweens::MoveTo(GameObject* object, Vec3 target, const TweenOptions& 
 }
 
 TweenHandle Tweens::MoveAlong(GameObject* object, std::vector<Vec3> points, const TweenOptions& options) {
-    if (points.empty()) return Make(object, TweenKind::Move, object ? (options.local ? object->localPosition() : object->position()) : Vec3{}, options, "MoveAlong");
+    if (points.empty())
+        return Make(object, TweenKind::Move,
+                    object ? (options.local ? object->localPosition() : object->position()) : Vec3{}, options,
+                    "MoveAlong");
     auto h = Make(object, TweenKind::MovePath, points.back(), options, "MoveAlong");
     if (h) object->world().impl().tweenById[h.id]->path = std::move(points);
     return h;

@@ -69,7 +69,7 @@ T GetParam(const TweenParams& params, const std::string& key, T fallback) {
 
 // A callback that takes the parameter table, or none.
 class TweenCallback {
-public:
+  public:
     TweenCallback() = default;
     template <class F, class = std::enable_if_t<std::is_invocable_v<F&, const TweenParams&> ||
                                                 std::is_invocable_v<F&>>>
@@ -85,7 +85,7 @@ public:
         if (fn_) fn_(params);
     }
 
-private:
+  private:
     std::function<void(const TweenParams&)> fn_;
 };
 
@@ -112,11 +112,12 @@ struct TweenHandle {
 };
 
 class Tweens {
-public:
+  public:
     // To a point (world position, or local with options.local).
     static TweenHandle MoveTo(GameObject* object, Vec3 target, const TweenOptions& options = {});
     // From the current position through the points in order, at even speed along the way.
-    static TweenHandle MoveAlong(GameObject* object, std::vector<Vec3> points, const TweenOptions& options = {});
+    static TweenHandle MoveAlong(GameObject* object, std::vector<Vec3> points,
+                                 const TweenOptions& options = {});
     // By an offset from the position it has when it starts.
     static TweenHandle MoveBy(GameObject* object, Vec3 offset, const TweenOptions& options = {});
     // Local scale.

@@ -21,10 +21,10 @@ bool HasCanvasAncestor(const GameObject* o) {
 
 std::vector<Canvas*> RootCanvases(const World& world) {
     std::vector<Canvas*> out;
-    world.ForEachComponent([&](Component* c) {
-        auto* canvas = dynamic_cast<Canvas*>(c);
-        if (canvas && canvas->isActiveAndEnabled() && !HasCanvasAncestor(canvas->gameObject())) out.push_back(canvas);
-    });
+    for (auto* c : world.impl().canvases) {
+        auto* canvas = static_cast<Canvas*>(c);
+        if (canvas->isActiveAndEnabled() && !HasCanvasAncestor(canvas->gameObject())) out.push_back(canvas);
+    }
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->id() < b->id();
@@ -66,7 +66,9 @@ Component* FindHandler(GameObject* o, bool wantsDrag) {
     return nullptr;
 }
 
-PointerHandler* AsHandler(const Ref<Component>& r) { return r ? dynamic_cast<PointerHandler*>(r.get()) : nullptr; }
+PointerHandler* AsHandler(const Ref<Component>& r) {
+    return r ? dynamic_cast<PointerHandler*>(r.get()) : nullptr;
+}
 
 void RunActions(const std::vector<std::function<void()>>& actions, const char* what) {
     auto copy = actions;  // an action may change the list
@@ -80,7 +82,8 @@ void RunActions(const std::vector<std::function<void()>>& actions, const char* w
 
 float Canvas::scaleFactor() const {
     const auto& app = gameObject()->world().app();
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || app.screenWidth <= 0 || app.screenHeight <= 0)
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || app.screenWidth <= 0 ||
+        app.screenHeight <= 0)
         return 1.0f;
     float lw = std::log2(static_cast<float>(app.screenWidth) / referenceResolution.x);
     float lh = std::log2(static_cast<float>(app.screenHeight) / referenceResolution.y);
@@ -95,6 +98,7 @@ Vec2 Canvas::size() const {
 
 void Canvas::Awake() {
     if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+    Layout();  // children added before the first frame see the real canvas size
 }
 
 void Canvas::Layout() {
@@ -104,7 +108,8 @@ void Canvas::Layout() {
     float s = scaleFactor();
     o->SetLocalRotation({});
     o->SetLocalScale({s, s, 1.0f});
-    o->SetPosition({static_cast<float>(app.screenWidth) * 0.5f, static_cast<float>(app.screenHeight) * 0.5f, 0.0f});
+    o->SetPosition(
+        {static_cast<float>(app.screenWidth) * 0.5f, static_cast<float>(app.screenHeight) * 0.5f, 0.0f});
     if (auto* rt = o->GetComponent<RectTransform>()) {
         rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
         rt->sizeDelta = size();
@@ -121,7 +126,8 @@ Vec2 RectTransform::ParentSize() const {
 
 Vec2 RectTransform::rectSize() const {
     Vec2 ps = ParentSize();
-    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+            ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
 
 Rect RectTransform::rect() const {
@@ -138,19 +144,29 @@ Vec2 RectTransform::AnchorReference() const {
             pr.y + pr.height * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
 }
 
-Vec2 RectTransform::anchoredPosition() const { return gameObject()->localPosition().xy() - AnchorReference(); }
+Vec2 RectTransform::anchoredPosition() const {
+    return gameObject()->localPosition().xy() - AnchorReference();
+}
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
     Vec2 ref = AnchorReference();
     Vec3 lp = gameObject()->localPosition();
     gameObject()->SetLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});
+    Remember();
+}
+
+void RectTransform::Remember() {
+    lastParent_ = gameObject()->parent();
+    lastParentSize_ = ParentSize();
+    lastAnchored_ = anchoredPosition();
 }
 
 std::vector<Vec3> RectTransform::GetWorldCorners() const {
     Rect r = rect();
     GameObject* o = gameObject();
     return {o->TransformPoint({r.x, r.y, 0.0f}), o->TransformPoint({r.x, r.y + r.height, 0.0f}),
-            o->TransformPoint({r.x + r.width, r.y + r.height, 0.0f}), o->TransformPoint({r.x + r.width, r.y, 0.0f})};
+            o->TransformPoint({r.x + r.width, r.y + r.height, 0.0f}),
+            o->TransformPoint({r.x + r.width, r.y, 0.0f})};
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
@@ -167,10 +183,9 @@ void RectTransform::StretchToParent() {
 
 void RectTransform::KeepAnchoring() {
     Vec2 ps = ParentSize();
-    if (lastParentSize_.x >= 0.0f && !(ps.x == lastParentSize_.x && ps.y == lastParentSize_.y))
+    if (gameObject()->parent() == lastParent_ && !(ps.x == lastParentSize_.x && ps.y == lastParentSize_.y))
         SetAnchoredPosition(lastAnchored_);
-    lastParentSize_ = ps;
-    lastAnchored_ = anchoredPosition();
+    Remember();
 }
 
 // ---- widgets ----
@@ -196,7 +211,9 @@ void UIButton::OnPointerUp(const PointerEvent&) {
     if (interactable && GroupsInteractable(gameObject())) RunActions(onRelease, "button release");
 }
 
-void UIButton::OnPointerClick(const PointerEvent&) { Click(); }
+void UIButton::OnPointerClick(const PointerEvent&) {
+    Click();
+}
 
 void ScrollView::EnsureOrigin() const {
     if (hasOrigin_ || !content) return;
@@ -272,7 +289,9 @@ GameObject* UI::RaycastTop(Vec2 screen) {
     return top;
 }
 
-bool UI::IsPointerOverUI() { return RaycastTop(Input::mousePosition().xy()) != nullptr; }
+bool UI::IsPointerOverUI() {
+    return RaycastTop(Input::mousePosition().xy()) != nullptr;
+}
 
 namespace detail {
 

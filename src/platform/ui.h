@@ -28,7 +28,7 @@ struct Rect {
 // The root of a UI tree. Each frame the world places its object at the screen centre and scales it
 // by scaleFactor(); children are laid out in reference units (canvas units).
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{720.0f, 1280.0f};
     float matchWidthOrHeight = 0.5f;  // 0 = fit width, 1 = fit height, between = blend (log scale)
     int sortingOrder = 0;             // higher canvases draw later (on top)
@@ -39,13 +39,13 @@ public:
     // Places the canvas for the current screen (the world calls it every frame).
     void Layout();
 
-protected:
+  protected:
     void Awake() override;
 };
 
 // Multiplies the alpha of everything below it; can make a subtree ignore the pointer.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -55,7 +55,7 @@ public:
 // (tweens move it); anchoredPosition is localPosition measured from the anchor reference point.
 // When the parent's size changes (screen resize), anchoredPosition is kept.
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -74,25 +74,31 @@ public:
     // Stretch to fill the parent.
     void StretchToParent();
 
-    // Keeps anchoredPosition when the parent's size changed since the last call (world calls it).
+    // Keeps anchoredPosition when the parent's size changed since it was last seen (the world calls
+    // it every frame). A new parent is taken as it is.
     void KeepAnchoring();
 
-private:
+  protected:
+    void Awake() override { Remember(); }
+
+  private:
     Vec2 ParentSize() const;
     Vec2 AnchorReference() const;
-    Vec2 lastParentSize_{-1.0f, -1.0f};
+    void Remember();
+    const GameObject* lastParent_ = nullptr;
+    Vec2 lastParentSize_{};
     Vec2 lastAnchored_{};
 };
 
 // Base of the UI pieces that draw and can be hit by the pointer.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white;
     bool raycastTarget = true;
 };
 
 class UIText : public Graphic {
-public:
+  public:
     std::string text;
     int fontSize = 32;  // canvas units
     TextAlignment alignment = TextAlignment::MiddleCenter;
@@ -102,7 +108,7 @@ public:
 enum class ImageType { Simple, Filled };
 
 class UIImage : public Graphic {
-public:
+  public:
     Sprite sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -118,7 +124,7 @@ public:
 // A picture that is not a catalogue sprite (for example a downloaded one), by the key it was
 // loaded under (Renderer::LoadImage).
 class UIRawImage : public Graphic {
-public:
+  public:
     std::string texture;
 };
 
@@ -131,7 +137,7 @@ struct PointerEvent {
 // Receives pointer events for the UI object it sits on (or for graphics below it in the hierarchy
 // that have no handler of their own).
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual void OnPointerDown(const PointerEvent& e) { (void)e; }
     virtual void OnPointerUp(const PointerEvent& e) { (void)e; }
@@ -146,7 +152,7 @@ public:
 };
 
 class UIButton : public Component, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     std::vector<std::function<void()>> onClick;
     std::vector<std::function<void()>> onPress;    // pointer went down on it (while interactable)
@@ -163,7 +169,7 @@ public:
 
 // Drags its content rectangle inside its own rectangle (the viewport), clamped at the edges.
 class ScrollView : public Component, public PointerHandler {
-public:
+  public:
     Ref<GameObject> content;
     bool vertical = true;
     bool horizontal = false;
@@ -180,7 +186,7 @@ public:
     bool WantsDrag() const override { return true; }
     void OnDrag(const PointerEvent& e) override;
 
-private:
+  private:
     Vec2 ScrollRange() const;  // how far the content can move on each axis
     void EnsureOrigin() const;
     mutable Vec2 origin_{};  // content position at offset 0
@@ -189,7 +195,7 @@ private:
 
 // Pointer routing for the UI of the current world.
 class UI {
-public:
+  public:
     // The topmost raycast-target graphic under the screen point, or null.
     static GameObject* RaycastTop(Vec2 screen);
     // The pointer is over a raycast-target graphic now.

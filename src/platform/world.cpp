@@ -94,11 +94,29 @@ void Subtree(GameObject* o, std::vector<GameObject*>& out) {
 }
 
 void RemoveFromRegistry(WorldImpl& w, Component* c) {
-    auto it = std::find(w.components.begin(), w.components.end(), c);
-    if (it != w.components.end()) {
-        *it = nullptr;
-        ++w.deadComponentSlots;
+    // The registry is in id order (nulls aside), so a binary search over ids finds the slot.
+    auto& v = w.components;
+    std::size_t lo = 0, hi = v.size();
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        std::size_t probe = mid;
+        while (probe < hi && !v[probe]) ++probe;  // skip empty slots
+        if (probe == hi) {
+            hi = mid;
+            continue;
+        }
+        if (v[probe] == c) {
+            v[probe] = nullptr;
+            ++w.deadComponentSlots;
+            w.Unregister(c);
+            return;
+        }
+        if (v[probe]->id() < c->id())
+            lo = probe + 1;
+        else
+            hi = mid;
     }
+    w.Unregister(c);
 }
 
 // OnDisable and OnDestroy, once per component.
@@ -197,8 +215,9 @@ World::World(std::uint64_t seed) : impl_(std::make_unique<detail::WorldImpl>(*th
 World::~World() {
     Scope scope(*this);
     impl_->tearingDown = true;
-    // Every object goes, with its OnDestroy, oldest first.
-    while (!impl_->objects.empty()) {
+    // Every object goes, with its OnDestroy, oldest first. (Hooks that keep making objects are
+    // cut off; what is left is freed without hooks.)
+    for (int rounds = 0; !impl_->objects.empty() && rounds < 1000000; ++rounds) {
         GameObject* root = impl_->objects.begin()->second.get();
         while (root->parent()) root = root->parent();
         impl_->TearDown(root);
@@ -221,10 +240,16 @@ World& World::Current() {
     return *g_current;
 }
 
-World* World::TryCurrent() { return g_current; }
+World* World::TryCurrent() {
+    return g_current;
+}
 
-World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
-World::Scope::~Scope() { g_current = previous_; }
+World::Scope::Scope(World& world) : previous_(g_current) {
+    g_current = &world;
+}
+World::Scope::~Scope() {
+    g_current = previous_;
+}
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     std::uint64_t id = impl_->nextObjectId++;
@@ -263,7 +288,9 @@ std::vector<GameObject*> World::RootObjects() const {
     return out;
 }
 
-std::size_t World::ObjectCount() const { return impl_->objects.size(); }
+std::size_t World::ObjectCount() const {
+    return impl_->objects.size();
+}
 
 void World::ForEachComponent(const std::function<void(Component*)>& fn, bool includeInactive) const {
     auto& comps = impl_->components;
@@ -276,7 +303,9 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn, bool inc
     }
 }
 
-void World::Tick(float dt) { TickSeconds(static_cast<double>(dt)); }
+void World::Tick(float dt) {
+    TickSeconds(static_cast<double>(dt));
+}
 
 void World::TickSeconds(double dt) {
     using detail::EventKind;
@@ -440,7 +469,8 @@ void World::TickSeconds(double dt) {
     w.componentGraveyard.clear();
     w.objectGraveyard.clear();
     if (w.deadComponentSlots > 64 && w.deadComponentSlots * 2 > w.components.size()) {
-        w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr), w.components.end());
+        w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr),
+                           w.components.end());
         w.deadComponentSlots = 0;
     }
     w.CompactTweens();
@@ -503,9 +533,13 @@ bool World::WantsFrame() const {
     return false;
 }
 
-const TimeState& World::clock() const { return impl_->clock; }
+const TimeState& World::clock() const {
+    return impl_->clock;
+}
 
-void World::SetTimeScale(float scale) { impl_->clock.timeScale = scale > 0.0f ? scale : 0.0f; }
+void World::SetTimeScale(float scale) {
+    impl_->clock.timeScale = scale > 0.0f ? scale : 0.0f;
+}
 
 void World::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0.0f)) {
@@ -515,17 +549,39 @@ void World::SetFixedDeltaTime(float seconds) {
     impl_->clock.fixedDeltaTime = seconds;
 }
 
-Random& World::random() { return impl_->random; }
-InputState& World::input() { return impl_->input; }
-AppState& World::app() { return impl_->app; }
-const AppState& World::app() const { return impl_->app; }
-ResourceRegistry& World::resources() { return impl_->resources; }
-EffectPool& World::effects() { return impl_->effects; }
-Renderer* World::renderer() const { return impl_->renderer; }
-void World::SetRenderer(Renderer* renderer) { impl_->renderer = renderer; }
-AudioDevice* World::audio() const { return impl_->audio; }
-void World::SetAudio(AudioDevice* audio) { impl_->audio = audio; }
-const DrawList& World::lastDrawList() const { return impl_->lastDraw; }
+Random& World::random() {
+    return impl_->random;
+}
+InputState& World::input() {
+    return impl_->input;
+}
+AppState& World::app() {
+    return impl_->app;
+}
+const AppState& World::app() const {
+    return impl_->app;
+}
+ResourceRegistry& World::resources() {
+    return impl_->resources;
+}
+EffectPool& World::effects() {
+    return impl_->effects;
+}
+Renderer* World::renderer() const {
+    return impl_->renderer;
+}
+void World::SetRenderer(Renderer* renderer) {
+    impl_->renderer = renderer;
+}
+AudioDevice* World::audio() const {
+    return impl_->audio;
+}
+void World::SetAudio(AudioDevice* audio) {
+    impl_->audio = audio;
+}
+const DrawList& World::lastDrawList() const {
+    return impl_->lastDraw;
+}
 
 void World::SetSortingLayers(std::vector<std::string> names) {
     if (names.empty()) names.push_back("Default");
@@ -552,12 +608,15 @@ int World::AddFrameStartHook(std::function<void()> hook) {
     return id;
 }
 
-void World::RemoveFrameStartHook(int id) { impl_->frameHooks.erase(id); }
+void World::RemoveFrameStartHook(int id) {
+    impl_->frameHooks.erase(id);
+}
 
 void World::NotifyPause(bool paused) {
     Scope scope(*this);
     ForEachComponent([&](Component* c) {
-        if (c->enabled()) detail::Guarded("OnApplicationPause", [&] { WorldAccess::OnApplicationPause(*c, paused); });
+        if (c->enabled())
+            detail::Guarded("OnApplicationPause", [&] { WorldAccess::OnApplicationPause(*c, paused); });
     });
 }
 

@@ -44,7 +44,7 @@ struct WorldImpl;
 }
 
 class World {
-public:
+  public:
     explicit World(std::uint64_t seed = 1);
     ~World();
     World(const World&) = delete;
@@ -55,13 +55,13 @@ public:
     static World* TryCurrent();
     // Makes a world current for its lifetime and restores the previous one after.
     class Scope {
-    public:
+      public:
         explicit Scope(World& world);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+      private:
         World* previous_;
     };
 
@@ -77,17 +77,21 @@ public:
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachComponent([&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        }, includeInactive);
+        ForEachComponent(
+            [&](Component* c) {
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            },
+            includeInactive);
         return out;
     }
     template <class T>
     T* FindComponent(bool includeInactive = false) const {
         T* found = nullptr;
-        ForEachComponent([&](Component* c) {
-            if (!found) found = dynamic_cast<T*>(c);
-        }, includeInactive);
+        ForEachComponent(
+            [&](Component* c) {
+                if (!found) found = dynamic_cast<T*>(c);
+            },
+            includeInactive);
         return found;
     }
     void ForEachComponent(const std::function<void(Component*)>& fn, bool includeInactive = false) const;
@@ -137,7 +141,7 @@ public:
 
     detail::WorldImpl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<detail::WorldImpl> impl_;
 };
 

@@ -3,8 +3,8 @@
 // Engine-internal state of a World. Not for game code.
 
 #include <coroutine>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,7 +65,7 @@ struct TweenRec {
     TweenOptions opt;
     Vec3 to{};
     Vec3 from{};
-    std::vector<Vec3> path;        // including the start point once started
+    std::vector<Vec3> path;         // including the start point once started
     std::vector<float> cumulative;  // path lengths
     float fromValue = 0.0f;
     float toValue = 0.0f;
@@ -104,9 +104,16 @@ struct WorldImpl {
     std::uint64_t nextDestroyId = 1;
 
     std::map<std::uint64_t, std::unique_ptr<GameObject>> objects;  // live, by creation order
-    std::vector<Component*> components;                           // creation order; null = gone
+    std::vector<Component*> components;                            // creation order; null = gone
     std::size_t deadComponentSlots = 0;
     std::vector<Component*> unstarted;
+    // Components the engine looks up every frame, by kind, in creation order.
+    std::vector<Component*> drawables;  // SpriteRenderer, TextMesh
+    std::vector<Component*> cameras;
+    std::vector<Component*> canvases;
+    std::vector<Component*> colliders;
+    void Register(Component* c);
+    void Unregister(Component* c);
     std::vector<std::unique_ptr<GameObject>> objectGraveyard;  // torn down, freed at the end of the frame
     std::vector<std::unique_ptr<Component>> componentGraveyard;
 

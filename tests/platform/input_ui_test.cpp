@@ -13,7 +13,7 @@ namespace crumble {
 namespace {
 
 class SceneFixture : public ::testing::Test {
-protected:
+  protected:
     SceneFixture() {
         camera = world.CreateObject("Main Camera")->AddComponent<Camera>();
         camera->gameObject()->SetPosition({0, 0, -10});
@@ -74,7 +74,7 @@ TEST_F(SceneFixture, CollidersFollowScaleAndTurn) {
     EXPECT_EQ(Physics2D::OverlapPoint(Vec2{6.1f, 0}), nullptr);
 }
 
-TEST_F(SceneFixture, PressAndReleaseInOneFrameAreSeenOnTwoFrames) {
+TEST_F(SceneFixture, QueuedPressAndReleaseGetAFrameEach) {
     struct Recorder : Component {
         std::vector<std::string> seen;
         void Update() override {
@@ -87,8 +87,8 @@ TEST_F(SceneFixture, PressAndReleaseInOneFrameAreSeenOnTwoFrames) {
     backend.Press({100, 200});
     backend.Release();
     backend.BackKey();
-    backend.RunFixed(3.0f / 60.0f);
-    EXPECT_EQ(r->seen, (std::vector<std::string>{"down@1", "up@2", "back@2"}));
+    backend.RunFixed(4.0f / 60.0f);
+    EXPECT_EQ(r->seen, (std::vector<std::string>{"down@1", "up@2", "back@3"}));
     EXPECT_EQ(Input::mousePosition().xy(), Vec2(100, 200));
 }
 
@@ -118,7 +118,7 @@ TEST_F(SceneFixture, DrawListIsSortedByLayerOrderThenCreation) {
 }
 
 class UITest : public ::testing::Test {
-protected:
+  protected:
     UITest() {
         canvasObject = world.CreateObject("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
@@ -195,7 +195,8 @@ TEST_F(UITest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {
     EXPECT_EQ(clicks, 1);
 
     button->interactable = true;
-    auto* cover = Box("Cover", canvasObject, {0.5f, 0.5f}, {0, 0}, {720, 1280});  // drawn on top, takes the hit
+    auto* cover =
+        Box("Cover", canvasObject, {0.5f, 0.5f}, {0, 0}, {720, 1280});  // drawn on top, takes the hit
     backend.Press({360, 640});
     backend.Release();
     backend.RunFixed(0.05f);

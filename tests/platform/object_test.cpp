@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct Probe : Component {
 };
 
 class ObjectTest : public ::testing::Test {
-protected:
+  protected:
     ObjectTest() { g_events = &events; }
     std::vector<std::string> events;  // outlives the backend, whose teardown still logs hooks
     HeadlessBackend backend;
@@ -45,7 +46,8 @@ TEST_F(ObjectTest, LifecycleHooksRunInOrder) {
     o->SetActive(true);
     Destroy(o);
     backend.Step(0.01f);
-    EXPECT_EQ(events, (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.Update", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.Update", "a.OnDisable",
+                                                "a.OnDestroy"}));
 }
 
 TEST_F(ObjectTest, AwakeWaitsUntilTheObjectIsActive) {
@@ -205,6 +207,66 @@ TEST_F(ObjectTest, ComponentSearchInChildren) {
     EXPECT_EQ(root->GetComponentInChildren<Probe>(true), pa);
     EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 2u);
     EXPECT_EQ(b->GetComponentInParent<Probe>(), pb);
+}
+
+TEST_F(ObjectTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
+    struct Hunter : Component {
+        Ref<GameObject> prey;
+        void Update() override { DestroyImmediate(prey); }
+    };
+    auto* hunter = world.CreateObject("H")->AddComponent<Hunter>();
+    GameObject* prey = world.CreateObject("Prey");
+    prey->AddComponent<Probe>("prey");
+    hunter->prey = prey;
+    backend.Step(0.01f);  // both start; the hunter's Update comes first and removes the prey
+    EXPECT_EQ(std::count(events.begin(), events.end(), "prey.Update"), 0);
+    EXPECT_EQ(events.back(), "prey.OnDestroy");
+    backend.Step(0.01f);
+}
+
+TEST_F(ObjectTest, DisabledComponentsSkipUpdateAndStartOnce) {
+    GameObject* o = world.CreateObject("O");
+    auto* p = o->AddComponent<Probe>("p");
+    p->SetEnabled(false);
+    backend.Step(0.01f);
+    p->SetEnabled(true);
+    backend.Step(0.01f);
+    p->SetEnabled(false);
+    p->SetEnabled(true);
+    backend.Step(0.01f);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnEnable", "p.Start",
+                                        "p.Update", "p.OnDisable", "p.OnEnable", "p.Update"}));
+}
+
+TEST_F(ObjectTest, DestroyingAComponentLeavesItsObject) {
+    GameObject* o = world.CreateObject("O");
+    auto* p = o->AddComponent<Probe>("p");
+    Ref<Probe> ref = p;
+    Destroy(p, 0.1f);
+    backend.RunFixed(0.05f, 0.01f);
+    EXPECT_TRUE(ref);
+    backend.RunFixed(0.1f, 0.01f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(World::Find("O"), o);
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+}
+
+TEST_F(ObjectTest, FrameStartHooksRunBeforeUpdate) {
+    struct Reader : Component {
+        int* value;
+        int seen = -1;
+        void Update() override { seen = *value; }
+    };
+    int delivered = 0;
+    int id = world.AddFrameStartHook([&] { ++delivered; });
+    auto* r = world.CreateObject("R")->AddComponent<Reader>();
+    r->value = &delivered;
+    backend.Step(0.01f);
+    EXPECT_EQ(r->seen, 1);
+    world.RemoveFrameStartHook(id);
+    backend.Step(0.01f);
+    EXPECT_EQ(delivered, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audio.h"
 #include "platform/effects.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class AssetsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("crumble-assets-" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -41,8 +42,8 @@ TEST_F(AssetsTest, LoadTextFindsJsonThenTxt) {
 }
 
 TEST_F(AssetsTest, PathsEscapingTheDataRootAreRefused) {
-    for (const char* bad : {"../secret", "levels/../../secret", "/etc/passwd", "", "levels//12", "./levels/12",
-                            "levels\\12", "levels/12\n"}) {
+    for (const char* bad : {"../secret", "levels/../../secret", "/etc/passwd", "", "levels//12",
+                            "./levels/12", "levels\\12", "levels/12\n"}) {
         LogCapture log;
         EXPECT_FALSE(Resources::LoadText(bad)) << bad;
         EXPECT_TRUE(log.Contains("refused")) << bad;
@@ -81,7 +82,8 @@ TEST(ResourcesTest, TemplatesBuildNamedObjects) {
     LogCapture log;
     EXPECT_EQ(Resources::Instantiate("Prefabs/Nope"), nullptr);
     EXPECT_TRUE(log.Contains("no template at 'Prefabs/Nope'"));
-    Resources::RegisterTemplate("Prefabs/Broken", [](World&) -> GameObject* { throw std::runtime_error("bad"); });
+    Resources::RegisterTemplate("Prefabs/Broken",
+                                [](World&) -> GameObject* { throw std::runtime_error("bad"); });
     EXPECT_EQ(Resources::Instantiate("Prefabs/Broken"), nullptr);
     EXPECT_TRUE(log.Contains("template builder failed: bad"));
 }
@@ -160,6 +162,29 @@ TEST(SceneTest, LoadingReplacesAllButPersistentObjects) {
     SceneManager::LoadScene("Nowhere");
     EXPECT_TRUE(log.Contains("no scene named 'Nowhere'"));
     EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
+}
+
+}  // namespace
+}  // namespace crumble
+
+namespace crumble {
+namespace {
+
+TEST(AudioTest, CallsReachTheDeviceClampedAndAreDroppedWithoutOne) {
+    HeadlessBackend b;
+    Audio::PlayOneShot("swap", 1.7f);
+    Audio::PlayMusic("map_theme");
+    Audio::SetListenerVolume(-1.0f);
+    const auto& calls = b.audio().calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].clip, "swap");
+    EXPECT_FLOAT_EQ(calls[0].value, 1.0f);
+    EXPECT_TRUE(calls[1].loop);
+    EXPECT_FLOAT_EQ(calls[2].value, 0.0f);
+    EXPECT_EQ(b.audio().OneShots(), (std::vector<std::string>{"swap"}));
+    b.world().SetAudio(nullptr);
+    Audio::PlayOneShot("drop");  // no device: nothing happens
+    EXPECT_EQ(calls.size(), 3u);
 }
 
 }  // namespace

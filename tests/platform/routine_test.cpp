@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -76,7 +77,7 @@ struct Runner : Component {
 };
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     HeadlessBackend backend;
     World& world = backend.world();
     Runner* runner = world.CreateObject("Runner")->AddComponent<Runner>();
@@ -155,7 +156,7 @@ TEST_F(RoutineTest, StopAllRoutinesFromInsideARoutine) {
     auto h = s->StartRoutine(s->Go());
     EXPECT_TRUE(s->IsRoutineRunning(h));
     backend.RunFixed(0.5f, 0.01f);
-    EXPECT_EQ(s->after, 1);  // Other ran once at 0.05 (and at 0.10 before Go, same deadline order)
+    EXPECT_EQ(s->after, 1);  // Other ran at 0.05 only: at 0.10 Go, scheduled first, stops it
     EXPECT_FALSE(s->IsRoutineRunning(h));
 }
 
@@ -262,12 +263,13 @@ std::vector<std::string> RunScenario(RunMode mode, float step) {
                    {.duration = 0.2f,
                     .delay = 0.15f,
                     .onStart = [r] { r->log.push_back(At("tween-start")); },
-                    .onComplete = [r, mover](const TweenParams& p) {
-                        char buf[64];
-                        std::snprintf(buf, sizeof buf, "tween-done-%d x=%.3f", GetParam<int>(p, "n", -1),
-                                      mover->position().x);
-                        r->log.push_back(At(buf));
-                    },
+                    .onComplete =
+                        [r, mover](const TweenParams& p) {
+                            char buf[64];
+                            std::snprintf(buf, sizeof buf, "tween-done-%d x=%.3f", GetParam<int>(p, "n", -1),
+                                          mover->position().x);
+                            r->log.push_back(At(buf));
+                        },
                     .onCompleteParams = {{"n", 7}}});
     if (mode == RunMode::Fixed)
         b.RunFixed(1.0f, step);
@@ -286,6 +288,18 @@ TEST(RoutineOrder, FixedStepAndFastForwardRunsLogTheSameEvents) {
     // Spot checks on the shared order.
     EXPECT_EQ(fixed60.front(), "fixed@0.0200");
     EXPECT_NE(std::find(fixed60.begin(), fixed60.end(), "tween-done-7 x=1.000@0.3500"), fixed60.end());
+}
+
+TEST(RoutineOrder, WorldsOnSeveralThreadsDoNotMeet) {
+    auto alone = RunScenario(RunMode::FastForward, 0);
+    std::vector<std::vector<std::string>> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&results, i] {
+            results[i] = RunScenario(i % 2 ? RunMode::FastForward : RunMode::Fixed, 0.02f);
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, alone);
 }
 
 TEST(RoutineOrder, FastForwardTakesFewFrames) {

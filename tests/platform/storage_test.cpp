@@ -15,11 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 class StorageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("crumble-storage-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("crumble-storage-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         Storage::SetDataDir(dir);
         Prefs::Reload();
@@ -56,7 +55,7 @@ TEST_F(StorageTest, DataDirIsCreatedAndRelativePathsLandInIt) {
 TEST_F(StorageTest, FailedWriteLeavesTheOldFileIntact) {
     ASSERT_TRUE(Storage::WriteFileAtomic("cookie.dat", std::string_view("old contents")));
     // A file-size limit makes the write itself fail part way (as a full disk would).
-    struct rlimit old{};
+    struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -92,7 +91,7 @@ TEST_F(StorageTest, PrefsRoundTripAcrossReloads) {
     EXPECT_EQ(Prefs::GetInt("music_on", 1), 0);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("volume"), 0.25f);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("whole"), 2.0f);
-    EXPECT_EQ(Prefs::GetInt("whole", -1), -1);             // a float is not an int
+    EXPECT_EQ(Prefs::GetInt("whole", -1), -1);                 // a float is not an int
     EXPECT_FLOAT_EQ(Prefs::GetFloat("music_on", 9.0f), 0.0f);  // an int reads as a float
     EXPECT_EQ(Prefs::GetString("string_life"), "5");
     EXPECT_EQ(Prefs::GetString("music_on", "dflt"), "dflt");

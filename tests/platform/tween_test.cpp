@@ -69,10 +69,12 @@ TEST(Tween, PingPongAndRestartLoops) {
     };
     for (const auto& c : cases) {
         auto got = Sample(0.01f, {0.25f, 0.75f, 1.25f, 1.75f, 2.5f}, [&](GameObject* o) {
-            Tweens::MoveTo(o, {1, 0, 0}, {.duration = 1.0f, .ease = Ease::Linear, .loop = c.loop, .loops = c.loops});
+            Tweens::MoveTo(o, {1, 0, 0},
+                           {.duration = 1.0f, .ease = Ease::Linear, .loop = c.loop, .loops = c.loops});
         });
         for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_NEAR(got[i].x, c.expectX[i], 1e-4) << "loop " << static_cast<int>(c.loop) << " x" << c.loops << " #" << i;
+            EXPECT_NEAR(got[i].x, c.expectX[i], 1e-4)
+                << "loop " << static_cast<int>(c.loop) << " x" << c.loops << " #" << i;
     }
 }
 
@@ -81,18 +83,19 @@ TEST(Tween, CallbacksGetTheirParametersInOrder) {
     GameObject* o = b.world().CreateObject("Item");
     std::vector<std::string> log;
     Ref<GameObject> self = o;
-    Tweens::ScaleTo(o, {0, 0, 0},
-                    {.duration = 0.3f,
-                     .ease = Ease::Linear,
-                     .onStart = [&] { log.push_back("start"); },
-                     .onComplete =
-                         [&](const TweenParams& p) {
-                             log.push_back("complete forced=" + std::to_string(GetParam<bool>(p, "forced", true)));
-                             auto* item = GetParam<Ref<GameObject>>(p, "item");
-                             log.push_back(item && *item == self ? "item ok" : "item missing");
-                             EXPECT_EQ(o->localScale(), Vec3(0, 0, 0));  // final value is set before
-                         },
-                     .onCompleteParams = {{"forced", false}, {"item", self}}});
+    Tweens::ScaleTo(
+        o, {0, 0, 0},
+        {.duration = 0.3f,
+         .ease = Ease::Linear,
+         .onStart = [&] { log.push_back("start"); },
+         .onComplete =
+             [&](const TweenParams& p) {
+                 log.push_back("complete forced=" + std::to_string(GetParam<bool>(p, "forced", true)));
+                 auto* item = GetParam<Ref<GameObject>>(p, "item");
+                 log.push_back(item && *item == self ? "item ok" : "item missing");
+                 EXPECT_EQ(o->localScale(), Vec3(0, 0, 0));  // final value is set before
+             },
+         .onCompleteParams = {{"forced", false}, {"item", self}}});
     b.RunFixed(0.2f);
     EXPECT_EQ(log, (std::vector<std::string>{"start"}));
     b.RunFixed(0.2f);
@@ -103,8 +106,8 @@ TEST(Tween, StopByNameLeavesOthersAndSkipsCallbacks) {
     HeadlessBackend b;
     GameObject* o = b.world().CreateObject("O");
     bool completed = false;
-    Tweens::ShakeRotation(o, {0, 0, 50},
-                          {.duration = 1.0f, .name = "HintAnimation", .onComplete = [&] { completed = true; }});
+    Tweens::ShakeRotation(
+        o, {0, 0, 50}, {.duration = 1.0f, .name = "HintAnimation", .onComplete = [&] { completed = true; }});
     auto other = Tweens::MoveTo(o, {1, 0, 0}, {.duration = 1.0f});
     EXPECT_EQ(Tweens::Count(o, "HintAnimation"), 1);
     b.RunFixed(0.3f);

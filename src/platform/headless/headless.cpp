@@ -16,7 +16,9 @@ void HeadlessRenderer::BeginFrame(const FrameInfo& frame) {
     current_.clear();
 }
 
-void HeadlessRenderer::Draw(const DrawList& items) { current_.insert(current_.end(), items.begin(), items.end()); }
+void HeadlessRenderer::Draw(const DrawList& items) {
+    current_.insert(current_.end(), items.begin(), items.end());
+}
 
 void HeadlessRenderer::EndFrame() {
     last_ = std::move(current_);
@@ -32,10 +34,12 @@ bool HeadlessRenderer::SaveScreenshot(const std::string& path) {
     }
     out << "frame " << info_.width << "x" << info_.height << "\n";
     for (const auto& d : last_) {
-        const char* kind = d.kind == DrawItem::Kind::Sprite ? "sprite" : d.kind == DrawItem::Kind::Text ? "text" : "raw";
-        out << kind << " '" << (d.kind == DrawItem::Kind::Text ? d.text : d.image) << "' at " << d.x << "," << d.y
-            << " size " << d.width << "x" << d.height << " rot " << d.rotation << " alpha " << d.color.a << " ["
-            << d.objectName << "]\n";
+        const char* kind = d.kind == DrawItem::Kind::Sprite ? "sprite"
+                           : d.kind == DrawItem::Kind::Text ? "text"
+                                                            : "raw";
+        out << kind << " '" << (d.kind == DrawItem::Kind::Text ? d.text : d.image) << "' at " << d.x << ","
+            << d.y << " size " << d.width << "x" << d.height << " rot " << d.rotation << " alpha "
+            << d.color.a << " [" << d.objectName << "]\n";
     }
     return static_cast<bool>(out);
 }
@@ -65,7 +69,9 @@ void RecordingAudioDevice::PlayOneShot(const std::string& clip, float volume) {
 void RecordingAudioDevice::PlayMusic(const std::string& clip, bool loop) {
     calls_.push_back({AudioCall::Kind::PlayMusic, clip, 1.0f, loop, Now()});
 }
-void RecordingAudioDevice::StopMusic() { calls_.push_back({AudioCall::Kind::StopMusic, "", 0.0f, false, Now()}); }
+void RecordingAudioDevice::StopMusic() {
+    calls_.push_back({AudioCall::Kind::StopMusic, "", 0.0f, false, Now()});
+}
 void RecordingAudioDevice::SetMusicVolume(float volume) {
     calls_.push_back({AudioCall::Kind::MusicVolume, "", volume, false, Now()});
 }
@@ -129,13 +135,15 @@ void HeadlessBackend::RunFastForward(float seconds) {
     while (world_.clock().unscaledTime < end - 1e-9) world_.TickSeconds(NextFastForwardStep(end));
 }
 
-bool HeadlessBackend::RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode, float step) {
+bool HeadlessBackend::RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode,
+                               float step) {
     if (!(step > 0.0f)) step = 1.0f / 60.0f;
     World::Scope scope(world_);
     double end = world_.clock().unscaledTime + static_cast<double>(std::max(0.0f, maxSeconds));
     while (world_.clock().unscaledTime < end - 1e-9) {
         double left = end - world_.clock().unscaledTime;
-        double dt = mode == RunMode::FastForward ? NextFastForwardStep(end) : std::min(static_cast<double>(step), left);
+        double dt = mode == RunMode::FastForward ? NextFastForwardStep(end)
+                                                 : std::min(static_cast<double>(step), left);
         world_.TickSeconds(dt);
         if (pred && pred()) return true;
     }
@@ -152,14 +160,19 @@ void HeadlessBackend::MoveTo(Vec2 screen) {
     world_.input().QueuePointerMove(screen);
 }
 
-void HeadlessBackend::Release() { world_.input().QueuePointerUp(pointer_); }
+void HeadlessBackend::Release() {
+    world_.input().QueuePointerUp(pointer_);
+}
 
-void HeadlessBackend::BackKey() { world_.input().QueueBackKey(); }
+void HeadlessBackend::BackKey() {
+    world_.input().QueueBackKey();
+}
 
 Vec2 HeadlessBackend::ScreenPointOf(Vec3 world) const {
     World::Scope scope(const_cast<World&>(world_));
     if (Camera* cam = Camera::main()) return cam->WorldToScreenPoint(world).xy();
-    return {static_cast<float>(world_.app().screenWidth) * 0.5f, static_cast<float>(world_.app().screenHeight) * 0.5f};
+    return {static_cast<float>(world_.app().screenWidth) * 0.5f,
+            static_cast<float>(world_.app().screenHeight) * 0.5f};
 }
 
 }  // namespace crumble

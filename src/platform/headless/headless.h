@@ -17,7 +17,7 @@
 namespace crumble {
 
 class HeadlessRenderer : public Renderer {
-public:
+  public:
     void BeginFrame(const FrameInfo& frame) override;
     void Draw(const DrawList& items) override;
     void EndFrame() override;
@@ -30,7 +30,7 @@ public:
     std::int64_t framesDrawn() const { return frames_; }
     bool HasImage(const std::string& key) const;
 
-private:
+  private:
     FrameInfo info_;
     DrawList current_;
     DrawList last_;
@@ -44,11 +44,11 @@ struct AudioCall {
     std::string clip;
     float value = 0.0f;  // volume
     bool loop = false;
-    double time = 0.0;   // game time of the call (0 without a current world)
+    double time = 0.0;  // game time of the call (0 without a current world)
 };
 
 class RecordingAudioDevice : public AudioDevice {
-public:
+  public:
     void PlayOneShot(const std::string& clip, float volume) override;
     void PlayMusic(const std::string& clip, bool loop) override;
     void StopMusic() override;
@@ -60,14 +60,14 @@ public:
     // Names of the one-shot clips played, in order.
     std::vector<std::string> OneShots() const;
 
-private:
+  private:
     std::vector<AudioCall> calls_;
 };
 
 enum class RunMode { Fixed, FastForward };
 
 class HeadlessBackend {
-public:
+  public:
     explicit HeadlessBackend(std::uint64_t seed = 1);
     ~HeadlessBackend();
     HeadlessBackend(const HeadlessBackend&) = delete;
@@ -100,7 +100,7 @@ public:
     // Screen point of a world point through the main camera (the screen centre without a camera).
     Vec2 ScreenPointOf(Vec3 world) const;
 
-private:
+  private:
     double NextFastForwardStep(double endTime) const;
 
     // Declared before the world so objects torn down with it can still reach them.
