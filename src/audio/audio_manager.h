@@ -10,7 +10,7 @@ namespace crumble {
 // placeholder: sound effects and music complete this (clip assets, music, switches). The operations,
 // the "sound_on" switch and the throttle already work; clips are played by name.
 class AudioManager : public Component {
-public:
+  public:
     static thread_local AudioManager* instance;
 
     // Clip names, one per effect.
@@ -115,7 +115,7 @@ public:
     void ChocolateExplodeAudio();
     void RockCandyExplodeAudio();
 
-private:
+  private:
     void Throttled(bool& flag, const std::string& clip);
 };
 

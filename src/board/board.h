@@ -24,7 +24,7 @@ class Waffle;
 class Cage;
 
 class Board : public Component {
-public:
+  public:
     // The board of this thread's play scene; null when none exists.
     static thread_local Board* Instance;
 
@@ -171,11 +171,21 @@ public:
     Routine ShowHint();
     void HideHint();
     void OnCompleteShowHint(const TweenParams& args);
+    bool GetHintByRainbowItem();
+    bool GetHintByBreaker();
+    bool GetHintByColor();
+    void CheckHintNode(Node* node, int32_t color, bool needMove);
+    std::vector<int32_t>& Shuffle(std::vector<int32_t>& list);
+    void NoMoveRegenerate();
 
     // Boosters.
     void BeginBooster();
     void DestroyBoosterItems(Item* boosterItem);
     void DestroySingleBooster(Item* boosterItem);
+    Routine DestroyRowBooster(Item* boosterItem);
+    Routine DestroyColumnBooster(Item* boosterItem);
+    Routine DestroyRainbowBooster(Item* boosterItem);
+    Routine DestroyOvenBooster(Item* boosterItem);
 
     // Level end and play-screen popups.
     bool IsLevelCompleted() const;
@@ -196,12 +206,11 @@ public:
     int32_t& TargetLeft(int slot);
     int32_t TargetLeft(int slot) const;
 
-private:
+  private:
     // Waits while the given counter is above 0 (0.1 s polls), then waits for the end of the frame.
     Routine WaitWhileBusy(const int32_t* counter);
     void ClosePopupNamed(std::string_view name);
     void CreateBox(Node* node);
-    Routine WaitLoseAd();
 };
 
 }  // namespace crumble

@@ -59,25 +59,131 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
     if (!boosterItem) return;
     if (boosterItem->Destroyable() && booster != BOOSTER_TYPE::OVEN_BREAKER) {
         if (booster == BOOSTER_TYPE::RAINBOW_BREAKER && !boosterItem->IsCookie()) return;
-        if (booster != BOOSTER_TYPE::SINGLE_BREAKER) {
-            // placeholder: boosters on the board complete the row, column and rainbow breakers; until
-            // then the touch is ignored and the booster stays armed.
-            Log("Board: this booster is not available yet");
-            return;
-        }
         lockSwap = true;
-        DestroySingleBooster(boosterItem);
+        switch (booster) {
+            case BOOSTER_TYPE::SINGLE_BREAKER:
+                DestroySingleBooster(boosterItem);
+                break;
+            case BOOSTER_TYPE::COLUMN_BREAKER:
+                StartRoutine(DestroyColumnBooster(boosterItem));
+                break;
+            case BOOSTER_TYPE::ROW_BREAKER:
+                StartRoutine(DestroyRowBooster(boosterItem));
+                break;
+            case BOOSTER_TYPE::RAINBOW_BREAKER:
+                StartRoutine(DestroyRainbowBooster(boosterItem));
+                break;
+            default:
+                break;
+        }
         if (Booster::instance) Booster::instance->BoosterComplete();
         const int level = Level() ? Level()->level : 0;
-        if ((level == 7 || level == 12 || level == 15 || level == 18) && Help::instance && Help::instance->step == 2) {
+        if ((level == 7 || level == 12 || level == 15 || level == 18) && Help::instance &&
+            Help::instance->step == 2) {
             Help::instance->Hide();
         }
-        return;
     }
-    if (boosterItem->Movable() && booster == BOOSTER_TYPE::OVEN_BREAKER) {
-        // placeholder: boosters on the board complete the oven exchange.
-        Log("Board: the oven booster is not available yet");
+    if (boosterItem->Movable() && booster == BOOSTER_TYPE::OVEN_BREAKER)
+        StartRoutine(DestroyOvenBooster(boosterItem));
+}
+
+namespace {
+
+// The row and column boosters: one cell every 0.1 s, a rainbow first clearing a drawn colour.
+void DestroyForBooster(Item* item) {
+    if (!item) return;
+    if (item->type == ITEM_TYPE::COOKIE_RAINBOW && Level())
+        item->DestroyItemsSameColor(Level()->RandomColor());
+    item->Destroy(false);
+}
+
+}  // namespace
+
+Routine Board::DestroyRowBooster(Item* boosterItem) {
+    HideHint();
+    if (AudioManager* audio = AudioMgr()) audio->RowBoosterAudio();
+    std::vector<Ref<Item>> cells;
+    for (Item* item : RowItems(boosterItem->node ? boosterItem->node->i : 0)) cells.emplace_back(item);
+    for (const Ref<Item>& item : cells) {
+        DestroyForBooster(item.get());
+        co_await Wait(0.1f);
     }
+    FindMatches();
+}
+
+Routine Board::DestroyColumnBooster(Item* boosterItem) {
+    HideHint();
+    if (AudioManager* audio = AudioMgr()) audio->ColumnBoosterAudio();
+    std::vector<Ref<Item>> cells;
+    for (Item* item : ColumnItems(boosterItem->node ? boosterItem->node->j : 0)) cells.emplace_back(item);
+    for (const Ref<Item>& item : cells) {
+        DestroyForBooster(item.get());
+        co_await Wait(0.1f);
+    }
+    FindMatches();
+}
+
+Routine Board::DestroyRainbowBooster(Item* boosterItem) {
+    HideHint();
+    if (AudioManager* audio = AudioMgr()) audio->RainbowBoosterAudio();
+    boosterItem->DestroyItemsSameColor(boosterItem->color);
+    co_await FixedStep();
+}
+
+Routine Board::DestroyOvenBooster(Item* boosterItem) {
+    Ref<Item> second(boosterItem);
+    HideHint();
+    AudioManager* audio = AudioMgr();
+    if (!ovenTouchItem) {
+        ovenTouchItem = second;
+        if (second->node) second->node->AddOvenBoosterActive();
+        if (audio) audio->ButtonClickAudio();
+        co_await FixedStep();
+        co_return;
+    }
+    if (ovenTouchItem->node && second->node &&
+        ovenTouchItem->node->OrderOnBoard() == second->node->OrderOnBoard()) {
+        ovenTouchItem->node->RemoveOvenBoosterActive();
+        ovenTouchItem = Ref<Item>();
+        if (audio) audio->ButtonClickAudio();
+        co_await FixedStep();
+        co_return;
+    }
+    lockSwap = true;
+    const int level = Level() ? Level()->level : 0;
+    if (level == 25 && Help::instance && Help::instance->step == 2) Help::instance->Hide();
+    if (second->node) second->node->AddOvenBoosterActive();
+    if (audio) {
+        audio->OvenBoosterAudio();
+        audio->ButtonClickAudio();
+    }
+    Ref<Item> first = ovenTouchItem;
+    const float swapTime = Config() ? Config()->swapTime : 0.0f;
+    const Vec3 firstPosition = Position(first->gameObject());
+    const Vec3 secondPosition = Position(second->gameObject());
+    MoveTo(first->gameObject(), secondPosition, swapTime);
+    MoveTo(second->gameObject(), firstPosition, swapTime);
+    co_await Wait(swapTime);
+    // Either piece may have gone meanwhile (a collectible reaching an exit cannot, input is locked), so
+    // the exchange happens only when both still stand in their cells.
+    if (first && second && first->node && second->node) {
+        Node* firstNode = first->node.get();
+        Node* secondNode = second->node.get();
+        firstNode->RemoveOvenBoosterActive();
+        secondNode->RemoveOvenBoosterActive();
+        firstNode->item = second;
+        secondNode->item = first;
+        first->node = Ref<Node>(secondNode);
+        second->node = Ref<Node>(firstNode);
+        SetParentKeepWorld(first->gameObject(), secondNode->gameObject());
+        SetParentKeepWorld(second->gameObject(), firstNode->gameObject());
+    }
+    co_await EndOfFrame();
+    ovenTouchItem = Ref<Item>();
+    if (Booster::instance) Booster::instance->BoosterComplete();
+    co_await Wait(0.1f);
+    FindMatches();
+    co_await FixedStep();
 }
 
 void Node::AddOvenBoosterActive() {

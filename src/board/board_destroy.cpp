@@ -24,11 +24,15 @@ constexpr float kEffectDepth = -12.0f;
 constexpr float kAnimationLife = 1.0f;
 
 // The colour index of a type when it is read as the given kind of breaker, 0 otherwise.
-int ColorAs(ITEM_TYPE type, bool (*isKind)(ITEM_TYPE)) { return isKind(type) ? ItemKind::ColorOf(type) : 0; }
+int ColorAs(ITEM_TYPE type, bool (*isKind)(ITEM_TYPE)) {
+    return isKind(type) ? ItemKind::ColorOf(type) : 0;
+}
 
 }  // namespace
 
-Board* Item::B() const { return board.get(); }
+Board* Item::B() const {
+    return board.get();
+}
 
 void Item::Destroy(bool forced) {
     if ((IsCollectible() && !forced) || destroying) return;
@@ -39,9 +43,10 @@ void Item::Destroy(bool forced) {
     }
     Board* b = B();
     if (b) b->destroyingItems += 1;
-    if (node) GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", ToString(type)}});
+    if (node) GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", static_cast<int>(type)}});
     const float duration = Config() ? Config()->destroyTime : 0.0f;
-    ScaleTo(gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });
+    ScaleTo(
+        gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });
 }
 
 void Item::OnStartDestroy() {
@@ -52,13 +57,25 @@ void Item::OnStartDestroy() {
         b->DestroyNeighborItems(this);
     }
     switch (effect) {
-        case BREAKER_EFFECT::NORMAL: break;
-        case BREAKER_EFFECT::BIG_ROW_BREAKER: BigRowBreakerExplosion(); return;
-        case BREAKER_EFFECT::BIG_COLUMN_BREAKER: BigColumnBreakerExplosion(); return;
-        case BREAKER_EFFECT::CROSS: CrossBreakerExplosion(); return;
-        case BREAKER_EFFECT::CROSS_X_BREAKER: CrossXBreakerExplosion(); return;
-        case BREAKER_EFFECT::BOMB_X_BREAKER: BombXBreakerExplosion(); return;
-        case BREAKER_EFFECT::NONE: return;
+        case BREAKER_EFFECT::NORMAL:
+            break;
+        case BREAKER_EFFECT::BIG_ROW_BREAKER:
+            BigRowBreakerExplosion();
+            return;
+        case BREAKER_EFFECT::BIG_COLUMN_BREAKER:
+            BigColumnBreakerExplosion();
+            return;
+        case BREAKER_EFFECT::CROSS:
+            CrossBreakerExplosion();
+            return;
+        case BREAKER_EFFECT::CROSS_X_BREAKER:
+            CrossXBreakerExplosion();
+            return;
+        case BREAKER_EFFECT::BOMB_X_BREAKER:
+            BombXBreakerExplosion();
+            return;
+        case BREAKER_EFFECT::NONE:
+            return;
     }
     if (IsCookie()) {
         CookieExplosion();
@@ -89,7 +106,7 @@ void Item::OnCompleteDestroy() {
     Board* b = B();
     if (b) {
         Configure* config = Config();
-        const int perItem = !config ? 0
+        const int perItem = !config                                        ? 0
                             : b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config->finishedScoreItem
                                                                            : config->scoreItem;
         b->score += b->dropTime * perItem;
@@ -107,7 +124,8 @@ void Item::OnCompleteDestroy() {
         if (next == ITEM_TYPE::NONE) {
             if (ItemKind::InRange(type, ITEM_TYPE::CHOCOLATE_2_LAYER, ITEM_TYPE::CHOCOLATE_6_LAYER)) {
                 cell->GenerateItem(static_cast<ITEM_TYPE>(ItemKind::Value(type) - 1), "layer");
-                if (cell->GetItem() && b) SetPosition(cell->GetItem()->gameObject(), b->NodeLocalPosition(cell->i, cell->j));
+                if (cell->GetItem() && b)
+                    SetPosition(cell->GetItem()->gameObject(), b->NodeLocalPosition(cell->i, cell->j));
             }
         } else {
             if (nextSound) {
@@ -203,8 +221,8 @@ void Item::RainbowExplosion() {
 void Item::BombBreakerExplosion() {
     if (AudioManager* audio = AudioMgr()) audio->BombExplodeAudio();
     BombBreakerDestroy();
-    SpawnEffect(EffectPath(BoardEffect::BreakerBurst, ColorAs(type, &ItemKind::IsBombBreaker)), Position(gameObject()),
-                true);
+    SpawnEffect(EffectPath(BoardEffect::BreakerBurst, ColorAs(type, &ItemKind::IsBombBreaker)),
+                Position(gameObject()), true);
 }
 
 void Item::XBreakerExplosion() {

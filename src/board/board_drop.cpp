@@ -79,12 +79,14 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
             if (i == 0) {
                 collectibles = CheckGenerateCollectible();
                 const auto& markers = level->collectibleGenerateMarkers;
-                collectibleAllowed = !collectibles.empty() &&
-                                     (markers.empty() || std::find(markers.begin(), markers.end(), j) != markers.end());
+                collectibleAllowed =
+                    !collectibles.empty() &&
+                    (markers.empty() || std::find(markers.begin(), markers.end(), j) != markers.end());
             }
             const bool marshmallowAllowed = CheckGenerateMarshmallow();
             if (collectibleAllowed && Rng().Range(0, 2) == 1) {
-                type = collectibles[static_cast<size_t>(Rng().Range(0, static_cast<int>(collectibles.size())))];
+                type =
+                    collectibles[static_cast<size_t>(Rng().Range(0, static_cast<int>(collectibles.size())))];
             } else if (marshmallowAllowed && !marshmallowMade && Rng().Range(0, 2) == 1) {
                 type = ITEM_TYPE::MARSHMALLOW;
                 marshmallowMade = true;
@@ -106,7 +108,8 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
                     if (!cell || !cell->tile || cell->tile->type != TILE_TYPE::PASS_THROUGH) break;
                     ++passThrough;
                 }
-                start = NodeLocalPosition(i, j) + Vec3{0, NodeSize() * static_cast<float>(lowest + 1 - passThrough), 0};
+                start = NodeLocalPosition(i, j) +
+                        Vec3{0, NodeSize() * static_cast<float>(lowest + 1 - passThrough), 0};
             }
             SetPosition(created->gameObject(), start);
         }
@@ -205,8 +208,9 @@ void Item::Drop() {
         }
         b->droppingItems += 1;
         const float duration = std::max(0.0f, (here.y - target.y) / Board::NodeSize() * cellTime);
-        MoveTo(gameObject(), target, duration, [this] { OnStartDrop(); },
-               [this](const TweenParams&) { OnCompleteDrop(); });
+        MoveTo(
+            gameObject(), target, duration, [this] { OnStartDrop(); },
+            [this](const TweenParams&) { OnCompleteDrop(); });
         return;
     }
     b->droppingItems += 1;
@@ -216,7 +220,8 @@ void Item::Drop() {
         d -= Board::NodeSize();
     }
     const float duration = std::max(0.0f, (here.y - dropPath.back().y) / Board::NodeSize() * cellTime);
-    MoveAlong(gameObject(), dropPath, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); });
+    MoveAlong(
+        gameObject(), dropPath, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); });
 }
 
 void Item::OnStartDrop() {}

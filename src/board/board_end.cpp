@@ -42,7 +42,8 @@ std::vector<Item*> Board::GetRandomItems(int number) const {
 std::vector<Item*> Board::GetAllSpecialItems() const {
     std::vector<Item*> specials;
     for (Item* item : GetListItems()) {
-        if (item && (item->type == ITEM_TYPE::COOKIE_RAINBOW || Item::IsBreaker(item->type))) specials.push_back(item);
+        if (item && (item->type == ITEM_TYPE::COOKIE_RAINBOW || Item::IsBreaker(item->type)))
+            specials.push_back(item);
     }
     return specials;
 }
@@ -82,7 +83,9 @@ Routine Board::PreWinAutoPlay() {
         if (starObject) SetPosition(starObject.get(), startPosition);
         while (Now() < timeStamp + timeToTravel) {
             const float u = std::clamp((Now() - timeStamp) / timeToTravel, 0.0f, 1.0f);
-            if (starObject) SetPosition(starObject.get(), Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
+            if (starObject)
+                SetPosition(starObject.get(),
+                            Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
             co_await NextFrame();
         }
         if (starObject) crumble::Destroy(starObject.get());
@@ -136,11 +139,15 @@ void Board::SaveLevelInfo() {
     const int maxLevel = Config() ? Config()->maxLevel : 0;
     if (level->level == opened && opened < maxLevel) data->SaveOpendedLevel(opened + 1);
     if (star == 0 || !Config()) return;
-    const int bonus = star == 3 ? Config()->bonus3Star : star == 2 ? Config()->bonus2Star : Config()->bonus1Star;
+    const int bonus = star == 3   ? Config()->bonus3Star
+                      : star == 2 ? Config()->bonus2Star
+                                  : Config()->bonus1Star;
     data->SavePlayerCoin(data->GetPlayerCoin() + bonus);
 }
 
-void Board::TargetPopup() { StartRoutine(StartTargetPopup()); }
+void Board::TargetPopup() {
+    StartRoutine(StartTargetPopup());
+}
 
 Routine Board::StartTargetPopup() {
     SetState(GAME_STATE::OPENING_POPUP);
@@ -189,7 +196,8 @@ Routine Board::InspiringPopup(Ref<PopupOpener> popupOpener, int encouraging) {
     }
     if (popupOpener) popupOpener->OpenPopup();
     co_await Wait(1.0f);
-    static constexpr const char* kNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)", "GreatPopup(Clone)"};
+    static constexpr const char* kNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)",
+                                             "GreatPopup(Clone)"};
     if (encouraging >= 0 && encouraging <= 2) ClosePopupNamed(kNames[encouraging]);
     co_await Wait(1.0f);
     showingInspiringPopup = false;

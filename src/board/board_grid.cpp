@@ -25,21 +25,28 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
 
 bool HasCollectibleTarget() {
     LevelLoader* level = Level();
-    return level && (level->target1Type == TARGET_TYPE::COLLECTIBLE || level->target2Type == TARGET_TYPE::COLLECTIBLE ||
-                     level->target3Type == TARGET_TYPE::COLLECTIBLE || level->target4Type == TARGET_TYPE::COLLECTIBLE);
+    return level &&
+           (level->target1Type == TARGET_TYPE::COLLECTIBLE ||
+            level->target2Type == TARGET_TYPE::COLLECTIBLE ||
+            level->target3Type == TARGET_TYPE::COLLECTIBLE || level->target4Type == TARGET_TYPE::COLLECTIBLE);
 }
 
 }  // namespace
 
 // ---- Geometry ----
 
-int Board::Rows() const { return Level() ? Level()->row : 0; }
+int Board::Rows() const {
+    return Level() ? Level()->row : 0;
+}
 
-int Board::Columns() const { return Level() ? Level()->column : 0; }
+int Board::Columns() const {
+    return Level() ? Level()->column : 0;
+}
 
 Vec3 Board::CalculateFirstNodePosition() const {
     const float size = NodeSize();
-    return Vec3{-0.5f * static_cast<float>(Columns() - 1) * size, 0.5f * static_cast<float>(Rows() - 1) * size, 0.0f};
+    return Vec3{-0.5f * static_cast<float>(Columns() - 1) * size,
+                0.5f * static_cast<float>(Rows() - 1) * size, 0.0f};
 }
 
 Vec3 Board::NodeLocalPosition(int i, int j) {
@@ -48,7 +55,9 @@ Vec3 Board::NodeLocalPosition(int i, int j) {
                 firstNodePosition.y - static_cast<float>(i) * NodeSize(), 0.0f};
 }
 
-int Board::NodeOrder(int i, int j) const { return i * Columns() + j; }
+int Board::NodeOrder(int i, int j) const {
+    return i * Columns() + j;
+}
 
 Node* Board::GetNode(int row, int column) const {
     if (row < 0 || column < 0 || row >= Rows() || column >= Columns()) return nullptr;
@@ -67,20 +76,42 @@ Vec3 Board::ColumnFirstItemPosition(int i, int j) const {
 
 // ---- Node ----
 
-Board* Node::GetBoard() const { return board.get(); }
+Board* Node::GetBoard() const {
+    return board.get();
+}
 
-Item* Node::GetItem() const { return item.get(); }
+Item* Node::GetItem() const {
+    return item.get();
+}
 
-Node* Node::TopNeighbor() const { return board ? board->GetNode(i - 1, j) : nullptr; }
-Node* Node::BottomNeighbor() const { return board ? board->GetNode(i + 1, j) : nullptr; }
-Node* Node::LeftNeighbor() const { return board ? board->GetNode(i, j - 1) : nullptr; }
-Node* Node::RightNeighbor() const { return board ? board->GetNode(i, j + 1) : nullptr; }
-Node* Node::TopLeftNeighbor() const { return board ? board->GetNode(i - 1, j - 1) : nullptr; }
-Node* Node::TopRightNeighbor() const { return board ? board->GetNode(i - 1, j + 1) : nullptr; }
-Node* Node::BottomLeftNeighbor() const { return board ? board->GetNode(i + 1, j - 1) : nullptr; }
-Node* Node::BottomRightNeighbor() const { return board ? board->GetNode(i + 1, j + 1) : nullptr; }
+Node* Node::TopNeighbor() const {
+    return board ? board->GetNode(i - 1, j) : nullptr;
+}
+Node* Node::BottomNeighbor() const {
+    return board ? board->GetNode(i + 1, j) : nullptr;
+}
+Node* Node::LeftNeighbor() const {
+    return board ? board->GetNode(i, j - 1) : nullptr;
+}
+Node* Node::RightNeighbor() const {
+    return board ? board->GetNode(i, j + 1) : nullptr;
+}
+Node* Node::TopLeftNeighbor() const {
+    return board ? board->GetNode(i - 1, j - 1) : nullptr;
+}
+Node* Node::TopRightNeighbor() const {
+    return board ? board->GetNode(i - 1, j + 1) : nullptr;
+}
+Node* Node::BottomLeftNeighbor() const {
+    return board ? board->GetNode(i + 1, j - 1) : nullptr;
+}
+Node* Node::BottomRightNeighbor() const {
+    return board ? board->GetNode(i + 1, j + 1) : nullptr;
+}
 
-int Node::OrderOnBoard() const { return board ? board->NodeOrder(i, j) : 0; }
+int Node::OrderOnBoard() const {
+    return board ? board->NodeOrder(i, j) : 0;
+}
 
 bool Tile::TileNode(const Node* check) {
     if (!check || !check->tile) return false;
@@ -89,11 +120,20 @@ bool Tile::TileNode(const Node* check) {
 
 void Node::GenerateItem(ITEM_TYPE type, std::string_view cause) {
     switch (type) {
-        case ITEM_TYPE::COOKIE_RAMDOM: GenerateRandomCookie(cause); break;
-        case ITEM_TYPE::GINGERBREAD_RANDOM: GenerateRandomGingerbread(cause); break;
-        case ITEM_TYPE::ROCK_CANDY_RANDOM: GenerateRandomRockCandy(cause); break;
-        case ITEM_TYPE::NONE: break;
-        default: InstantiateItem(type, cause); break;
+        case ITEM_TYPE::COOKIE_RAMDOM:
+            GenerateRandomCookie(cause);
+            break;
+        case ITEM_TYPE::GINGERBREAD_RANDOM:
+            GenerateRandomGingerbread(cause);
+            break;
+        case ITEM_TYPE::ROCK_CANDY_RANDOM:
+            GenerateRandomRockCandy(cause);
+            break;
+        case ITEM_TYPE::NONE:
+            break;
+        default:
+            InstantiateItem(type, cause);
+            break;
     }
 }
 
@@ -123,7 +163,7 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     created->type = type;
     created->color = ItemKind::CreationColor(type);
     item = Ref<Item>(created);
-    GameEvents::Emit("create", {{"cell", {i, j}}, {"type", ToString(type)}, {"cause", cause}});
+    GameEvents::Emit("create", {{"cell", {i, j}}, {"type", static_cast<int>(type)}, {"cause", cause}});
     return created;
 }
 
@@ -136,7 +176,8 @@ void Board::GenerateBoard() {
     for (int i = 0; i < Rows(); ++i) {
         for (int j = 0; j < Columns(); ++j) {
             const int o = NodeOrder(i, j);
-            GameObject* obj = Spawn(Configure::NodePrefab(), gameObject(), Vec3{}, "Node " + std::to_string(o));
+            GameObject* obj =
+                Spawn(Configure::NodePrefab(), gameObject(), Vec3{}, "Node " + std::to_string(o));
             if (!obj) obj = World::Current().CreateObject("Node " + std::to_string(o), gameObject());
             Node* node = obj->GetComponent<Node>();
             if (!node) node = obj->AddComponent<Node>();
@@ -165,9 +206,15 @@ void Board::GenerateTileLayer() {
             std::string path;
             switch (t) {
                 case TILE_TYPE::NONE:
-                case TILE_TYPE::PASS_THROUGH: path = Configure::NoneTilePrefab(); break;
-                case TILE_TYPE::LIGHT_TILE: path = Configure::LightTilePrefab(); break;
-                case TILE_TYPE::DARD_TILE: path = Configure::DarkTilePrefab(); break;
+                case TILE_TYPE::PASS_THROUGH:
+                    path = Configure::NoneTilePrefab();
+                    break;
+                case TILE_TYPE::LIGHT_TILE:
+                    path = Configure::LightTilePrefab();
+                    break;
+                case TILE_TYPE::DARD_TILE:
+                    path = Configure::DarkTilePrefab();
+                    break;
             }
             if (path.empty()) continue;
             GameObject* obj = Spawn(path, node->gameObject(), NodeLocalPosition(i, j), "Tile");
@@ -191,10 +238,17 @@ void Board::GenerateWaffleLayer() {
             const WAFFLE_TYPE w = level->waffleLayerData[o];
             std::string path;
             switch (w) {
-                case WAFFLE_TYPE::WAFFLE_1: path = Configure::Waffle1(); break;
-                case WAFFLE_TYPE::WAFFLE_2: path = Configure::Waffle2(); break;
-                case WAFFLE_TYPE::WAFFLE_3: path = Configure::Waffle3(); break;
-                default: break;
+                case WAFFLE_TYPE::WAFFLE_1:
+                    path = Configure::Waffle1();
+                    break;
+                case WAFFLE_TYPE::WAFFLE_2:
+                    path = Configure::Waffle2();
+                    break;
+                case WAFFLE_TYPE::WAFFLE_3:
+                    path = Configure::Waffle3();
+                    break;
+                default:
+                    break;
             }
             if (path.empty()) continue;
             GameObject* obj = Spawn(path, node->gameObject(), NodeLocalPosition(i, j), "Waffle");
@@ -241,8 +295,8 @@ void Board::GenerateCageLayer() {
 }
 
 void Board::CreateBox(Node* node) {
-    Spawn(Configure::CollectibleBox(), node->gameObject(), NodeLocalPosition(node->i, node->j) + Vec3{0, -0.75f, 0},
-          "Box");
+    Spawn(Configure::CollectibleBox(), node->gameObject(),
+          NodeLocalPosition(node->i, node->j) + Vec3{0, -0.75f, 0}, "Box");
 }
 
 void Board::GenerateCollectibleBoxByColumn() {
@@ -298,8 +352,12 @@ void Tile::PlaceBorder(std::string_view folder, const std::string& name, float d
 
 void Tile::SetBorderTop() {
     if (!Playable(this) || !node || TileNode(node->TopNeighbor())) return;
-    std::string a = TileNode(node->TopLeftNeighbor()) ? "left_bevel_" : TileNode(node->LeftNeighbor()) ? "top_" : "left_corner_";
-    std::string b = TileNode(node->TopRightNeighbor()) ? "right_bevel" : TileNode(node->RightNeighbor()) ? "top" : "right_corner";
+    std::string a = TileNode(node->TopLeftNeighbor()) ? "left_bevel_"
+                    : TileNode(node->LeftNeighbor())  ? "top_"
+                                                      : "left_corner_";
+    std::string b = TileNode(node->TopRightNeighbor()) ? "right_bevel"
+                    : TileNode(node->RightNeighbor())  ? "top"
+                                                       : "right_corner";
     PlaceBorder(Configure::TileBorderTop(), "top_" + a + b, 0, borderPosition);
 }
 
@@ -316,7 +374,9 @@ void Tile::SetBorderBottom() {
 
 void Tile::SetBorderLeft() {
     if (!Playable(this) || !node || TileNode(node->LeftNeighbor())) return;
-    std::string a = TileNode(node->TopLeftNeighbor()) ? "top_bevel_" : TileNode(node->TopNeighbor()) ? "left_" : "top_corner_";
+    std::string a = TileNode(node->TopLeftNeighbor()) ? "top_bevel_"
+                    : TileNode(node->TopNeighbor())   ? "left_"
+                                                      : "top_corner_";
     std::string b = TileNode(node->BottomLeftNeighbor()) ? "bottom_bevel"
                     : TileNode(node->BottomNeighbor())   ? "left"
                                                          : "bottom_corner";
@@ -325,7 +385,9 @@ void Tile::SetBorderLeft() {
 
 void Tile::SetBorderRight() {
     if (!Playable(this) || !node || TileNode(node->RightNeighbor())) return;
-    std::string a = TileNode(node->TopRightNeighbor()) ? "top_bevel_" : TileNode(node->TopNeighbor()) ? "right_" : "top_corner_";
+    std::string a = TileNode(node->TopRightNeighbor()) ? "top_bevel_"
+                    : TileNode(node->TopNeighbor())    ? "right_"
+                                                       : "top_corner_";
     std::string b = TileNode(node->BottomRightNeighbor()) ? "bottom_bevel"
                     : TileNode(node->BottomNeighbor())    ? "right"
                                                           : "bottom_corner";
@@ -338,7 +400,9 @@ bool Node::CanStoreItem() const {
     return tile && (tile->type == TILE_TYPE::LIGHT_TILE || tile->type == TILE_TYPE::DARD_TILE);
 }
 
-bool Node::CanGoThrough() const { return tile && tile->type != TILE_TYPE::NONE; }
+bool Node::CanGoThrough() const {
+    return tile && tile->type != TILE_TYPE::NONE;
+}
 
 bool Node::CanGenerateNewItem() const {
     if (!CanStoreItem() || !board) return false;

@@ -1,23 +1,49 @@
-// Hints and dead-board handling.
+// Hints while the player is idle, and the dead board: a popup, the board slides out, plain cookies are
+// recoloured until a move exists, the board slides back.
+#include <algorithm>
+
+#include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_util.h"
 #include "board/item.h"
+#include "board/node.h"
 #include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/random.h"
 #include "platform/tween.h"
+#include "ui/popup.h"
 
 namespace crumble {
 
 using namespace board_util;
 
 namespace {
+
 constexpr const char* kHintAnimation = "HintAnimation";
+constexpr const char* kNoMatchesPopup = "NoMatchesdPopup(Clone)";
+// A board whose plain cookies can never be recoloured into a move would retry every frame with the
+// board off the screen; after this many tries the sequence gives up and play goes on.
+constexpr int kMaxRegenerations = 200;
+
+bool HasItem(const std::vector<Ref<Item>>& list, const Item* item) {
+    return std::any_of(list.begin(), list.end(), [item](const Ref<Item>& r) { return r.get() == item; });
 }
 
-void Board::Hint() { StartRoutine(CheckHint()); }
+TweenOptions Options(float duration, Ease ease) {
+    TweenOptions options;
+    options.duration = duration;
+    options.ease = ease;
+    return options;
+}
 
-// placeholder: hints and dead-board detection complete this. It keeps the routine's entry and exit
-// bookkeeping and waits for the board as the real search will, but searches nothing, so no hint is
-// shown and a board without moves is not regenerated yet.
+}  // namespace
+
+void Board::Hint() {
+    StartRoutine(CheckHint());
+}
+
 Routine Board::CheckHint() {
     checkHintCall += 1;
     if (checkHintCall > 1) {
@@ -31,28 +57,96 @@ Routine Board::CheckHint() {
     HideHint();
     while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
+    if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
+        StartRoutine(ShowHint());
+        checkHintCall -= 1;
+        co_return;
+    }
+    if (FindObject(kNoMatchesPopup)) {
+        checkHintCall -= 1;
+        co_return;
+    }
+    SetState(GAME_STATE::NO_MATCHES_REGENERATING);
+    lockSwap = true;
+    if (AudioManager* audio = AudioMgr()) audio->PopupNoMatchesAudio();
+    if (noMatchesPopup) noMatchesPopup->OpenPopup();
+    co_await Wait(0.5f);
+    if (GameObject* popup = FindObject(kNoMatchesPopup)) {
+        if (auto* p = popup->GetComponent<Popup>()) p->Close();
+    }
+    co_await Wait(0.5f);
+    Camera* camera = Camera::main();
+    const float screenWidth = camera ? 2.0f * camera->aspect() * camera->orthographicSize : 10.0f;
+    const Vec3 home = Position(gameObject());
+    Tweens::MoveTo(gameObject(), Vec3{home.x - screenWidth, home.y, home.z},
+                   Options(0.5f, Ease::EaseOutBack));
+    co_await Wait(0.5f);
+    NoMoveRegenerate();
+    int tries = 1;
+    bool found = GetHintByColor();
+    while (!found && tries < kMaxRegenerations) {
+        NoMoveRegenerate();
+        ++tries;
+        co_await EndOfFrame();
+        found = GetHintByColor();
+    }
+    hintItems.clear();
+    Tweens::MoveTo(gameObject(), Vec3{0, home.y, home.z}, Options(0.5f, Ease::EaseOutBack));
+    co_await Wait(0.5f);
+    SetState(GAME_STATE::WAITING_USER_SWAP);
+    if (!found) {
+        // Nothing to resolve and nothing to hint: the cycle stops here instead of repeating the
+        // sequence; a booster or the settings popup are still open to the player.
+        Log("Board: no recolouring gives this board a move");
+        lockSwap = false;
+        checkHintCall -= 1;
+        co_return;
+    }
+    FindMatches();
     checkHintCall -= 1;
 }
 
-// placeholder: hints complete this (delay, wiggle of hintItems, then a new CheckHint).
 Routine Board::ShowHint() {
     showHintCall += 1;
     if (showHintCall > 1) {
         showHintCall -= 1;
         co_return;
     }
+    if (!Config() || !Config()->showHint) {
+        showHintCall -= 1;
+        co_return;
+    }
+    co_await Wait(Config()->hintDelay);
+    while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
+    while (lockSwap) co_await Wait(0.1f);
+    for (Item* item : GetListItems()) {
+        if (!item || HasItem(hintItems, item)) continue;
+        Tweens::Stop(item->gameObject(), kHintAnimation);
+        item->gameObject()->SetLocalRotation(Vec3{});
+    }
+    for (const Ref<Item>& item : hintItems) {
+        if (!item) continue;
+        TweenOptions options = Options(1.0f, Ease::EaseOutBack);
+        options.name = kHintAnimation;
+        options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
+        options.onCompleteParams = {{"item", Ref<GameObject>(item->gameObject())}};
+        Tweens::ShakeRotation(item->gameObject(), Vec3{0, 0, 50}, options);
+    }
+    if (hintItems.empty()) {
+        showHintCall -= 1;
+        StartRoutine(CheckHint());
+        co_return;
+    }
+    co_await Wait(1.5f);
     showHintCall -= 1;
-    co_return;
+    StartRoutine(CheckHint());
 }
 
 void Board::HideHint() {
     for (const Ref<Item>& item : hintItems) {
         if (!item) continue;
         Tweens::Stop(item->gameObject(), kHintAnimation);
-        TweenOptions options;
-        options.duration = 0.2f;
-        options.ease = Ease::Linear;
-        Tweens::RotateTo(item->gameObject(), Vec3{}, options);
+        Tweens::RotateTo(item->gameObject(), Vec3{}, Options(0.2f, Ease::Linear));
     }
     hintItems.clear();
 }
@@ -60,10 +154,147 @@ void Board::HideHint() {
 void Board::OnCompleteShowHint(const TweenParams& args) {
     const Ref<GameObject>* item = GetParam<Ref<GameObject>>(args, "item");
     if (!item || !*item) return;
-    TweenOptions options;
-    options.duration = 0.2f;
-    options.ease = Ease::Linear;
-    Tweens::RotateTo(item->get(), Vec3{}, options);
+    Tweens::RotateTo(item->get(), Vec3{}, Options(0.2f, Ease::Linear));
+}
+
+bool Board::GetHintByRainbowItem() {
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            Node* node = GetNode(i, j);
+            Item* item = node ? node->GetItem() : nullptr;
+            if (!item || !item->Movable() || item->type != ITEM_TYPE::COOKIE_RAINBOW) continue;
+            for (Node* n :
+                 {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
+                if (n && n->GetItem() && n->GetItem()->Movable()) {
+                    hintItems = {Ref<Item>(item)};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool Board::GetHintByBreaker() {
+    for (int i = 0; i < Rows(); ++i) {
+        for (int j = 0; j < Columns(); ++j) {
+            Node* node = GetNode(i, j);
+            Item* item = node ? node->GetItem() : nullptr;
+            if (!item || !item->Movable() || !Item::IsBreaker(item->type)) continue;
+            for (Node* n :
+                 {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
+                Item* other = n ? n->GetItem() : nullptr;
+                if (other && other->Movable() && Item::IsBreaker(other->type)) {
+                    hintItems = {Ref<Item>(other), Ref<Item>(item)};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void Board::CheckHintNode(Node* node, int32_t color, bool needMove) {
+    if (!node) return;
+    Item* item = node->GetItem();
+    if (!item || item->color != color || (needMove && !item->Movable()) || !item->Matchable()) return;
+    hintItems.emplace_back(item);
+}
+
+std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
+    // Drawn from the world's generator so that a seed replays the same hints.
+    for (size_t n = list.size(); n >= 2; --n) {
+        const size_t k = static_cast<size_t>(Rng().Range(0, static_cast<int>(n)));
+        std::swap(list[k], list[n - 1]);
+    }
+    return list;
+}
+
+bool Board::GetHintByColor() {
+    hintItems.clear();
+    LevelLoader* level = Level();
+    if (!level) return false;
+    struct Pattern {
+        int mi, mj, ai, aj, bi, bj;
+    };
+    static constexpr Pattern kPatterns[] = {
+        {1, 0, 0, -1, 0, -2}, {-1, 0, 0, -1, 0, -2}, {1, 0, 0, 1, 0, 2},    {-1, 0, 0, 1, 0, 2},
+        {0, 1, -1, 0, -2, 0}, {0, 1, 1, 0, 2, 0},    {0, -1, -1, 0, -2, 0}, {0, -1, 1, 0, 2, 0},
+        {0, -1, 0, 1, 0, 2},  {0, 1, 0, -1, 0, -2},  {-1, 0, 1, 0, 2, 0},   {1, 0, -1, 0, -2, 0},
+    };
+    const std::vector<int32_t> colors = Shuffle(level->usingColors);
+    for (int32_t c : colors) {
+        for (int j = 0; j < Columns(); ++j) {
+            for (int i = 0; i < Rows(); ++i) {
+                Node* t = GetNode(i, j);
+                if (!t || !t->GetItem() || !t->GetItem()->Movable()) continue;
+                for (const Pattern& p : kPatterns) {
+                    CheckHintNode(GetNode(i + p.mi, j + p.mj), c, true);
+                    CheckHintNode(GetNode(i + p.ai, j + p.aj), c, false);
+                    CheckHintNode(GetNode(i + p.bi, j + p.bj), c, false);
+                    if (hintItems.size() == 3) return true;
+                    hintItems.clear();
+                }
+                // The mover completes a line with this cell in its middle.
+                struct Side {
+                    Node* node;
+                    bool horizontal;
+                };
+                std::vector<Side> sides;
+                int h = 0;
+                int v = 0;
+                for (Side side : {Side{t->LeftNeighbor(), true}, Side{t->RightNeighbor(), true},
+                                  Side{t->TopNeighbor(), false}, Side{t->BottomNeighbor(), false}}) {
+                    Item* item = side.node ? side.node->GetItem() : nullptr;
+                    if (!item || !item->Matchable() || item->color != c) continue;
+                    sides.push_back(side);
+                    (side.horizontal ? h : v) += 1;
+                }
+                auto item = [&sides](size_t k) { return sides[k].node->GetItem(); };
+                if (sides.size() == 3) {
+                    if (v > h && item(0)->Movable()) {
+                        hintItems = {Ref<Item>(item(0)), Ref<Item>(item(1)), Ref<Item>(item(2))};
+                        return true;
+                    }
+                    if (h > v && item(2)->Movable()) {
+                        hintItems = {Ref<Item>(item(0)), Ref<Item>(item(1)), Ref<Item>(item(2))};
+                        return true;
+                    }
+                } else if (sides.size() == 4) {
+                    Item* left = item(0);
+                    Item* right = item(1);
+                    Item* top = item(2);
+                    Item* bottom = item(3);
+                    if (left->Movable()) {
+                        hintItems = {Ref<Item>(left), Ref<Item>(top), Ref<Item>(bottom)};
+                    } else if (right->Movable()) {
+                        hintItems = {Ref<Item>(right), Ref<Item>(top), Ref<Item>(bottom)};
+                    } else if (top->Movable()) {
+                        hintItems = {Ref<Item>(left), Ref<Item>(right), Ref<Item>(top)};
+                    } else if (bottom->Movable()) {
+                        hintItems = {Ref<Item>(left), Ref<Item>(right), Ref<Item>(bottom)};
+                    }
+                    if (!hintItems.empty()) return true;
+                }
+                hintItems.clear();
+            }
+        }
+    }
+    hintItems.clear();
+    return false;
+}
+
+void Board::NoMoveRegenerate() {
+    LevelLoader* level = Level();
+    if (!level) return;
+    for (Item* item : GetListItems()) {
+        if (!item || !item->Movable() || !item->IsCookie()) continue;
+        const int32_t c = level->RandomColor();
+        // The colour is written with the kind so that matching (which compares colours) sees the change.
+        if (ItemKind::CookieOfColor(c) == ITEM_TYPE::NONE) continue;
+        item->color = c;
+        item->ChangeSpriteAndType(c);
+    }
 }
 
 }  // namespace crumble

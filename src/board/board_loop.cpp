@@ -43,21 +43,32 @@ void Board::SetState(GAME_STATE newState) {
 int32_t& Board::TargetLeft(int slot) {
     static thread_local int32_t none = 0;
     switch (slot) {
-        case 1: return target1Left;
-        case 2: return target2Left;
-        case 3: return target3Left;
-        case 4: return target4Left;
-        default: none = 0; return none;
+        case 1:
+            return target1Left;
+        case 2:
+            return target2Left;
+        case 3:
+            return target3Left;
+        case 4:
+            return target4Left;
+        default:
+            none = 0;
+            return none;
     }
 }
 
 int32_t Board::TargetLeft(int slot) const {
     switch (slot) {
-        case 1: return target1Left;
-        case 2: return target2Left;
-        case 3: return target3Left;
-        case 4: return target4Left;
-        default: return 0;
+        case 1:
+            return target1Left;
+        case 2:
+            return target2Left;
+        case 3:
+            return target3Left;
+        case 4:
+            return target4Left;
+        default:
+            return 0;
     }
 }
 
@@ -137,8 +148,9 @@ void Board::Update() {
             if (auto* popup = shop->GetComponent<Popup>()) popup->Close();
             return;
         }
-        for (const char* name : {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
-                                 "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
+        for (const char* name :
+             {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
+              "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
             if (GameObject* obj = FindObject(name)) {
                 if (auto* popup = obj->GetComponent<Popup>()) popup->Close();
                 if (auto* handler = obj->GetComponent<UIBoosterPopup>()) handler->CloseButtonClick();
@@ -154,7 +166,9 @@ void Board::Update() {
     }
 }
 
-void Board::FindMatches() { StartRoutine(DestroyMatches()); }
+void Board::FindMatches() {
+    StartRoutine(DestroyMatches());
+}
 
 Routine Board::WaitWhileBusy(const int32_t* counter) {
     while (*counter > 0) co_await Wait(0.1f);

@@ -205,8 +205,9 @@ void Board::SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>
                 return;
             }
             Node* bottomBottom = bottom->BottomNeighbor();
-            if (bottomBottom && bottom->GetItem() && bottomBottom->GetItem() && ListHas(vertical, bottom->GetItem()) &&
-                ListHas(vertical, bottomBottom->GetItem()) && insideRow) {
+            if (bottomBottom && bottom->GetItem() && bottomBottom->GetItem() &&
+                ListHas(vertical, bottom->GetItem()) && ListHas(vertical, bottomBottom->GetItem()) &&
+                insideRow) {
                 item->next = Item::GetXBreaker(item->type);
                 return;
             }
@@ -241,7 +242,8 @@ void Item::GenerateColor(int32_t except) {
     }
     Random& rng = Rng();
     int32_t chosen = colors[static_cast<size_t>(rng.Range(0, static_cast<int>(colors.size())))];
-    if (!candidates.empty()) chosen = candidates[static_cast<size_t>(rng.Range(0, static_cast<int>(candidates.size())))];
+    if (!candidates.empty())
+        chosen = candidates[static_cast<size_t>(rng.Range(0, static_cast<int>(candidates.size())))];
     if (chosen == except) {
         // Every colour was excluded: take the next colour of the level after `except`.
         for (size_t k = 0; k < colors.size(); ++k) {

@@ -35,11 +35,16 @@ TARGET_TYPE SlotType(int slot) {
     LevelLoader* level = Level();
     if (!level) return TARGET_TYPE::NONE;
     switch (slot) {
-        case 1: return level->target1Type;
-        case 2: return level->target2Type;
-        case 3: return level->target3Type;
-        case 4: return level->target4Type;
-        default: return TARGET_TYPE::NONE;
+        case 1:
+            return level->target1Type;
+        case 2:
+            return level->target2Type;
+        case 3:
+            return level->target3Type;
+        case 4:
+            return level->target4Type;
+        default:
+            return TARGET_TYPE::NONE;
     }
 }
 
@@ -47,11 +52,16 @@ int32_t SlotColor(int slot) {
     LevelLoader* level = Level();
     if (!level) return 0;
     switch (slot) {
-        case 1: return level->target1Color;
-        case 2: return level->target2Color;
-        case 3: return level->target3Color;
-        case 4: return level->target4Color;
-        default: return 0;
+        case 1:
+            return level->target1Color;
+        case 2:
+            return level->target2Color;
+        case 3:
+            return level->target3Color;
+        case 4:
+            return level->target4Color;
+        default:
+            return 0;
     }
 }
 
@@ -73,7 +83,8 @@ void DamageNeighbors(const Board* board, Item* item, Pred isKind) {
     std::vector<Item*> hit;
     const Node* n = item->node.get();
     for (Node* neighbor : {n->TopNeighbor(), n->RightNeighbor(), n->BottomNeighbor(), n->LeftNeighbor()}) {
-        if (neighbor && neighbor->GetItem() && isKind(neighbor->GetItem())) hit.push_back(neighbor->GetItem());
+        if (neighbor && neighbor->GetItem() && isKind(neighbor->GetItem()))
+            hit.push_back(neighbor->GetItem());
     }
     for (Item* target : hit) target->Destroy(false);
 }
@@ -90,8 +101,9 @@ void Board::DestroyChocolate(Item* item) {
 
 void Board::DestroyRockCandy(Item* item) {
     const int32_t itemColor = item ? item->color : 0;
-    DamageNeighbors(this, item,
-                    [itemColor](const Item* other) { return other->IsRockCandy() && other->color == itemColor; });
+    DamageNeighbors(this, item, [itemColor](const Item* other) {
+        return other->IsRockCandy() && other->color == itemColor;
+    });
 }
 
 // ---- Waffles and cages ----
@@ -99,7 +111,8 @@ void Board::DestroyRockCandy(Item* item) {
 void Node::WaffleExplode() {
     if (!waffle) return;
     Item* it = GetItem();
-    if (!it || !(it->IsCookie() || Item::IsBreaker(it->type) || it->type == ITEM_TYPE::COOKIE_RAINBOW)) return;
+    if (!it || !(it->IsCookie() || Item::IsBreaker(it->type) || it->type == ITEM_TYPE::COOKIE_RAINBOW))
+        return;
     if (AudioManager* audio = AudioMgr()) audio->WaffleExplodeAudio();
     if (board) board->CollectWaffle(waffle.get());
     switch (waffle->type) {
@@ -135,7 +148,9 @@ void Node::CageExplode() {
 
 // ---- Gingerbread ----
 
-bool Board::IsGingerbreadTarget() const { return AnyTarget(TARGET_TYPE::GINGERBREAD); }
+bool Board::IsGingerbreadTarget() const {
+    return AnyTarget(TARGET_TYPE::GINGERBREAD);
+}
 
 std::vector<Item*> Board::GingerbreadOnBoard() const {
     std::vector<Item*> found;

@@ -17,9 +17,13 @@ using namespace board_util;
 
 namespace {
 
-bool IsColRow(ITEM_TYPE t) { return Item::IsColumnBreaker(t) || Item::IsRowBreaker(t); }
+bool IsColRow(ITEM_TYPE t) {
+    return Item::IsColumnBreaker(t) || Item::IsRowBreaker(t);
+}
 
-bool IsRainbow(const Item* item) { return item && item->type == ITEM_TYPE::COOKIE_RAINBOW; }
+bool IsRainbow(const Item* item) {
+    return item && item->type == ITEM_TYPE::COOKIE_RAINBOW;
+}
 
 }  // namespace
 
@@ -89,7 +93,8 @@ void Item::ChangeItemsType(int32_t itemColor, ITEM_TYPE changeToType) {
 void Item::ChangeToBig() {
     if (changing) return;
     changing = true;
-    if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->SetSortingLayerName(board_sorting::kEffectLayer);
+    if (auto* renderer = GetComponent<SpriteRenderer>())
+        renderer->SetSortingLayerName(board_sorting::kEffectLayer);
     const float duration = Config() ? Config()->changingTime : 0.0f;
     ScaleTo(gameObject(), Vec3{2.5f, 2.5f, 0}, duration, {}, [this] { CompleteChangeToBig(); });
 }
@@ -169,7 +174,8 @@ void Item::ColRowBreakerAndBombBreakerDestroy(Item* thisItem, Item* otherItem) {
     } else {
         return;
     }
-    breaker->effect = IsRowBreaker(breaker->type) ? BREAKER_EFFECT::BIG_ROW_BREAKER : BREAKER_EFFECT::BIG_COLUMN_BREAKER;
+    breaker->effect =
+        IsRowBreaker(breaker->type) ? BREAKER_EFFECT::BIG_ROW_BREAKER : BREAKER_EFFECT::BIG_COLUMN_BREAKER;
     bomb->type = GetCookie(bomb->type);
     breaker->ChangeToBig();
 }
@@ -209,7 +215,9 @@ void Item::DestroyItemsSameColor(int32_t itemColor) {
 
 // ---- Timed destruction routines ----
 
-void Board::DestroySameColorList() { StartRoutine(StartDestroySameColorList()); }
+void Board::DestroySameColorList() {
+    StartRoutine(StartDestroySameColorList());
+}
 
 Routine Board::StartDestroySameColorList() {
     const GAME_STATE saved = state;
@@ -227,7 +235,9 @@ Routine Board::StartDestroySameColorList() {
     FindMatches();
 }
 
-void Board::DestroyChangingList() { StartRoutine(StartDestroyChangingList()); }
+void Board::DestroyChangingList() {
+    StartRoutine(StartDestroyChangingList());
+}
 
 Routine Board::StartDestroyChangingList() {
     const GAME_STATE saved = state;
@@ -246,7 +256,9 @@ Routine Board::StartDestroyChangingList() {
     FindMatches();
 }
 
-void Board::DoubleRainbowDestroy() { StartRoutine(DestroyWholeBoard()); }
+void Board::DoubleRainbowDestroy() {
+    StartRoutine(DestroyWholeBoard());
+}
 
 Routine Board::DestroyWholeBoard() {
     for (int c = 0; c < Columns(); ++c) {

@@ -27,7 +27,9 @@ namespace {
 constexpr int kIdleOrder = 3;
 constexpr int kMovingOrder = 5;
 
-bool IsRainbow(const Item* item) { return item->type == ITEM_TYPE::COOKIE_RAINBOW; }
+bool IsRainbow(const Item* item) {
+    return item->type == ITEM_TYPE::COOKIE_RAINBOW;
+}
 
 bool IsCookieBreakerOrRainbow(const Item* item) {
     return item->IsCookie() || Item::IsBreaker(item->type) || IsRainbow(item);
@@ -56,15 +58,20 @@ constexpr HelpSwap kHelpSwaps[] = {
     {6, 1, 45, SWAP_DIRECTION::RIGHT, 46, SWAP_DIRECTION::LEFT},
 };
 
-nlohmann::ordered_json Cell(const Node* node) { return nlohmann::ordered_json::array({node->i, node->j}); }
+nlohmann::ordered_json Cell(const Node* node) {
+    return nlohmann::ordered_json::array({node->i, node->j});
+}
 
 }  // namespace
 
 void Item::SetSortingOrder(int order) {
-    if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->sortingOrder = board_sorting::kItemBaseOrder + order;
+    if (auto* renderer = GetComponent<SpriteRenderer>())
+        renderer->sortingOrder = board_sorting::kItemBaseOrder + order;
 }
 
-bool Item::CopySpriteFrom(std::string_view path) { return CopySpriteOf(gameObject(), path); }
+bool Item::CopySpriteFrom(std::string_view path) {
+    return CopySpriteOf(gameObject(), path);
+}
 
 bool Item::Movable() const {
     if (!ItemKind::MovableType(type)) return false;
@@ -120,15 +127,25 @@ void Item::SwapDirection(Vec3 delta) {
     }
     if (node && code != SWAP_DIRECTION::NONE) {
         switch (code) {
-            case SWAP_DIRECTION::LEFT: candidate = node->LeftNeighbor(); break;
-            case SWAP_DIRECTION::RIGHT: candidate = node->RightNeighbor(); break;
-            case SWAP_DIRECTION::BOTTOM: candidate = node->BottomNeighbor(); break;
-            case SWAP_DIRECTION::TOP: candidate = node->TopNeighbor(); break;
-            default: break;
+            case SWAP_DIRECTION::LEFT:
+                candidate = node->LeftNeighbor();
+                break;
+            case SWAP_DIRECTION::RIGHT:
+                candidate = node->RightNeighbor();
+                break;
+            case SWAP_DIRECTION::BOTTOM:
+                candidate = node->BottomNeighbor();
+                break;
+            case SWAP_DIRECTION::TOP:
+                candidate = node->TopNeighbor();
+                break;
+            default:
+                break;
         }
     }
     neighborNode = Ref<Node>();
-    if (node && candidate && candidate->GetItem() && candidate->GetItem()->Movable()) neighborNode = candidate;
+    if (node && candidate && candidate->GetItem() && candidate->GetItem()->Movable())
+        neighborNode = candidate;
 
     Board* b = B();
     if (neighborNode && neighborNode->GetItem() && CheckHelpSwapable(code) && b) {
@@ -153,7 +170,8 @@ bool Item::CheckHelpSwapable(SWAP_DIRECTION direction) const {
     const int cell = node->OrderOnBoard();
     for (const HelpSwap& rule : kHelpSwaps) {
         if (rule.level != level || rule.step != step) continue;
-        return (cell == rule.cellA && direction == rule.dirA) || (cell == rule.cellB && direction == rule.dirB);
+        return (cell == rule.cellA && direction == rule.dirA) ||
+               (cell == rule.cellB && direction == rule.dirB);
     }
     return true;
 }
@@ -163,8 +181,9 @@ void Item::Swap(bool forced) {
     const float swapTime = Config() ? Config()->swapTime : 0.0f;
     const Vec3 moverPosition = Position(gameObject());
     const Vec3 otherPosition = Position(swapItem->gameObject());
-    MoveTo(gameObject(), otherPosition, swapTime, [this] { OnStartSwap(); },
-           [this](const TweenParams& args) { OnCompleteSwap(args); }, TweenParams{{"forced", forced}});
+    MoveTo(
+        gameObject(), otherPosition, swapTime, [this] { OnStartSwap(); },
+        [this](const TweenParams& args) { OnCompleteSwap(args); }, TweenParams{{"forced", forced}});
     MoveTo(swapItem->gameObject(), moverPosition, swapTime);
 }
 
@@ -207,7 +226,8 @@ void Item::OnCompleteSwap(const TweenParams& args) {
     SwapItem();
 
     const int a = static_cast<int>(node->FindMatches(FIND_DIRECTION::NONE, 3).size());
-    const int bCount = other->node ? static_cast<int>(other->node->FindMatches(FIND_DIRECTION::NONE, 3).size()) : 0;
+    const int bCount =
+        other->node ? static_cast<int>(other->node->FindMatches(FIND_DIRECTION::NONE, 3).size()) : 0;
     const bool special = (IsRainbow(this) && IsCookieBreakerOrRainbow(other)) ||
                          (IsRainbow(other) && IsCookieBreakerOrRainbow(this)) ||
                          (IsBreaker(type) && IsBreaker(other->type));
@@ -219,8 +239,9 @@ void Item::OnCompleteSwap(const TweenParams& args) {
         GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "undone"}});
         const float swapTime = Config() ? Config()->swapTime : 0.0f;
         const Vec3 moverPosition = Position(gameObject());
-        MoveTo(gameObject(), Position(other->gameObject()), swapTime, [this] { OnStartSwapBack(); },
-               [this](const TweenParams&) { OnCompleteSwapBack(); });
+        MoveTo(
+            gameObject(), Position(other->gameObject()), swapTime, [this] { OnStartSwapBack(); },
+            [this](const TweenParams&) { OnCompleteSwapBack(); });
         MoveTo(other->gameObject(), moverPosition, swapTime);
         return;
     }
@@ -268,7 +289,8 @@ void Item::OnCompleteSwapBack() {
     SwapItemBack();
     Board* b = B();
     if (b && node) SetPosition(gameObject(), b->NodeLocalPosition(node->i, node->j));
-    if (b && other && other->node) SetPosition(other->gameObject(), b->NodeLocalPosition(other->node->i, other->node->j));
+    if (b && other && other->node)
+        SetPosition(other->gameObject(), b->NodeLocalPosition(other->node->i, other->node->j));
     Reset();
     if (b) {
         b->lockSwap = false;

@@ -29,11 +29,16 @@ TARGET_TYPE SlotType(int slot) {
     LevelLoader* level = Level();
     if (!level) return TARGET_TYPE::NONE;
     switch (slot) {
-        case 1: return level->target1Type;
-        case 2: return level->target2Type;
-        case 3: return level->target3Type;
-        case 4: return level->target4Type;
-        default: return TARGET_TYPE::NONE;
+        case 1:
+            return level->target1Type;
+        case 2:
+            return level->target2Type;
+        case 3:
+            return level->target3Type;
+        case 4:
+            return level->target4Type;
+        default:
+            return TARGET_TYPE::NONE;
     }
 }
 
@@ -41,11 +46,16 @@ int32_t SlotColor(int slot) {
     LevelLoader* level = Level();
     if (!level) return 0;
     switch (slot) {
-        case 1: return level->target1Color;
-        case 2: return level->target2Color;
-        case 3: return level->target3Color;
-        case 4: return level->target4Color;
-        default: return 0;
+        case 1:
+            return level->target1Color;
+        case 2:
+            return level->target2Color;
+        case 3:
+            return level->target3Color;
+        case 4:
+            return level->target4Color;
+        default:
+            return 0;
     }
 }
 
@@ -54,7 +64,9 @@ struct FlyingLook {
     std::string picture;
 };
 
-std::string CookiePicture(int32_t c) { return ItemTemplatePath(ItemKind::CookieOfColor(c)); }
+std::string CookiePicture(int32_t c) {
+    return ItemTemplatePath(ItemKind::CookieOfColor(c));
+}
 
 // Creates the flying object at `position`; a missing picture leaves it invisible but it still flies.
 GameObject* MakeFlying(const char* name, Vec3 position, std::string_view picture, float scale) {
@@ -78,15 +90,18 @@ void Board::CollectItem(Item* item) {
     if (item->IsCookie()) {
         kind = TARGET_TYPE::COOKIE, name = "Flying Cookie", picture = CookiePicture(item->color);
     } else if (item->IsGingerbread()) {
-        kind = TARGET_TYPE::GINGERBREAD, name = "Flying Gingerbread", picture = Configure::GingerbreadGeneric();
+        kind = TARGET_TYPE::GINGERBREAD, name = "Flying Gingerbread",
+        picture = Configure::GingerbreadGeneric();
     } else if (item->IsMarshmallow()) {
         kind = TARGET_TYPE::MARSHMALLOW, name = "Flying Marshmallow", picture = Configure::Marshmallow();
     } else if (item->IsChocolate()) {
         kind = TARGET_TYPE::CHOCOLATE, name = "Flying Chocolate", picture = Configure::Chocolate1();
     } else if (Item::IsColumnBreaker(item->type) || Item::IsRowBreaker(item->type)) {
-        kind = TARGET_TYPE::COLUMN_ROW_BREAKER, name = "Flying Column Row Breaker", picture = Configure::ColumnRowBreaker();
+        kind = TARGET_TYPE::COLUMN_ROW_BREAKER, name = "Flying Column Row Breaker",
+        picture = Configure::ColumnRowBreaker();
     } else if (Item::IsBombBreaker(item->type)) {
-        kind = TARGET_TYPE::BOMB_BREAKER, name = "Flying Bomb Breaker", picture = Configure::GenericBombBreaker();
+        kind = TARGET_TYPE::BOMB_BREAKER, name = "Flying Bomb Breaker",
+        picture = Configure::GenericBombBreaker();
     } else if (Item::IsXBreaker(item->type)) {
         kind = TARGET_TYPE::X_BREAKER, name = "Flying X Breaker", picture = Configure::GenericXBreaker();
     } else if (item->type == ITEM_TYPE::COOKIE_RAINBOW) {
@@ -111,7 +126,8 @@ void Board::CollectWaffle(Waffle* waffle) {
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::WAFFLE || TargetLeft(slot) <= 0) continue;
         TargetLeft(slot) -= 1;
-        GameObject* flying = MakeFlying("Flying Waffle", Position(waffle->gameObject()), Configure::Waffle1(), 0.75f);
+        GameObject* flying =
+            MakeFlying("Flying Waffle", Position(waffle->gameObject()), Configure::Waffle1(), 0.75f);
         StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
         return;
     }
@@ -122,7 +138,8 @@ void Board::CollectCage(Cage* cage) {
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::CAGE || TargetLeft(slot) <= 0) continue;
         TargetLeft(slot) -= 1;
-        GameObject* flying = MakeFlying("Flying Cage", Position(cage->gameObject()), Configure::Cage1(), 0.75f);
+        GameObject* flying =
+            MakeFlying("Flying Cage", Position(cage->gameObject()), Configure::Cage1(), 0.75f);
         StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
         return;
     }
@@ -140,11 +157,13 @@ bool Board::CollectCollectible() {
     for (Item* item : GetListItems()) {
         if (!item || !item->IsCollectible() || !item->node || item->destroying) continue;
         const Node* cell = item->node.get();
-        const bool onExit = (cell->i == level->row - 1 && contains(level->collectibleCollectColumnMarkers, cell->j)) ||
-                            contains(level->collectibleCollectNodeMarkers, NodeOrder(cell->i, cell->j));
+        const bool onExit =
+            (cell->i == level->row - 1 && contains(level->collectibleCollectColumnMarkers, cell->j)) ||
+            contains(level->collectibleCollectNodeMarkers, NodeOrder(cell->i, cell->j));
         if (!onExit) continue;
         for (int slot = 1; slot <= 4; ++slot) {
-            if (SlotType(slot) != TARGET_TYPE::COLLECTIBLE || SlotColor(slot) != item->color || TargetLeft(slot) <= 0) {
+            if (SlotType(slot) != TARGET_TYPE::COLLECTIBLE || SlotColor(slot) != item->color ||
+                TargetLeft(slot) <= 0) {
                 continue;
             }
             TargetLeft(slot) -= 1;
@@ -162,11 +181,20 @@ Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
     co_await FixedStep();
     Ref<GameObject> target;
     switch (order) {
-        case 1: target = target1; break;
-        case 2: target = target2; break;
-        case 3: target = target3; break;
-        case 4: target = target4; break;
-        default: break;
+        case 1:
+            target = target1;
+            break;
+        case 2:
+            target = target2;
+            break;
+        case 3:
+            target = target3;
+            break;
+        case 4:
+            target = target4;
+            break;
+        default:
+            break;
     }
     flyingItems += 1;
     const Vec3 start = Position(item.get());

@@ -42,29 +42,34 @@ constexpr std::array<std::array<Accessor, 5>, 6> kFamilyTemplates = {{
 constexpr std::array<Accessor, 6> kGingerbread = {&Configure::Gingerbread1, &Configure::Gingerbread2,
                                                   &Configure::Gingerbread3, &Configure::Gingerbread4,
                                                   &Configure::Gingerbread5, &Configure::Gingerbread6};
-constexpr std::array<Accessor, 6> kChocolate = {&Configure::Chocolate1, &Configure::Chocolate2, &Configure::Chocolate3,
-                                                &Configure::Chocolate4, &Configure::Chocolate5, &Configure::Chocolate6};
-constexpr std::array<Accessor, 6> kRockCandy = {&Configure::RockCandy1, &Configure::RockCandy2, &Configure::RockCandy3,
-                                                &Configure::RockCandy4, &Configure::RockCandy5, &Configure::RockCandy6};
+constexpr std::array<Accessor, 6> kChocolate = {&Configure::Chocolate1, &Configure::Chocolate2,
+                                                &Configure::Chocolate3, &Configure::Chocolate4,
+                                                &Configure::Chocolate5, &Configure::Chocolate6};
+constexpr std::array<Accessor, 6> kRockCandy = {&Configure::RockCandy1, &Configure::RockCandy2,
+                                                &Configure::RockCandy3, &Configure::RockCandy4,
+                                                &Configure::RockCandy5, &Configure::RockCandy6};
 constexpr std::array<Accessor, 20> kCollectible = {
-    &Configure::Collectible1,  &Configure::Collectible2,  &Configure::Collectible3,  &Configure::Collectible4,
-    &Configure::Collectible5,  &Configure::Collectible6,  &Configure::Collectible7,  &Configure::Collectible8,
-    &Configure::Collectible9,  &Configure::Collectible10, &Configure::Collectible11, &Configure::Collectible12,
-    &Configure::Collectible13, &Configure::Collectible14, &Configure::Collectible15, &Configure::Collectible16,
-    &Configure::Collectible17, &Configure::Collectible18, &Configure::Collectible19, &Configure::Collectible20};
+    &Configure::Collectible1,  &Configure::Collectible2,  &Configure::Collectible3,
+    &Configure::Collectible4,  &Configure::Collectible5,  &Configure::Collectible6,
+    &Configure::Collectible7,  &Configure::Collectible8,  &Configure::Collectible9,
+    &Configure::Collectible10, &Configure::Collectible11, &Configure::Collectible12,
+    &Configure::Collectible13, &Configure::Collectible14, &Configure::Collectible15,
+    &Configure::Collectible16, &Configure::Collectible17, &Configure::Collectible18,
+    &Configure::Collectible19, &Configure::Collectible20};
 
 constexpr std::array<Accessor, 6> kCookieBursts = {
     &Configure::BlueCookieExplosion,   &Configure::GreenCookieExplosion, &Configure::OrangeCookieExplosion,
     &Configure::PurpleCookieExplosion, &Configure::RedCookieExplosion,   &Configure::YellowCookieExplosion};
-constexpr std::array<Accessor, 6> kBreakerBursts = {&Configure::BreakerExplosion1, &Configure::BreakerExplosion2,
-                                                    &Configure::BreakerExplosion3, &Configure::BreakerExplosion4,
-                                                    &Configure::BreakerExplosion5, &Configure::BreakerExplosion6};
+constexpr std::array<Accessor, 6> kBreakerBursts = {
+    &Configure::BreakerExplosion1, &Configure::BreakerExplosion2, &Configure::BreakerExplosion3,
+    &Configure::BreakerExplosion4, &Configure::BreakerExplosion5, &Configure::BreakerExplosion6};
 constexpr std::array<Accessor, 6> kStripeBursts = {&Configure::ColRowBreaker1, &Configure::ColRowBreaker2,
                                                    &Configure::ColRowBreaker3, &Configure::ColRowBreaker4,
                                                    &Configure::ColRowBreaker5, &Configure::ColRowBreaker6};
 constexpr std::array<Accessor, 6> kStripeAnims = {
-    &Configure::ColumnBreakerAnimation1, &Configure::ColumnBreakerAnimation2, &Configure::ColumnBreakerAnimation3,
-    &Configure::ColumnBreakerAnimation4, &Configure::ColumnBreakerAnimation5, &Configure::ColumnBreakerAnimation6};
+    &Configure::ColumnBreakerAnimation1, &Configure::ColumnBreakerAnimation2,
+    &Configure::ColumnBreakerAnimation3, &Configure::ColumnBreakerAnimation4,
+    &Configure::ColumnBreakerAnimation5, &Configure::ColumnBreakerAnimation6};
 constexpr std::array<Accessor, 6> kBigStripeAnims = {
     &Configure::BigColumnBreakerAnimation1, &Configure::BigColumnBreakerAnimation2,
     &Configure::BigColumnBreakerAnimation3, &Configure::BigColumnBreakerAnimation4,
@@ -75,7 +80,8 @@ constexpr float kCellPixels = 95.0f;
 
 Sprite SpriteFor(std::string_view path, std::string_view fallbackName = {}) {
     if (Resources::HasSprite(path)) return Resources::LoadSprite(path);
-    if (!fallbackName.empty() && Resources::HasSprite(fallbackName)) return Resources::LoadSprite(fallbackName);
+    if (!fallbackName.empty() && Resources::HasSprite(fallbackName))
+        return Resources::LoadSprite(fallbackName);
     // Not in the art manifest: keep the name (the window shows a placeholder box) at the cell size.
     Sprite sprite;
     sprite.name = std::string(path);
@@ -108,7 +114,8 @@ void Register(std::string_view path, Build build) {
 }
 
 void RegisterSpritePiece(std::string_view path, const char* layer, int order) {
-    Register(path, [layer, order](GameObject* obj, const std::string& key) { AddSprite(obj, key, layer, order); });
+    Register(path,
+             [layer, order](GameObject* obj, const std::string& key) { AddSprite(obj, key, layer, order); });
 }
 
 void RegisterItem(std::string_view path) {
@@ -171,7 +178,11 @@ std::string ItemTemplatePath(ITEM_TYPE type) {
     if (type == ITEM_TYPE::MARSHMALLOW) return std::string(Configure::Marshmallow());
     if (const ItemKind::Family* f = ItemKind::FamilyOf(type)) {
         const auto& row = kFamilyTemplates[static_cast<size_t>(f->color - 1)];
-        const int kind = type == f->cookie ? 0 : type == f->column ? 1 : type == f->row ? 2 : type == f->bomb ? 3 : 4;
+        const int kind = type == f->cookie   ? 0
+                         : type == f->column ? 1
+                         : type == f->row    ? 2
+                         : type == f->bomb   ? 3
+                                             : 4;
         return std::string(row[static_cast<size_t>(kind)]());
     }
     const int v = ItemKind::Value(type);
@@ -186,11 +197,16 @@ std::string EffectPath(BoardEffect effect, int color) {
     if (color < 1 || color > 6) return {};
     const size_t c = static_cast<size_t>(color - 1);
     switch (effect) {
-        case BoardEffect::CookieBurst: return std::string(kCookieBursts[c]());
-        case BoardEffect::BreakerBurst: return std::string(kBreakerBursts[c]());
-        case BoardEffect::StripeBurst: return std::string(kStripeBursts[c]());
-        case BoardEffect::StripeAnimation: return std::string(kStripeAnims[c]());
-        case BoardEffect::BigStripeAnimation: return std::string(kBigStripeAnims[c]());
+        case BoardEffect::CookieBurst:
+            return std::string(kCookieBursts[c]());
+        case BoardEffect::BreakerBurst:
+            return std::string(kBreakerBursts[c]());
+        case BoardEffect::StripeBurst:
+            return std::string(kStripeBursts[c]());
+        case BoardEffect::StripeAnimation:
+            return std::string(kStripeAnims[c]());
+        case BoardEffect::BigStripeAnimation:
+            return std::string(kBigStripeAnims[c]());
     }
     return {};
 }
@@ -201,7 +217,8 @@ void RegisterBoardTemplates() {
     using namespace board_sorting;
 
     Register(Configure::NodePrefab(), [](GameObject* obj, const std::string&) { obj->AddComponent<Node>(); });
-    for (Accessor tile : {&Configure::LightTilePrefab, &Configure::DarkTilePrefab, &Configure::NoneTilePrefab}) {
+    for (Accessor tile :
+         {&Configure::LightTilePrefab, &Configure::DarkTilePrefab, &Configure::NoneTilePrefab}) {
         Register(tile(), [](GameObject* obj, const std::string& key) {
             // The none tile stands for "no cell": it carries the component but shows nothing.
             if (key != Configure::NoneTilePrefab()) AddSprite(obj, key, kBoardLayer, kTileOrder);
@@ -216,12 +233,21 @@ void RegisterBoardTemplates() {
         std::array<const char*, 3> b;
     };
     const std::array<Side, 4> sides = {{
-        {&Configure::TileBorderTop, "top_", {"left_bevel_", "top_", "left_corner_"}, {"right_bevel", "top", "right_corner"}},
-        {&Configure::TileBorderBottom, "bottom_", {"left_bevel_", "bottom_", "left_corner_"},
+        {&Configure::TileBorderTop,
+         "top_",
+         {"left_bevel_", "top_", "left_corner_"},
+         {"right_bevel", "top", "right_corner"}},
+        {&Configure::TileBorderBottom,
+         "bottom_",
+         {"left_bevel_", "bottom_", "left_corner_"},
          {"right_bevel", "bottom", "right_corner"}},
-        {&Configure::TileBorderLeft, "left_", {"top_bevel_", "left_", "top_corner_"},
+        {&Configure::TileBorderLeft,
+         "left_",
+         {"top_bevel_", "left_", "top_corner_"},
          {"bottom_bevel", "left", "bottom_corner"}},
-        {&Configure::TileBorderRight, "right_", {"top_bevel_", "right_", "top_corner_"},
+        {&Configure::TileBorderRight,
+         "right_",
+         {"top_bevel_", "right_", "top_corner_"},
          {"bottom_bevel", "right", "bottom_corner"}},
     }};
     for (const Side& side : sides) {
@@ -236,8 +262,9 @@ void RegisterBoardTemplates() {
         const std::string path = ItemTemplatePath(static_cast<ITEM_TYPE>(t));
         if (!path.empty()) RegisterItem(path);
     }
-    for (Accessor icon : {&Configure::GingerbreadGeneric, &Configure::RockCandyGeneric, &Configure::ColumnRowBreaker,
-                          &Configure::GenericBombBreaker, &Configure::GenericXBreaker, &Configure::StarGold}) {
+    for (Accessor icon :
+         {&Configure::GingerbreadGeneric, &Configure::RockCandyGeneric, &Configure::ColumnRowBreaker,
+          &Configure::GenericBombBreaker, &Configure::GenericXBreaker, &Configure::StarGold}) {
         RegisterSpritePiece(icon(), kOnTopLayer, 0);
     }
     const std::array<std::pair<Accessor, WAFFLE_TYPE>, 3> waffles = {

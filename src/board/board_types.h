@@ -20,15 +20,24 @@ enum class BOOSTER_TYPE : int32_t {
 
 constexpr std::string_view ToString(BOOSTER_TYPE t) {
     switch (t) {
-        case BOOSTER_TYPE::NONE: return "NONE";
-        case BOOSTER_TYPE::SINGLE_BREAKER: return "SINGLE_BREAKER";
-        case BOOSTER_TYPE::COLUMN_BREAKER: return "COLUMN_BREAKER";
-        case BOOSTER_TYPE::ROW_BREAKER: return "ROW_BREAKER";
-        case BOOSTER_TYPE::RAINBOW_BREAKER: return "RAINBOW_BREAKER";
-        case BOOSTER_TYPE::OVEN_BREAKER: return "OVEN_BREAKER";
-        case BOOSTER_TYPE::BEGIN_FIVE_MOVES: return "BEGIN_FIVE_MOVES";
-        case BOOSTER_TYPE::BEGIN_RAINBOW_BREAKER: return "BEGIN_RAINBOW_BREAKER";
-        case BOOSTER_TYPE::BEGIN_BOMB_BREAKER: return "BEGIN_BOMB_BREAKER";
+        case BOOSTER_TYPE::NONE:
+            return "NONE";
+        case BOOSTER_TYPE::SINGLE_BREAKER:
+            return "SINGLE_BREAKER";
+        case BOOSTER_TYPE::COLUMN_BREAKER:
+            return "COLUMN_BREAKER";
+        case BOOSTER_TYPE::ROW_BREAKER:
+            return "ROW_BREAKER";
+        case BOOSTER_TYPE::RAINBOW_BREAKER:
+            return "RAINBOW_BREAKER";
+        case BOOSTER_TYPE::OVEN_BREAKER:
+            return "OVEN_BREAKER";
+        case BOOSTER_TYPE::BEGIN_FIVE_MOVES:
+            return "BEGIN_FIVE_MOVES";
+        case BOOSTER_TYPE::BEGIN_RAINBOW_BREAKER:
+            return "BEGIN_RAINBOW_BREAKER";
+        case BOOSTER_TYPE::BEGIN_BOMB_BREAKER:
+            return "BEGIN_BOMB_BREAKER";
     }
     return "?";
 }

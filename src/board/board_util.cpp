@@ -12,15 +12,25 @@
 
 namespace crumble::board_util {
 
-LevelLoader* Level() { return LevelLoader::instance; }
+LevelLoader* Level() {
+    return LevelLoader::instance;
+}
 
-Configure* Config() { return Configure::instance; }
+Configure* Config() {
+    return Configure::instance;
+}
 
-AudioManager* AudioMgr() { return AudioManager::instance; }
+AudioManager* AudioMgr() {
+    return AudioManager::instance;
+}
 
-Random& Rng() { return World::Current().random(); }
+Random& Rng() {
+    return World::Current().random();
+}
 
-float Now() { return Time::time(); }
+float Now() {
+    return Time::time();
+}
 
 GameObject* Spawn(std::string_view path, GameObject* parent, Vec3 localPosition, std::string_view name) {
     if (path.empty() || !Resources::Has(path)) return nullptr;
@@ -31,7 +41,9 @@ GameObject* Spawn(std::string_view path, GameObject* parent, Vec3 localPosition,
     return obj;
 }
 
-Vec3 Position(const GameObject* obj) { return obj ? obj->position() : Vec3{}; }
+Vec3 Position(const GameObject* obj) {
+    return obj ? obj->position() : Vec3{};
+}
 
 void SetPosition(GameObject* obj, Vec3 position) {
     if (obj) obj->SetPosition(position);
@@ -98,6 +110,8 @@ bool CopySpriteOf(GameObject* obj, std::string_view path) {
     return true;
 }
 
-GameObject* FindObject(std::string_view name) { return World::Find(name); }
+GameObject* FindObject(std::string_view name) {
+    return World::Find(name);
+}
 
 }  // namespace crumble::board_util

@@ -7,11 +7,17 @@ namespace crumble {
 
 thread_local GameEvents::Sink GameEvents::sink_;
 
-void GameEvents::SetSink(Sink sink) { sink_ = std::move(sink); }
+void GameEvents::SetSink(Sink sink) {
+    sink_ = std::move(sink);
+}
 
-void GameEvents::ClearSink() { sink_ = nullptr; }
+void GameEvents::ClearSink() {
+    sink_ = nullptr;
+}
 
-bool GameEvents::HasSink() { return static_cast<bool>(sink_); }
+bool GameEvents::HasSink() {
+    return static_cast<bool>(sink_);
+}
 
 void GameEvents::Emit(std::string_view name, nlohmann::ordered_json fields) {
     if (!sink_) return;

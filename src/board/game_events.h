@@ -12,12 +12,12 @@ namespace crumble {
 // record its own game; no sink means the events cost nothing but the call.
 //
 //   "swap"      {"from":[i,j],"to":[i,j],"result":"kept"|"undone"|"refused"}
-//   "destroy"   {"cell":[i,j],"type":T}            a destruction starts
+//   "destroy"   {"cell":[i,j],"type":T}            a destruction starts (T the ITEM_TYPE number)
 //   "create"    {"cell":[i,j],"type":T,"cause":"board"|"refill"|"special"|"layer"}
 //   "state"     {"state":NAME}
 //   "level_end" {"result":"win"|"lose","score":S,"stars":N}
 class GameEvents {
-public:
+  public:
     using Sink = std::function<void(std::string_view name, const nlohmann::ordered_json& fields, float time)>;
 
     static void SetSink(Sink sink);
@@ -25,7 +25,7 @@ public:
     static bool HasSink();
     static void Emit(std::string_view name, nlohmann::ordered_json fields);
 
-private:
+  private:
     static thread_local Sink sink_;
 };
 

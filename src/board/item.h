@@ -17,7 +17,7 @@ class Board;
 class Node;
 
 class Item : public Component {
-public:
+  public:
     // Fields in the record's order.
     Ref<Board> board;
     Ref<Node> node;
@@ -145,7 +145,7 @@ public:
     // Copies the sprite of the template at `path` onto this item; false when there is no such template.
     bool CopySpriteFrom(std::string_view path);
 
-private:
+  private:
     Board* B() const;
     void AreaDestroy(const std::vector<Item*>& items);
     void SpawnEffect(std::string_view path, Vec3 position, bool toFront = false) const;

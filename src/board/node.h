@@ -18,7 +18,7 @@ class Waffle;
 class Cage;
 
 class Node : public Component {
-public:
+  public:
     Ref<Board> board;
     Ref<Tile> tile;
     Ref<Waffle> waffle;

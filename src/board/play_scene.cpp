@@ -30,11 +30,13 @@ void EnsureGameServices(World& world) {
 }
 
 void SetPlaySortingLayers(World& world) {
-    world.SetSortingLayers({"Default", board_sorting::kBoardLayer, board_sorting::kEffectLayer,
-                            board_sorting::kOnTopLayer});
+    world.SetSortingLayers(
+        {"Default", board_sorting::kBoardLayer, board_sorting::kEffectLayer, board_sorting::kOnTopLayer});
 }
 
-std::string PlayPopupTemplate(const std::string& name) { return "Popups/" + name; }
+std::string PlayPopupTemplate(const std::string& name) {
+    return "Popups/" + name;
+}
 
 namespace {
 
@@ -60,7 +62,8 @@ Board* BuildPlayScene(World& world) {
     const float rows = level ? static_cast<float>(std::max(level->row, 1)) : 9.0f;
     const float columns = level ? static_cast<float>(std::max(level->column, 1)) : 9.0f;
     const float aspect = camera->aspect() > 0.0f ? camera->aspect() : 720.0f / 1280.0f;
-    camera->orthographicSize = std::max((rows + 4.0f) * 0.95f * 0.5f, (columns + 1.0f) * 0.95f * 0.5f / aspect);
+    camera->orthographicSize =
+        std::max((rows + 4.0f) * 0.95f * 0.5f, (columns + 1.0f) * 0.95f * 0.5f / aspect);
 
     GameObject* canvasObject = world.CreateObject("Canvas");
     canvasObject->AddComponent<Canvas>();

@@ -12,7 +12,7 @@ namespace crumble {
 class Node;
 
 class Tile : public Component {
-public:
+  public:
     TILE_TYPE type = TILE_TYPE::NONE;
     Ref<Node> node;
     float borderPosition = 0.55f;
@@ -27,18 +27,18 @@ public:
     void SetBorderLeft();
     void SetBorderRight();
 
-private:
+  private:
     void PlaceBorder(std::string_view folder, const std::string& name, float dx, float dy);
 };
 
 class Waffle : public Component {
-public:
+  public:
     WAFFLE_TYPE type = WAFFLE_TYPE::NONE;
     Ref<Node> node;
 };
 
 class Cage : public Component {
-public:
+  public:
     CAGE_TYPE type = CAGE_TYPE::NONE;
     Ref<Node> node;
 };

@@ -6,7 +6,9 @@ namespace crumble {
 
 thread_local Booster* Booster::instance = nullptr;
 
-void Booster::Awake() { instance = this; }
+void Booster::Awake() {
+    instance = this;
+}
 
 void Booster::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -8,7 +8,7 @@ namespace crumble {
 // placeholder: the booster bar completes this (buttons, stocks, purchase popups). BoosterComplete
 // already disarms the board's booster as the bar will.
 class Booster : public Component {
-public:
+  public:
     static thread_local Booster* instance;
 
     void Awake() override;

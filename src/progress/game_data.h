@@ -10,7 +10,7 @@ namespace crumble {
 // placeholder: saved progress completes this (the save file, its records and stocks). Until then the
 // progress lives in memory for the run, with the operations the board already calls.
 class GameData : public Component {
-public:
+  public:
     static thread_local GameData* instance;
 
     struct LevelRecord {
@@ -35,7 +35,7 @@ public:
     int GetBeginBombBreaker() const { return beginBombBreaker_; }
     void SaveBeginBombBreaker(int amount) { beginBombBreaker_ = amount; }
 
-private:
+  private:
     std::map<int, LevelRecord> levels_;
     int openedLevel_ = 1;
     int coin_ = 0;

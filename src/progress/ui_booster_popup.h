@@ -7,7 +7,7 @@ namespace crumble {
 
 // placeholder: the booster bar and shop complete this (prices, buy buttons).
 class UIBoosterPopup : public Component {
-public:
+  public:
     // Off the map scene, closing returns the board to waiting for a swap.
     void CloseButtonClick();
 };

@@ -8,7 +8,7 @@ namespace crumble {
 // placeholder: ad placements complete this (network, loading, reachability). ShowAd only counts the
 // requests, so the board's calls can be checked.
 class AdmobManager1 : public Component {
-public:
+  public:
     bool fullShow = false;
     int showRequests = 0;
 
@@ -18,7 +18,7 @@ public:
     void OnDestroy() override;
     void ShowAd();
 
-private:
+  private:
     static thread_local AdmobManager1* _instance;
 };
 

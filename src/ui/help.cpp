@@ -4,7 +4,9 @@ namespace crumble {
 
 thread_local Help* Help::instance = nullptr;
 
-void Help::Awake() { instance = this; }
+void Help::Awake() {
+    instance = this;
+}
 
 void Help::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -8,7 +8,7 @@ namespace crumble {
 // placeholder: tutorial help completes this (cards, arrows, steps). The board already reads `help` and
 // `step` and calls Show, Hide and HideOnSwapBack.
 class Help : public Component {
-public:
+  public:
     static thread_local Help* instance;
 
     bool help = false;

@@ -19,7 +19,9 @@ Routine Popup::CloseAfterDelay() {
     Destroy(gameObject());
 }
 
-void PopupOpener::Awake() { m_canvas = Ref<GameObject>(World::Find("Canvas")); }
+void PopupOpener::Awake() {
+    m_canvas = Ref<GameObject>(World::Find("Canvas"));
+}
 
 std::string PopupOpener::InstanceName(const std::string& templatePath) {
     const size_t slash = templatePath.find_last_of('/');

@@ -10,19 +10,19 @@
 namespace crumble {
 
 class Popup : public Component {
-public:
+  public:
     void Open();
     // Removes the popup 0.5 s later; a second call while closing does nothing.
     void Close();
     bool closing() const { return closing_; }
 
-private:
+  private:
     Routine CloseAfterDelay();
     bool closing_ = false;
 };
 
 class PopupOpener : public Component {
-public:
+  public:
     // Template path; the instance is named after its last segment followed by "(Clone)".
     std::string popupPrefab;
     Ref<GameObject> m_canvas;

@@ -9,7 +9,9 @@ namespace crumble {
 
 thread_local UISettings* UISettings::instance = nullptr;
 
-void UISettings::Awake() { instance = this; }
+void UISettings::Awake() {
+    instance = this;
+}
 
 void UISettings::OnDestroy() {
     if (instance == this) instance = nullptr;

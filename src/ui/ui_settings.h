@@ -9,7 +9,7 @@ class Board;
 class PopupOpener;
 
 class UISettings : public Component {
-public:
+  public:
     static thread_local UISettings* instance;
 
     Ref<Board> board;
@@ -22,7 +22,7 @@ public:
 };
 
 class UISettingsPopup : public Component {
-public:
+  public:
     // Back to play: the board waits for a swap again.
     void CloseButtonClick();
 };

@@ -10,7 +10,7 @@ namespace crumble {
 // placeholder: the play-screen HUD completes this (icons and amounts of the four slots). It counts
 // the landed flights per slot so that the display's amounts can be checked.
 class UITarget : public Component {
-public:
+  public:
     std::array<int, 5> landed{};  // index = slot 1..4
 
     void UpdateTargetAmount(int slot);

@@ -18,8 +18,12 @@ void UITop::DecreaseMoves(bool effect) {
     if (Board::Instance) shownMoves = Board::Instance->moveLeft;
 }
 
-void UITop::UpdateProgressBar(int score) { progressScore = score; }
+void UITop::UpdateProgressBar(int score) {
+    progressScore = score;
+}
 
-void UITop::UpdateScoreAmount(int score) { shownScore = score; }
+void UITop::UpdateScoreAmount(int score) {
+    shownScore = score;
+}
 
 }  // namespace crumble

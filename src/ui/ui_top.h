@@ -8,7 +8,7 @@ namespace crumble {
 // placeholder: the play-screen HUD completes this (texts, progress bar, move ring effect). It keeps
 // the numbers it was told so that tests and the replay tool can read what the bar would show.
 class UITop : public Component {
-public:
+  public:
     Ref<GameObject> movesText;  // where move effects appear
 
     int shownMoves = 0;

@@ -18,117 +18,119 @@ struct FallCase {
     const char* expected;
 };
 
-void PrintTo(const FallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Falls : public ::testing::TestWithParam<FallCase> {};
 
 TEST_P(Falls, DestroyThenSettle) {
     const FallCase& c = GetParam();
     Scenario s;
-    LevelSpec spec{.items = c.board};
-    if (c.cages) spec.cages = c.cages;
-    ASSERT_TRUE(s.Load(spec));
+    LevelFixture fixture{.items = c.board};
+    if (c.cages) fixture.cages = c.cages;
+    ASSERT_TRUE(s.Load(fixture));
     s.DestroyCells(c.destroy);
     EXPECT_EQ(s.Picture(), Pic(c.expected));
     const auto broken = s.CheckInvariants();
     EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, Falls,
-    ::testing::Values(
-        FallCase{"StraightDownInOneColumn",
-                 "#\n"
-                 "b\n"
-                 "g\n"
-                 "o\n"
-                 "r",
-                 nullptr,
-                 {{3, 0}},
-                 "#\n"
-                 ".\n"
-                 "b\n"
-                 "g\n"
-                 "r"},
-        FallCase{"GapFilledDiagonallyFromTheLeftFirst",
-                 "# # #\n"
-                 "b g o\n"
-                 "p r y\n"
-                 "g o b\n"
-                 "r y p",
-                 nullptr,
-                 {{2, 1}, {3, 1}},
-                 "# # #\n"
-                 ". . o\n"
-                 "p b y\n"
-                 "g g b\n"
-                 "r y p"},
-        FallCase{"MissingCellStopsTheFallAndTheCellBelowFillsFromTheSide",
-                 "# # #\n"
-                 "b g o\n"
-                 "p # y\n"
-                 "g . b\n"
-                 "r y p",
-                 nullptr,
-                 {},
-                 "# # #\n"
-                 ". g o\n"
-                 "b # y\n"
-                 "g p b\n"
-                 "r y p"},
-        FallCase{"PassThroughCellIsFallenThrough",
-                 "# # #\n"
-                 "b g o\n"
-                 "p ~ y\n"
-                 "g r b\n"
-                 "r y p",
-                 nullptr,
-                 {{3, 1}},
-                 "# # #\n"
-                 "b . o\n"
-                 "p ~ y\n"
-                 "g g b\n"
-                 "r y p"},
-        FallCase{"ChocolateBlocksItsColumnAndLosesALayer",
-                 "# # #\n"
-                 "b g o\n"
-                 "p C2 y\n"
-                 "g r b\n"
-                 "r y p",
-                 nullptr,
-                 {{3, 1}},
-                 "# # #\n"
-                 ". g o\n"
-                 "b C1 y\n"
-                 "g p b\n"
-                 "r y p"},
-        FallCase{"CagedItemBlocksItsColumn",
-                 "# # #\n"
-                 "b g o\n"
-                 "p r y\n"
-                 "g o b\n"
-                 "r y p",
-                 ". . .\n"
-                 ". . .\n"
-                 ". c .\n"
-                 ". . .\n"
-                 ". . .",
-                 {{3, 1}},
-                 "# # #\n"
-                 ". g o\n"
-                 "b r y\n"
-                 "g p b\n"
-                 "r y p"},
-        FallCase{"UnreachableCellStaysEmpty",
-                 "# # #\n"
-                 "C1 C1 C1\n"
-                 "g . b",
-                 nullptr,
-                 {},
-                 "# # #\n"
-                 "C1 C1 C1\n"
-                 "g . b"}),
-    [](const ::testing::TestParamInfo<FallCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Board, Falls,
+                         ::testing::Values(FallCase{"StraightDownInOneColumn",
+                                                    "#\n"
+                                                    "b\n"
+                                                    "g\n"
+                                                    "o\n"
+                                                    "r",
+                                                    nullptr,
+                                                    {{3, 0}},
+                                                    "#\n"
+                                                    ".\n"
+                                                    "b\n"
+                                                    "g\n"
+                                                    "r"},
+                                           FallCase{"GapFilledDiagonallyFromTheLeftFirst",
+                                                    "# # #\n"
+                                                    "b g o\n"
+                                                    "p r y\n"
+                                                    "g o b\n"
+                                                    "r y p",
+                                                    nullptr,
+                                                    {{2, 1}, {3, 1}},
+                                                    "# # #\n"
+                                                    ". . o\n"
+                                                    "p b y\n"
+                                                    "g g b\n"
+                                                    "r y p"},
+                                           FallCase{"MissingCellStopsTheFallAndTheCellBelowFillsFromTheSide",
+                                                    "# # #\n"
+                                                    "b g o\n"
+                                                    "p # y\n"
+                                                    "g . b\n"
+                                                    "r y p",
+                                                    nullptr,
+                                                    {},
+                                                    "# # #\n"
+                                                    ". g o\n"
+                                                    "b # y\n"
+                                                    "g p b\n"
+                                                    "r y p"},
+                                           FallCase{"PassThroughCellIsFallenThrough",
+                                                    "# # #\n"
+                                                    "b g o\n"
+                                                    "p ~ y\n"
+                                                    "g r b\n"
+                                                    "r y p",
+                                                    nullptr,
+                                                    {{3, 1}},
+                                                    "# # #\n"
+                                                    "b . o\n"
+                                                    "p ~ y\n"
+                                                    "g g b\n"
+                                                    "r y p"},
+                                           FallCase{"ChocolateBlocksItsColumnAndLosesALayer",
+                                                    "# # #\n"
+                                                    "b g o\n"
+                                                    "p C2 y\n"
+                                                    "g r b\n"
+                                                    "r y p",
+                                                    nullptr,
+                                                    {{3, 1}},
+                                                    "# # #\n"
+                                                    ". g o\n"
+                                                    "b C1 y\n"
+                                                    "g p b\n"
+                                                    "r y p"},
+                                           FallCase{"CagedItemBlocksItsColumn",
+                                                    "# # #\n"
+                                                    "b g o\n"
+                                                    "p r y\n"
+                                                    "g o b\n"
+                                                    "r y p",
+                                                    ". . .\n"
+                                                    ". . .\n"
+                                                    ". c .\n"
+                                                    ". . .\n"
+                                                    ". . .",
+                                                    {{3, 1}},
+                                                    "# # #\n"
+                                                    ". g o\n"
+                                                    "b r y\n"
+                                                    "g p b\n"
+                                                    "r y p"},
+                                           FallCase{"UnreachableCellStaysEmpty",
+                                                    "# # #\n"
+                                                    "C1 C1 C1\n"
+                                                    "g . b",
+                                                    nullptr,
+                                                    {},
+                                                    "# # #\n"
+                                                    "C1 C1 C1\n"
+                                                    "g . b"}),
+                         [](const ::testing::TestParamInfo<FallCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // New items of a column enter as a stack above the board (or inside its pass-through top) and every
 // item falls (rows fallen) x dropTime; items already at their cell are not animated.
@@ -139,7 +141,7 @@ TEST(BoardRefill, StartPositionsAndFallCounter) {
     };
     for (const Case& c : {Case{"b y\ng o\np b\no y\ny p", 0}, Case{"~ g\n~ o\nb b\ng y\np o\no g\ny p", 2}}) {
         Scenario s;
-        ASSERT_TRUE(s.Load(LevelSpec{.items = c.board}));
+        ASSERT_TRUE(s.Load(LevelFixture{.items = c.board}));
         Board& b = s.board();
         const int rows = b.Rows();
         // Clear the three bottom cells of column 0 and let the destruction finish.
@@ -155,7 +157,8 @@ TEST(BoardRefill, StartPositionsAndFallCounter) {
             const int i = e.fields["cell"][0];
             EXPECT_EQ(e.fields["cell"][1], 0);
             const Vec3 start = s.ItemAt(i, 0)->gameObject()->position();
-            const Vec3 expected = b.NodeLocalPosition(i, 0) + Vec3{0, 0.95f * static_cast<float>(lowest - 2 + 1 - c.passThrough), 0};
+            const Vec3 expected = b.NodeLocalPosition(i, 0) +
+                                  Vec3{0, 0.95f * static_cast<float>(lowest - 2 + 1 - c.passThrough), 0};
             EXPECT_NEAR(start.y, expected.y, 1e-4f) << "row " << i;
             ++created;
         }
@@ -175,7 +178,7 @@ TEST(BoardRefill, StartPositionsAndFallCounter) {
 
 TEST(BoardRefill, ItemDestroyedWhileFallingKeepsTheCountersRight) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "#\nb\ng\no\nr\ny"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "#\nb\ng\no\nr\ny"}));
     Board& b = s.board();
     b.lockSwap = true;
     s.ItemAt(4, 0)->Destroy(false);

@@ -26,7 +26,7 @@ std::string Square(int n, const char* token) {
 
 TEST(BoardGrid, NineByNineGeometryAndRandomBoardWithoutLines) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = Square(9, "?")}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = Square(9, "?")}));
     Board& b = s.board();
     const Vec3 first = b.NodeLocalPosition(0, 0);
     const Vec3 last = b.NodeLocalPosition(8, 8);
@@ -55,7 +55,7 @@ TEST(BoardGrid, NineByNineGeometryAndRandomBoardWithoutLines) {
 
 TEST(BoardGrid, OneByOneSitsAtTheOrigin) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "b"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b"}));
     EXPECT_TRUE(s.board().CalculateFirstNodePosition() == Vec3{});
     EXPECT_TRUE(s.board().NodeLocalPosition(0, 0) == Vec3{});
     EXPECT_TRUE(s.board().NodeLocalPosition(0, 0) == Vec3{});
@@ -63,18 +63,22 @@ TEST(BoardGrid, OneByOneSitsAtTheOrigin) {
 
 TEST(BoardGrid, LayersFromLevelData) {
     Scenario s;
-    LevelSpec spec{.items = "b ~ #\n"
-                            "g Gb y\n"
-                            "? m C3",
-                   .waffles = ". . .\n"
-                              ". 2 .\n"
-                              ". . .",
-                   .cages = ". . .\n"
-                            ". . .\n"
-                            ". . c",
-                   .target1 = "5,2,3"};
-    spec.extraProperties = {{"collectible_collect_marker", "0,1"}, {"collectible_collect_node_marker", "1"}};
-    ASSERT_TRUE(s.Load(spec));
+    LevelFixture fixture{.items =
+                             "b ~ #\n"
+                             "g Gb y\n"
+                             "? m C3",
+                         .waffles =
+                             ". . .\n"
+                             ". 2 .\n"
+                             ". . .",
+                         .cages =
+                             ". . .\n"
+                             ". . .\n"
+                             ". . c",
+                         .target1 = "5,2,3"};
+    fixture.extraProperties = {{"collectible_collect_marker", "0,1"},
+                               {"collectible_collect_node_marker", "1"}};
+    ASSERT_TRUE(s.Load(fixture));
     Board& b = s.board();
     Node* pass = b.GetNode(0, 1);
     ASSERT_TRUE(pass->tile);
@@ -82,7 +86,8 @@ TEST(BoardGrid, LayersFromLevelData) {
     EXPECT_EQ(pass->tile->gameObject()->name(), "Tile");
     EXPECT_EQ(pass->GetItem(), nullptr);
     EXPECT_EQ(pass->gameObject()->Find("Mask"), nullptr);
-    // A box by node marker is made even on a pass-through cell; boxes by column only on cells that hold items.
+    // A box by node marker is made even on a pass-through cell; boxes by column only on cells that hold
+    // items.
     ASSERT_NE(pass->gameObject()->Find("Box"), nullptr);
     GameObject* columnBox = b.GetNode(2, 0)->gameObject()->Find("Box");
     ASSERT_NE(columnBox, nullptr);
@@ -123,16 +128,17 @@ TEST(BoardGrid, LayersFromLevelData) {
 
 TEST(BoardGrid, NoCollectibleBoxesWithoutACollectibleTarget) {
     Scenario s;
-    LevelSpec spec{.items = "b g\no p", .target1 = "2,5,1"};
-    spec.extraProperties = {{"collectible_collect_marker", "0,1"}, {"collectible_collect_node_marker", "0"}};
-    ASSERT_TRUE(s.Load(spec));
+    LevelFixture fixture{.items = "b g\no p", .target1 = "2,5,1"};
+    fixture.extraProperties = {{"collectible_collect_marker", "0,1"},
+                               {"collectible_collect_node_marker", "0"}};
+    ASSERT_TRUE(s.Load(fixture));
     for (const Ref<Node>& node : s.board().nodes) EXPECT_EQ(node->gameObject()->Find("Box"), nullptr);
 }
 
 TEST(BoardGrid, TileBorderPiecesAreNamedByTheirNeighbours) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "b # g\n"
-                                          "o p r"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b # g\n"
+                                             "o p r"}));
     Board& b = s.board();
     b.GenerateTileBorder();
     // The lone top-left tile has nothing above and to its right above: top piece from corner to corner...
@@ -150,9 +156,9 @@ TEST(BoardGrid, TileBorderPiecesAreNamedByTheirNeighbours) {
 
 TEST(BoardGrid, GenerateColorAvoidsExceptAndNeighbours) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "# b #\n"
-                                          "g ? o\n"
-                                          "# p #"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "# b #\n"
+                                             "g ? o\n"
+                                             "# p #"}));
     Item* item = s.ItemAt(1, 1);
     for (int k = 0; k < 50; ++k) {
         item->GenerateColor(5);
@@ -168,12 +174,13 @@ TEST(BoardGrid, GenerateColorAvoidsExceptAndNeighbours) {
 
 TEST(BoardGrid, SetRandomNextTypeOnlyForPlainCookies) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "b o-"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b o-"}));
     Item* cookie = s.ItemAt(0, 0);
     Item* breaker = s.ItemAt(0, 1);
     cookie->SetRandomNextType();
     breaker->SetRandomNextType();
-    EXPECT_TRUE(cookie->next == ITEM_TYPE::COOKIE_1_COLUMN_BREAKER || cookie->next == ITEM_TYPE::COOKIE_1_ROW_BREAKER);
+    EXPECT_TRUE(cookie->next == ITEM_TYPE::COOKIE_1_COLUMN_BREAKER ||
+                cookie->next == ITEM_TYPE::COOKIE_1_ROW_BREAKER);
     EXPECT_EQ(breaker->next, ITEM_TYPE::NONE);
 }
 

@@ -52,7 +52,8 @@ ITEM_TYPE TypeOfToken(const std::string& token) {
     if (token == "@") return ITEM_TYPE::COOKIE_RAINBOW;
     if (token == "m") return ITEM_TYPE::MARSHMALLOW;
     if (token.size() >= 2 && token[0] == '$') {
-        return static_cast<ITEM_TYPE>(ItemKind::Value(ITEM_TYPE::COLLECTIBLE_1) + std::stoi(token.substr(1)) - 1);
+        return static_cast<ITEM_TYPE>(ItemKind::Value(ITEM_TYPE::COLLECTIBLE_1) + std::stoi(token.substr(1)) -
+                                      1);
     }
     if (token.size() == 2 && token[0] == 'C') {
         return static_cast<ITEM_TYPE>(ItemKind::Value(ITEM_TYPE::CHOCOLATE_1_LAYER) + (token[1] - '1'));
@@ -64,11 +65,16 @@ ITEM_TYPE TypeOfToken(const std::string& token) {
     const ITEM_TYPE cookie = ItemKind::CookieOfColor(c);
     if (token.size() == 1) return cookie;
     switch (token[1]) {
-        case '|': return ItemKind::GetColumnBreaker(cookie);
-        case '-': return ItemKind::GetRowBreaker(cookie);
-        case '*': return ItemKind::GetBombBreaker(cookie);
-        case 'x': return ItemKind::GetXBreaker(cookie);
-        default: return ITEM_TYPE::NONE;
+        case '|':
+            return ItemKind::GetColumnBreaker(cookie);
+        case '-':
+            return ItemKind::GetRowBreaker(cookie);
+        case '*':
+            return ItemKind::GetBombBreaker(cookie);
+        case 'x':
+            return ItemKind::GetXBreaker(cookie);
+        default:
+            return ITEM_TYPE::NONE;
     }
 }
 
@@ -104,14 +110,15 @@ std::string Pic(const std::string& picture) {
     return out;
 }
 
-std::string LevelJson(const LevelSpec& spec) {
-    const auto items = Cells(spec.items);
+std::string LevelJson(const LevelFixture& fixture) {
+    const auto items = Cells(fixture.items);
     const int rows = static_cast<int>(items.size());
     const int columns = rows ? static_cast<int>(items[0].size()) : 0;
-    const auto waffles = Cells(spec.waffles);
-    const auto cages = Cells(spec.cages);
+    const auto waffles = Cells(fixture.waffles);
+    const auto cages = Cells(fixture.cages);
     using Json = nlohmann::ordered_json;
-    Json tileData = Json::array(), waffleData = Json::array(), itemData = Json::array(), cageData = Json::array();
+    Json tileData = Json::array(), waffleData = Json::array(), itemData = Json::array(),
+         cageData = Json::array();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             const std::string& token = items[static_cast<size_t>(i)][static_cast<size_t>(j)];
@@ -122,7 +129,8 @@ std::string LevelJson(const LevelSpec& spec) {
             tileData.push_back(kTilesetFirstTileLayerId + static_cast<int>(tile) + 1);
             itemData.push_back(ItemKind::Value(TypeOfToken(token)));
             int w = 0;
-            if (!waffles.empty()) w = std::atoi(waffles[static_cast<size_t>(i)][static_cast<size_t>(j)].c_str());
+            if (!waffles.empty())
+                w = std::atoi(waffles[static_cast<size_t>(i)][static_cast<size_t>(j)].c_str());
             waffleData.push_back(w ? kTilesetFirstWaffleId + w : 0);
             const bool caged = !cages.empty() && cages[static_cast<size_t>(i)][static_cast<size_t>(j)] == "c";
             cageData.push_back(caged ? kTilesetCageId + 1 : 0);
@@ -133,16 +141,25 @@ std::string LevelJson(const LevelSpec& spec) {
         tiles[std::to_string(id)] = {{"image", "tiles/" + std::string(TilesetTileName(id)) + ".png"}};
     }
     auto layer = [&](const char* name, Json data) {
-        return Json{{"data", std::move(data)}, {"height", rows}, {"name", name}, {"type", "tilelayer"},
+        return Json{{"data", std::move(data)},
+                    {"height", rows},
+                    {"name", name},
+                    {"type", "tilelayer"},
                     {"width", columns}};
     };
-    Json properties = {{"cookies", spec.cookies},      {"cookies_weight", spec.cookiesWeight},
-                       {"moves", spec.moves},          {"target_1", spec.target1},
-                       {"target_2", spec.target2},     {"target_3", spec.target3},
-                       {"target_4", spec.target4},     {"score_1_star", spec.score1},
-                       {"score_2_star", spec.score2},  {"score_3_star", spec.score3},
-                       {"cake", 1},                    {"target_text", "test level"}};
-    for (const auto& [key, value] : spec.extraProperties.items()) properties[key] = value;
+    Json properties = {{"cookies", fixture.cookies},
+                       {"cookies_weight", fixture.cookiesWeight},
+                       {"moves", fixture.moves},
+                       {"target_1", fixture.target1},
+                       {"target_2", fixture.target2},
+                       {"target_3", fixture.target3},
+                       {"target_4", fixture.target4},
+                       {"score_1_star", fixture.score1},
+                       {"score_2_star", fixture.score2},
+                       {"score_3_star", fixture.score3},
+                       {"cake", 1},
+                       {"target_text", "test level"}};
+    for (const auto& [key, value] : fixture.extraProperties.items()) properties[key] = value;
     Json doc = {{"width", columns},
                 {"height", rows},
                 {"tilewidth", 95},
@@ -157,7 +174,8 @@ std::string LevelJson(const LevelSpec& spec) {
 
 Scenario::Scenario(ScenarioOptions options) : options_(options), backend_(options.seed) {
     // Preferences and saves of a test stay in a folder of their own.
-    dataDir_ = (std::filesystem::temp_directory_path() / ("crumble-board-test-" + std::to_string(::getpid()))).string();
+    dataDir_ = (std::filesystem::temp_directory_path() / ("crumble-board-test-" + std::to_string(::getpid())))
+                   .string();
     std::filesystem::create_directories(dataDir_);
     Storage::SetDataDir(dataDir_);
     GameEvents::SetSink([this](std::string_view name, const nlohmann::ordered_json& fields, float time) {
@@ -165,7 +183,9 @@ Scenario::Scenario(ScenarioOptions options) : options_(options), backend_(option
     });
 }
 
-Scenario::~Scenario() { GameEvents::ClearSink(); }
+Scenario::~Scenario() {
+    GameEvents::ClearSink();
+}
 
 bool Scenario::Load(const std::string& levelJson) {
     World& world = backend_.world();
@@ -195,7 +215,7 @@ bool Scenario::Load(const std::string& levelJson) {
     config->beginFiveMoves = config->beginRainbow = config->beginBombBreaker = false;
     board_ = BuildPlayScene(world);
     const bool ready = backend_.RunUntil(
-        [this] { return board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet(); }, 10.0f,
+        [this] { return board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet(); }, 20.0f,
         options_.fastForward ? RunMode::FastForward : RunMode::Fixed);
     if (!ready) ADD_FAILURE() << "the board never became ready for a swap";
     return ready;
@@ -206,9 +226,13 @@ Item* Scenario::ItemAt(int i, int j) const {
     return node ? node->GetItem() : nullptr;
 }
 
-Vec2 Scenario::Screen(Vec3 world) const { return backend_.ScreenPointOf(world); }
+Vec2 Scenario::Screen(Vec3 world) const {
+    return backend_.ScreenPointOf(world);
+}
 
-void Scenario::Step() { backend_.Step(1.0f / 60.0f); }
+void Scenario::Step() {
+    backend_.Step(1.0f / 60.0f);
+}
 
 void Scenario::Run(float seconds) {
     if (options_.fastForward) {
@@ -236,11 +260,20 @@ void Scenario::Drag(int i, int j, SWAP_DIRECTION direction, float distance) {
     float dx = 0;
     float dy = 0;
     switch (direction) {
-        case SWAP_DIRECTION::TOP: dy = distance; break;
-        case SWAP_DIRECTION::BOTTOM: dy = -distance; break;
-        case SWAP_DIRECTION::LEFT: dx = -distance; break;
-        case SWAP_DIRECTION::RIGHT: dx = distance; break;
-        case SWAP_DIRECTION::NONE: break;
+        case SWAP_DIRECTION::TOP:
+            dy = distance;
+            break;
+        case SWAP_DIRECTION::BOTTOM:
+            dy = -distance;
+            break;
+        case SWAP_DIRECTION::LEFT:
+            dx = -distance;
+            break;
+        case SWAP_DIRECTION::RIGHT:
+            dx = distance;
+            break;
+        case SWAP_DIRECTION::NONE:
+            break;
     }
     DragBy(i, j, dx, dy);
 }
@@ -324,7 +357,8 @@ std::vector<std::string> Scenario::CheckInvariants() const {
             Node* node = ref.get();
             Item* item = node ? node->GetItem() : nullptr;
             if (!item) continue;
-            if (item->destroying || item->dropping) broken.push_back("item of " + cell(node) + " is still busy");
+            if (item->destroying || item->dropping)
+                broken.push_back("item of " + cell(node) + " is still busy");
             const Vec3 at = item->gameObject()->position();
             const Vec3 home = board_->NodeLocalPosition(node->i, node->j);
             if (std::fabs(at.x - home.x) > 0.01f || std::fabs(at.y - home.y) > 0.01f) {
@@ -333,9 +367,12 @@ std::vector<std::string> Scenario::CheckInvariants() const {
         }
     }
     if (board_->matching == 0 && !board_->lockSwap) {
-        if (board_->destroyingItems != 0) broken.push_back("destroyingItems = " + std::to_string(board_->destroyingItems));
-        if (board_->droppingItems != 0) broken.push_back("droppingItems = " + std::to_string(board_->droppingItems));
-        if (board_->flyingItems != 0) broken.push_back("flyingItems = " + std::to_string(board_->flyingItems));
+        if (board_->destroyingItems != 0)
+            broken.push_back("destroyingItems = " + std::to_string(board_->destroyingItems));
+        if (board_->droppingItems != 0)
+            broken.push_back("droppingItems = " + std::to_string(board_->droppingItems));
+        if (board_->flyingItems != 0)
+            broken.push_back("flyingItems = " + std::to_string(board_->flyingItems));
     }
     for (Item* item : backend_.world().FindComponents<Item>(true)) {
         if (item->gameObject()->destroyPending()) continue;

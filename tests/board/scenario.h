@@ -31,7 +31,7 @@
 
 namespace crumble::test {
 
-struct LevelSpec {
+struct LevelFixture {
     std::string items{};
     std::string waffles{};  // optional
     std::string cages{};    // optional
@@ -49,7 +49,7 @@ struct LevelSpec {
 };
 
 // The level as the JSON text of a level file (shared tileset embedded).
-std::string LevelJson(const LevelSpec& spec);
+std::string LevelJson(const LevelFixture& fixture);
 
 struct RecordedEvent {
     std::string name;
@@ -61,19 +61,20 @@ struct ScenarioOptions {
     std::uint64_t seed = 7;
     bool fastForward = false;
     bool checkSwap = true;
-    bool showHint = true;
+    // Off by default: a fixture without a move would be recoloured by the dead-board check.
+    bool showHint = false;
     int levelNumber = 1;
 };
 
 class Scenario {
-public:
+  public:
     explicit Scenario(ScenarioOptions options = {});
     ~Scenario();
 
     // Loads the level text and builds the play scene; runs until the board waits for the first swap.
     // False (with a test failure) when the level does not load or the board never becomes ready.
     bool Load(const std::string& levelJson);
-    bool Load(const LevelSpec& spec) { return Load(LevelJson(spec)); }
+    bool Load(const LevelFixture& fixture) { return Load(LevelJson(fixture)); }
 
     Board& board() { return *board_; }
     HeadlessBackend& backend() { return backend_; }
@@ -103,7 +104,7 @@ public:
     // Events as text lines without their times, for comparing two runs.
     std::vector<std::string> EventLines() const;
 
-private:
+  private:
     void Step();
     Vec2 Screen(Vec3 world) const;
 

@@ -33,14 +33,16 @@ struct DragCase {
     std::vector<int> to;
 };
 
-void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SwapRules : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(SwapRules, DragOutcome) {
     const DragCase& c = GetParam();
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = kSwapBoard, .cages = kSwapCages, .moves = 20}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kSwapBoard, .cages = kSwapCages, .moves = 20}));
     s.ClearEvents();
     s.DragBy(c.i, c.j, c.dx, c.dy);
     const auto swaps = s.EventsNamed("swap");
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 // an exact diagonal cancels the drag.
 TEST(BoardSwap, DirectionOfADrag) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = kSwapBoard, .cages = kSwapCages}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kSwapBoard, .cages = kSwapCages}));
     s.ClearEvents();
     Item* item = s.ItemAt(2, 2);
     item->drag = true;
@@ -100,7 +102,7 @@ TEST(BoardSwap, DirectionOfADrag) {
 
 TEST(BoardSwap, WithoutSwapCheckANoLineSwapStaysAndCostsAMove) {
     Scenario s(ScenarioOptions{.checkSwap = false});
-    ASSERT_TRUE(s.Load(LevelSpec{.items = kSwapBoard, .cages = kSwapCages, .moves = 20}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kSwapBoard, .cages = kSwapCages, .moves = 20}));
     s.Drag(2, 2, SWAP_DIRECTION::RIGHT);
     EXPECT_EQ(s.Picture(), Pic("# # # #\n"
                                "b g C1 o\n"
@@ -120,10 +122,10 @@ int Count(const std::string& picture, const std::string& token) {
 
 TEST(BoardSwap, RainbowWithACookieClearsThatColour) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "# # # #\n"
-                                          "@ b g o\n"
-                                          "g o b r\n"
-                                          "b r o b"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "# # # #\n"
+                                             "@ b g o\n"
+                                             "g o b r\n"
+                                             "b r o b"}));
     s.Drag(1, 0, SWAP_DIRECTION::RIGHT);
     const std::string picture = s.Picture();
     EXPECT_EQ(Count(picture, "b"), 0) << picture;
@@ -136,9 +138,9 @@ TEST(BoardSwap, RainbowWithACookieClearsThatColour) {
 
 TEST(BoardSwap, RainbowWithGingerbreadIsNoCombination) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "# # # #\n"
-                                          "@ Gb g o\n"
-                                          "g o b r"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "# # # #\n"
+                                             "@ Gb g o\n"
+                                             "g o b r"}));
     s.Drag(1, 0, SWAP_DIRECTION::RIGHT);
     EXPECT_EQ(s.EventsNamed("swap").back().fields["result"], "undone");
     EXPECT_EQ(s.board().moveLeft, 20);
@@ -146,11 +148,11 @@ TEST(BoardSwap, RainbowWithGingerbreadIsNoCombination) {
 
 TEST(BoardSwap, TwoRowBreakersClearARowAndAColumn) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelSpec{.items = "# # # #\n"
-                                          "g o p y\n"
-                                          "b- r- o g\n"
-                                          "o p b r\n"
-                                          "y g r b"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "# # # #\n"
+                                             "g o p y\n"
+                                             "b- r- o g\n"
+                                             "o p b r\n"
+                                             "y g r b"}));
     // The mover lands in (2,1): its row and column go, the partner makes no blast of its own.
     s.Drag(2, 0, SWAP_DIRECTION::RIGHT);
     // The emptied column then fills diagonally from its neighbours.
@@ -168,7 +170,7 @@ TEST(BoardSwap, TutorialStepAllowsOnlyItsSwap) {
         "o p r y b g o p r";
     // Level 1 at help step 2 allows cell 5 dragged down or cell 14 dragged up.
     Scenario s(ScenarioOptions{.levelNumber = 1});
-    ASSERT_TRUE(s.Load(LevelSpec{.items = board}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = board}));
     ASSERT_NE(Help::instance, nullptr);
     Help::instance->step = 2;
     s.ClearEvents();
