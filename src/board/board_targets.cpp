@@ -25,40 +25,6 @@ using namespace board_util;
 
 namespace {
 
-TARGET_TYPE SlotType(int slot) {
-    LevelLoader* level = Level();
-    if (!level) return TARGET_TYPE::NONE;
-    switch (slot) {
-        case 1:
-            return level->target1Type;
-        case 2:
-            return level->target2Type;
-        case 3:
-            return level->target3Type;
-        case 4:
-            return level->target4Type;
-        default:
-            return TARGET_TYPE::NONE;
-    }
-}
-
-int32_t SlotColor(int slot) {
-    LevelLoader* level = Level();
-    if (!level) return 0;
-    switch (slot) {
-        case 1:
-            return level->target1Color;
-        case 2:
-            return level->target2Color;
-        case 3:
-            return level->target3Color;
-        case 4:
-            return level->target4Color;
-        default:
-            return 0;
-    }
-}
-
 struct FlyingLook {
     const char* name;
     std::string picture;

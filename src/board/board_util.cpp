@@ -16,6 +16,16 @@ LevelLoader* Level() {
     return LevelLoader::instance;
 }
 
+TARGET_TYPE SlotType(int slot) {
+    LevelLoader* level = Level();
+    return level ? level->TargetType(slot) : TARGET_TYPE::NONE;
+}
+
+int32_t SlotColor(int slot) {
+    LevelLoader* level = Level();
+    return level ? level->TargetColor(slot) : 0;
+}
+
 Configure* Config() {
     return Configure::instance;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/item_type.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/tween.h"
@@ -21,6 +22,9 @@ class AudioManager;
 namespace board_util {
 
 LevelLoader* Level();
+// Target slot k = 1..4 of the loaded level (NONE and 0 without a level).
+TARGET_TYPE SlotType(int slot);
+int32_t SlotColor(int slot);
 Configure* Config();
 AudioManager* AudioMgr();
 Random& Rng();
