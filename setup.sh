@@ -4,7 +4,10 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config git python3
       nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev librsvg2-dev libcurl4-openssl-dev)
-if [ "${1:-}" = "--window-tests" ]; then pkgs+=(xvfb xdotool); fi
+case "${1:-}" in
+  --window-tests) pkgs+=(xvfb xdotool imagemagick) ;;
+  --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

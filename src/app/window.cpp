@@ -1,7 +1,9 @@
 #include "app/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -9,9 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "board/board.h"
-#include "board/fx/effect_templates.h"
+#include "board/board_templates.h"
+
 #include "board/game_events.h"
 #include "board/play_scene.h"
+#include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -34,7 +38,7 @@ constexpr float kBaseHeight = 1280.0f;
 // The camera of the play screen: half-height 8 on screens about as wide as the 720 x 1280 layout
 // and 9 on narrower ones, opened up further only when the board would not fit across the view.
 class CameraFit : public Component {
-public:
+  public:
     float boardWidth = 0.0f;  // world units, margin included
 
     static float HalfHeightFor(int screenW, int screenH, float boardWidth) {
@@ -46,7 +50,7 @@ public:
         return half;
     }
 
-protected:
+  protected:
     void LateUpdate() override {
         auto* cam = gameObject()->GetComponent<Camera>();
         const AppState& app = world().app();
@@ -56,14 +60,14 @@ protected:
         cam->orthographicSize = HalfHeightFor(lastW_, lastH_, boardWidth);
     }
 
-private:
+  private:
     int lastW_ = -1;
     int lastH_ = -1;
 };
 
 // A picture that covers the camera's whole view behind everything (kept so when the window changes).
 class CoverView : public Component {
-protected:
+  protected:
     void LateUpdate() override {
         Camera* cam = Camera::main();
         auto* sr = gameObject()->GetComponent<SpriteRenderer>();
@@ -91,13 +95,20 @@ GameObject* AddBackdrop(World& world, float boardW, float boardH) {
         GameObject* shadow = world.CreateObject("Board Shadow");
         auto* ss = shadow->AddComponent<SpriteRenderer>();
         ss->sprite = Resources::LoadSprite("fx/glow");
-        ss->color = Color{0.25f, 0.12f, 0.05f, 0.45f};
+        ss->color = Color{0.24f, 0.1f, 0.03f, 0.7f};
         ss->sortingOrder = -90;
         const Vec2 g = ss->sprite.worldSize();
-        shadow->SetLocalScale(Vec3{(boardW + 1.6f) / g.x * 1.25f, (boardH + 1.6f) / g.y * 1.25f, 1.0f});
-        shadow->SetPosition(Vec3{0.0f, -0.18f, 0.0f});
+        // The glow fades out from 60% of its radius: that is where the board's edge sits.
+        shadow->SetLocalScale(Vec3{(boardW + 0.3f) / 0.6f / g.x, (boardH + 0.3f) / 0.6f / g.y, 1.0f});
+        shadow->SetPosition(Vec3{0.0f, -0.25f, 0.0f});
     }
     return bg;
+}
+
+// The frame around the playable cells (the board builds the grid; drawing its border is left to the
+// screen that shows it).
+void FrameBoard(Board& board) {
+    board.GenerateTileBorder();
 }
 
 #ifdef CRUMBLE_HAVE_SDL
@@ -118,13 +129,13 @@ int RunWindow(const WindowOptions& options) {
     Log("This build of crumble has no game window (built without SDL2); use the headless tools");
     return 1;
 #else
-    if (options.dataDir) Storage::SetDataDir(*options.dataDir);
+    if (!options.dataDir.empty()) Storage::SetDataDir(options.dataDir);
 
     std::unique_ptr<std::ofstream> events;
-    if (options.eventsLog) {
-        events = std::make_unique<std::ofstream>(*options.eventsLog, std::ios::trunc);
+    if (!options.eventsFile.empty()) {
+        events = std::make_unique<std::ofstream>(options.eventsFile, std::ios::binary | std::ios::trunc);
         if (!*events) {
-            Log("Can not write the event log " + *options.eventsLog);
+            Log("Can not write the event log " + options.eventsFile);
             return 3;
         }
     }
@@ -155,7 +166,7 @@ int RunWindow(const WindowOptions& options) {
     if (events) {
         std::ofstream* out = events.get();
         GameEvents::SetSink([out](std::string_view name, const nlohmann::ordered_json& fields, float time) {
-            nlohmann::ordered_json line = {{"time", time}, {"event", name}};
+            nlohmann::ordered_json line = {{"t", time}, {"ev", name}};
             for (const auto& [key, value] : fields.items()) line[key] = value;
             *out << line.dump() << '\n';
             out->flush();  // readers follow the file while the game runs
@@ -163,24 +174,39 @@ int RunWindow(const WindowOptions& options) {
     }
 
     Board* board = BuildPlayScene(world);
-    // The catalogue's effects replace the board's plain stand-ins.
-    RegisterEffectTemplates();
     const float boardW = Board::NodeSize() * static_cast<float>(std::max(loader->column, 1));
     const float boardH = Board::NodeSize() * static_cast<float>(std::max(loader->row, 1));
     if (Camera* cam = Camera::main()) {
         cam->gameObject()->AddComponent<CameraFit>()->boardWidth = boardW + 0.4f;
         cam->backgroundColor = Color::Hex(0x3b1f12);
-        cam->orthographicSize = CameraFit::HalfHeightFor(backend.pixelWidth(), backend.pixelHeight(), boardW + 0.4f);
-        backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) / 100.0f);
+        cam->orthographicSize =
+            CameraFit::HalfHeightFor(backend.pixelWidth(), backend.pixelHeight(), boardW + 0.4f);
+        const auto t0 = std::chrono::steady_clock::now();
+        backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) /
+                               100.0f);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        Log("Sprites ready in " + std::to_string(ms.count()) + " ms");
     }
     AddBackdrop(world, boardW, boardH);
+    // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge
+    // instead of appearing over the background. Tiles and borders are not masked.
+    backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),
+                          board_sorting::kItemBaseOrder, board_sorting::kCageOrder - 1);
 
     Ref<Board> boardRef(board);
+    const auto started = std::chrono::steady_clock::now();
+    bool bordered = false;
     bool reported = false;
     int status = 0;
     while (backend.PumpEvents()) {
         backend.RunFrame();
-        if (!reported && boardRef && boardRef->state == GAME_STATE::WAITING_USER_SWAP && boardRef->IsQuiet()) {
+        if (!bordered && boardRef && !boardRef->nodes.empty()) {
+            bordered = true;
+            FrameBoard(*boardRef);
+        }
+        if (!reported && boardRef && boardRef->state == GAME_STATE::WAITING_USER_SWAP &&
+            boardRef->IsQuiet()) {
             reported = true;
             // Where the cells are on the screen, in pixels from the window's top-left corner.
             if (Camera* cam = Camera::main()) {
@@ -193,14 +219,22 @@ int RunWindow(const WindowOptions& options) {
                     std::to_string(backend.pixelWidth()) + "x" + std::to_string(h));
             }
         }
-        if (options.screenshotPath && world.clock().time >= options.screenshotAfter) {
-            if (backend.SaveScreenshot(*options.screenshotPath)) {
-                Log("Screenshot written to " + *options.screenshotPath);
+        if (!options.screenshot.empty() && world.clock().time >= options.after) {
+            if (backend.SaveScreenshot(options.screenshot)) {
+                Log("Screenshot written to " + options.screenshot);
             } else {
                 status = 3;
             }
             break;
         }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto frames = world.clock().frameCount;
+    if (seconds > 0.0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%lld frames in %.1f s (%.0f per second)",
+                      static_cast<long long>(frames), seconds, static_cast<double>(frames) / seconds);
+        Log(line);
     }
     GameEvents::ClearSink();
     return status;

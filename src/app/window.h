@@ -9,13 +9,13 @@ namespace crumble {
 
 struct WindowOptions {
     int level = 1;
-    std::optional<std::uint64_t> seed;   // random when absent
-    std::optional<std::string> dataDir;  // per-user data folder (saves, preferences)
-    // Render this many seconds of game time, write the last frame as PNG and exit.
-    std::optional<std::string> screenshotPath;
-    float screenshotAfter = 3.0f;
-    // One JSON line per board event: {"time":t,"event":name, ...the event's fields}.
-    std::optional<std::string> eventsLog;
+    std::optional<std::uint64_t> seed;  // random when absent
+    std::string dataDir;                // per-user data folder (saves, preferences); empty = default
+    // Render `after` seconds of game time, write the last frame as PNG and exit (empty: play on).
+    std::string screenshot;
+    float after = 2.0f;
+    // One JSON line per board event, as the replay tool writes them: {"t":time,"ev":name, ...fields}.
+    std::string eventsFile;
     // Window size in screen points; 0 fits the display.
     int width = 0;
     int height = 0;

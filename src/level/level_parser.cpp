@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "level/tile_names.h"
+#include "platform/json_depth.h"
 
 namespace crumble {
 
@@ -159,6 +160,9 @@ class LevelReader {
     }
 
     void Read(std::string_view text) {
+        if (JsonNestsDeeperThan(text))
+            r_.Fail("not a level file: arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels");
         Json doc;
         try {
             doc = Json::parse(text.begin(), text.end());

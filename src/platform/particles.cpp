@@ -33,7 +33,9 @@ void DragTerms(float k, float t, float& f, float& h) {
     h = (t - f) / k;
 }
 
-float EaseOutQuad(float p) { return 1.0f - (1.0f - p) * (1.0f - p); }
+float EaseOutQuad(float p) {
+    return 1.0f - (1.0f - p) * (1.0f - p);
+}
 
 }  // namespace
 
@@ -50,7 +52,9 @@ void ParticleSystem::OnDisable() {
         if (c) c->SetActive(false);
 }
 
-void ParticleSystem::OnDestroy() { children_.clear(); }
+void ParticleSystem::OnDestroy() {
+    children_.clear();
+}
 
 void ParticleSystem::Play() {
     startTime_ = world().clock().time;
@@ -109,8 +113,9 @@ void ParticleSystem::Spawn() {
 }
 
 void ParticleSystem::EnsureChildren(int count) {
-    children_.erase(std::remove_if(children_.begin(), children_.end(), [](const Ref<GameObject>& r) { return !r; }),
-                    children_.end());
+    children_.erase(
+        std::remove_if(children_.begin(), children_.end(), [](const Ref<GameObject>& r) { return !r; }),
+        children_.end());
     if (!children_.empty() && childrenUi_ != ui_) {  // moved between the world and a canvas
         for (auto& c : children_) Destroy(c.get());
         children_.clear();
@@ -147,7 +152,8 @@ void ParticleSystem::EnsureChildren(int count) {
     }
 }
 
-bool ParticleSystem::ParticleAt(int index, float t, Vec2& position, float& size, float& rotation, Color& color) const {
+bool ParticleSystem::ParticleAt(int index, float t, Vec2& position, float& size, float& rotation,
+                                Color& color) const {
     if (index < 0 || index >= static_cast<int>(particles_.size())) return false;
     const Particle& p = particles_[static_cast<std::size_t>(index)];
     if (t < 0.0f || t >= p.life) return false;
@@ -187,8 +193,10 @@ void ParticleSystem::Apply(float t) {
         child->SetLocalRotation(Vec3{0.0f, 0.0f, rot});
         const float s = size / side;
         child->SetLocalScale(alignToVelocity ? Vec3{s * stretch, s, 1.0f} : Vec3{s, s, 1.0f});
-        if (auto* sr = child->GetComponent<SpriteRenderer>()) sr->color = col;
-        else if (auto* img = child->GetComponent<UIImage>()) img->color = col;
+        if (auto* sr = child->GetComponent<SpriteRenderer>())
+            sr->color = col;
+        else if (auto* img = child->GetComponent<UIImage>())
+            img->color = col;
         if (!child->activeSelf()) child->SetActive(true);
     }
 }

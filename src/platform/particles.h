@@ -22,24 +22,24 @@ namespace crumble {
 class GameObject;
 
 class ParticleSystem : public Component {
-public:
-    std::string sprite;                  // sprite path of every particle
-    int burstCount = 10;                 // particles per burst
-    float delay = 0.0f;                  // seconds from activation to the burst
+  public:
+    std::string sprite;   // sprite path of every particle
+    int burstCount = 10;  // particles per burst
+    float delay = 0.0f;   // seconds from activation to the burst
     float lifetimeMin = 0.5f, lifetimeMax = 0.8f;
     float speedMin = 1.0f, speedMax = 3.0f;    // world units per second
     float angleMin = 0.0f, angleMax = 360.0f;  // emission directions, degrees (0 = +x, counter-clockwise)
-    float spawnRadius = 0.0f;            // particles start anywhere inside this circle
-    bool spawnOnEdge = false;            // ... or on its edge, moving outwards
-    Vec2 gravity{0.0f, 0.0f};            // world units per second squared
-    float drag = 0.0f;                   // per second: speed decays as e^(-drag t)
+    float spawnRadius = 0.0f;                  // particles start anywhere inside this circle
+    bool spawnOnEdge = false;                  // ... or on its edge, moving outwards
+    Vec2 gravity{0.0f, 0.0f};                  // world units per second squared
+    float drag = 0.0f;                         // per second: speed decays as e^(-drag t)
     float startRotationMin = 0.0f, startRotationMax = 0.0f;  // degrees
-    float spinMin = 0.0f, spinMax = 0.0f;  // degrees per second, either way round
-    bool alignToVelocity = false;        // turn each particle along its motion (streaks)
-    float startSizeMin = 0.2f, startSizeMax = 0.3f;  // world units across the sprite's longer side
-    float endSizeFactor = 1.0f;          // size at the end of life, relative to the start size
-    float growTime = 0.0f;               // seconds to grow from nothing at the start of life
-    float stretch = 1.0f;                // length / width of aligned particles
+    float spinMin = 0.0f, spinMax = 0.0f;                    // degrees per second, either way round
+    bool alignToVelocity = false;                            // turn each particle along its motion (streaks)
+    float startSizeMin = 0.2f, startSizeMax = 0.3f;          // world units across the sprite's longer side
+    float endSizeFactor = 1.0f;  // size at the end of life, relative to the start size
+    float growTime = 0.0f;       // seconds to grow from nothing at the start of life
+    float stretch = 1.0f;        // length / width of aligned particles
     Color startColor = Color::white;
     Color endColor = Color::white.WithAlpha(0.0f);
     int sortingLayer = 0;
@@ -63,13 +63,13 @@ public:
     // the burst (false when it is not alive then).
     bool ParticleAt(int index, float t, Vec2& position, float& size, float& rotation, Color& color) const;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct Particle {
         Vec2 start;
         Vec2 velocity;

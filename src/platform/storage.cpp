@@ -1,5 +1,7 @@
 #include "platform/storage.h"
 
+#include "platform/json_depth.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +166,8 @@ PrefsCache& Prefs_() {
     g_prefs.loaded = true;
     auto text = Storage::ReadText(file);
     if (!text) return g_prefs;
-    auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
+    auto parsed = JsonNestsDeeperThan(*text) ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
+                                             : nlohmann::ordered_json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log("preferences file " + file.string() + " is damaged; using defaults (kept until the next change)");
         g_prefs.damaged = true;

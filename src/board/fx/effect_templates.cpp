@@ -36,29 +36,39 @@ const std::array<Tone, 6> kTones = {{
 constexpr std::array<Accessor, 6> kCookieBursts = {
     &Configure::BlueCookieExplosion,   &Configure::GreenCookieExplosion, &Configure::OrangeCookieExplosion,
     &Configure::PurpleCookieExplosion, &Configure::RedCookieExplosion,   &Configure::YellowCookieExplosion};
-constexpr std::array<Accessor, 6> kBreakerBursts = {&Configure::BreakerExplosion1, &Configure::BreakerExplosion2,
-                                                    &Configure::BreakerExplosion3, &Configure::BreakerExplosion4,
-                                                    &Configure::BreakerExplosion5, &Configure::BreakerExplosion6};
+constexpr std::array<Accessor, 6> kBreakerBursts = {
+    &Configure::BreakerExplosion1, &Configure::BreakerExplosion2, &Configure::BreakerExplosion3,
+    &Configure::BreakerExplosion4, &Configure::BreakerExplosion5, &Configure::BreakerExplosion6};
 constexpr std::array<Accessor, 6> kStripeBursts = {&Configure::ColRowBreaker1, &Configure::ColRowBreaker2,
                                                    &Configure::ColRowBreaker3, &Configure::ColRowBreaker4,
                                                    &Configure::ColRowBreaker5, &Configure::ColRowBreaker6};
 constexpr std::array<Accessor, 6> kStripeAnims = {
-    &Configure::ColumnBreakerAnimation1, &Configure::ColumnBreakerAnimation2, &Configure::ColumnBreakerAnimation3,
-    &Configure::ColumnBreakerAnimation4, &Configure::ColumnBreakerAnimation5, &Configure::ColumnBreakerAnimation6};
+    &Configure::ColumnBreakerAnimation1, &Configure::ColumnBreakerAnimation2,
+    &Configure::ColumnBreakerAnimation3, &Configure::ColumnBreakerAnimation4,
+    &Configure::ColumnBreakerAnimation5, &Configure::ColumnBreakerAnimation6};
 constexpr std::array<Accessor, 6> kBigStripeAnims = {
     &Configure::BigColumnBreakerAnimation1, &Configure::BigColumnBreakerAnimation2,
     &Configure::BigColumnBreakerAnimation3, &Configure::BigColumnBreakerAnimation4,
     &Configure::BigColumnBreakerAnimation5, &Configure::BigColumnBreakerAnimation6};
 
 // Drawing order inside the effect layer.
-enum Order { kGlowOrder = 0, kPuffOrder = 2, kCrumbOrder = 5, kSparkOrder = 8, kBeamOrder = 10, kHeadOrder = 12 };
+enum Order {
+    kGlowOrder = 0,
+    kPuffOrder = 2,
+    kCrumbOrder = 5,
+    kSparkOrder = 8,
+    kBeamOrder = 10,
+    kHeadOrder = 12
+};
 
 std::string LastSegment(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-int EffectLayer(World& world) { return world.SortingLayerValue(board_sorting::kEffectLayer); }
+int EffectLayer(World& world) {
+    return world.SortingLayerValue(board_sorting::kEffectLayer);
+}
 
 // An effect root: pooled effects return to the pool after `duration` seconds (0: until removed).
 GameObject* Root(World& world, std::string_view path, float duration) {
@@ -85,7 +95,9 @@ SpriteRenderer* Still(GameObject* parent, const char* name, const char* sprite, 
     return sr;
 }
 
-std::string Crumb(const Tone& t) { return std::string("fx/crumb_") + t.word; }
+std::string Crumb(const Tone& t) {
+    return std::string("fx/crumb_") + t.word;
+}
 
 // A short glow where something burst.
 void Flash(GameObject* root, Color c, float size, float grow, float life) {

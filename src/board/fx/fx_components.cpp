@@ -90,7 +90,8 @@ void StripeSweep::Apply(float t) {
             beam->SetActive(visible);
             beam->SetLocalPosition(Vec3{0.0f, sign * len * 0.5f, 0.0f});
             // The beam's rounded end sits just past the tip.
-            beam->SetLocalScale(Vec3{width * widthK / beamSpriteWidth, (len + width * 0.5f) / beamSpriteLength, 1.0f});
+            beam->SetLocalScale(
+                Vec3{width * widthK / beamSpriteWidth, (len + width * 0.5f) / beamSpriteLength, 1.0f});
             Tint(beam, tint.WithAlpha(tint.a * alpha));
         }
         if (head) {
@@ -122,7 +123,9 @@ void StripeSweep::Update() {
 
 // ---- Pulse ----
 
-void Pulse::OnEnable() { start_ = world().clock().time; }
+void Pulse::OnEnable() {
+    start_ = world().clock().time;
+}
 
 void Pulse::Update() {
     const float t = static_cast<float>(world().clock().time - start_);
@@ -131,7 +134,8 @@ void Pulse::Update() {
     obj->SetLocalScale(baseScale * (1.0f + scaleAmount * wave));
     if (spin != 0.0f) obj->SetLocalRotation(Vec3{0.0f, 0.0f, std::fmod(spin * t, 360.0f)});
     const float a = Mathf::Lerp(alphaMin, alphaMax, wave);
-    for (auto* sr : obj->GetComponentsInChildren<SpriteRenderer>(true)) sr->color = tint.WithAlpha(tint.a * a);
+    for (auto* sr : obj->GetComponentsInChildren<SpriteRenderer>(true))
+        sr->color = tint.WithAlpha(tint.a * a);
 }
 
 }  // namespace crumble

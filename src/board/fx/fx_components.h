@@ -14,17 +14,17 @@ namespace crumble {
 // along the object's local y axis (the object is turned 90 degrees for a row, +-45 for a diagonal),
 // then narrows and fades. The board removes the object after 1 second; the beam is gone by then.
 class StripeSweep : public Component {
-public:
+  public:
     Ref<GameObject> beamA;  // towards local +y
     Ref<GameObject> beamB;  // towards local -y
     Ref<GameObject> headA;  // a bright spot riding on each beam tip
     Ref<GameObject> headB;
-    Ref<GameObject> flash;  // the glow where the stripe went off
-    float width = 0.55f;        // beam width in world units
-    float sweepTime = 0.28f;    // seconds for the tips to reach the board's edges
-    float holdTime = 0.12f;     // full width after the sweep
-    float fadeTime = 0.45f;     // seconds to narrow and fade out after the hold
-    float beamSpriteWidth = 0.48f;   // world size of the beam sprite at scale 1
+    Ref<GameObject> flash;          // the glow where the stripe went off
+    float width = 0.55f;            // beam width in world units
+    float sweepTime = 0.28f;        // seconds for the tips to reach the board's edges
+    float holdTime = 0.12f;         // full width after the sweep
+    float fadeTime = 0.45f;         // seconds to narrow and fade out after the hold
+    float beamSpriteWidth = 0.48f;  // world size of the beam sprite at scale 1
     float beamSpriteLength = 9.6f;
     float headSize = 0.9f;
     float fallbackReach = 4.5f;  // reach each way when no board is present
@@ -40,11 +40,11 @@ public:
     float WidthAt(float t) const;
     float AlphaAt(float t) const;
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     void Measure();
     void Apply(float t);
     double start_ = 0.0;
@@ -55,20 +55,20 @@ private:
 
 // Breathes its object's scale and its sprites' alpha while active, and turns it slowly.
 class Pulse : public Component {
-public:
-    float period = 1.1f;    // seconds per breath
+  public:
+    float period = 1.1f;  // seconds per breath
     float scaleAmount = 0.08f;
     float alphaMin = 0.55f;
     float alphaMax = 0.95f;
-    float spin = 0.0f;      // degrees per second
+    float spin = 0.0f;  // degrees per second
     Vec3 baseScale{1.0f, 1.0f, 1.0f};
     Color tint = Color::white;
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     double start_ = 0.0;
 };
 

@@ -15,7 +15,7 @@ typedef struct _Mix_Music Mix_Music;
 namespace crumble {
 
 class SdlAudioDevice : public AudioDevice {
-public:
+  public:
     explicit SdlAudioDevice(std::filesystem::path soundDir);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -31,7 +31,7 @@ public:
     void SetMusicVolume(float volume) override;
     void SetListenerVolume(float volume) override;
 
-private:
+  private:
     Mix_Chunk* Chunk(const std::string& clip);
     void ApplyMusicVolume();
 

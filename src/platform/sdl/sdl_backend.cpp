@@ -98,7 +98,9 @@ SdlBackend::~SdlBackend() {
     impl_->world.SetAudio(nullptr);
 }
 
-World& SdlBackend::world() { return impl_->world; }
+World& SdlBackend::world() {
+    return impl_->world;
+}
 
 bool SdlBackend::Open(const SdlOptions& options) {
     Impl& d = *impl_;
@@ -113,6 +115,15 @@ bool SdlBackend::Open(const SdlOptions& options) {
         return false;
     }
     d.session.sdl = true;
+    // SDL falls back to an invisible window when there is no display; only do that when asked to.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driverName == "offscreen" || driverName == "dummy") && !(asked && *asked)) {
+        Log("No display to open the game window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+            "SDL_VIDEODRIVER=offscreen draws without one");
+        return false;
+    }
 
     int w = options.width, h = options.height;
     if (w <= 0 || h <= 0) {
@@ -127,8 +138,8 @@ bool SdlBackend::Open(const SdlOptions& options) {
         w = std::max(w, 180);
         h = std::max(h, 320);
     }
-    d.session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    d.session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!d.session.window) {
         Log(std::string("Can not open the game window: ") + SDL_GetError());
         return false;
@@ -171,10 +182,14 @@ bool SdlBackend::Open(const SdlOptions& options) {
 
     const std::filesystem::path assets = Resources::AssetsDir() / "assets";
     d.sprites = std::make_unique<SpriteStore>(d.session.renderer, options.spriteCacheDir);
-    if (d.sprites->LoadManifest(assets / "art" / "sprites.json")) d.sprites->RegisterSizes(d.world.resources());
+    if (d.sprites->LoadManifest(assets / "art" / "sprites.json"))
+        d.sprites->RegisterSizes(d.world.resources());
     d.text = std::make_unique<TextCache>(d.session.renderer);
     if (d.session.ttf) d.text->SetFont(assets / "fonts" / "Comfortaa-Bold.ttf");
     d.renderer = std::make_unique<SdlRenderer>(d.session.renderer, *d.sprites, *d.text);
+    const bool software = d.rendererName == "software";
+    d.renderer->SetBlitQuads(software);
+    d.sprites->SetExactSizes(software);
     d.audio = std::make_unique<SdlAudioDevice>(assets / "sounds");
     d.audio->Open();
 
@@ -184,8 +199,9 @@ bool SdlBackend::Open(const SdlOptions& options) {
         if (SDL_OpenURL(url.c_str()) != 0) Log("Can not open " + url);
     };
     d.UpdateSizes();
-    Log("Window " + std::to_string(d.pixelW) + " x " + std::to_string(d.pixelH) + " px, renderer " +
-        d.rendererName + (d.vsync ? ", vsync" : ", frame cap " + std::to_string(refresh) + " fps"));
+    Log("Window " + std::to_string(d.pixelW) + " x " + std::to_string(d.pixelH) + " px (" + driverName +
+        "), renderer " + d.rendererName +
+        (d.vsync ? ", vsync" : ", frame cap " + std::to_string(refresh) + " fps"));
     d.lastCounter = SDL_GetPerformanceCounter();
     d.open = true;
     return true;
@@ -228,7 +244,8 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
                 input.QueueBackKey();
             } else if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
                 const bool full = (SDL_GetWindowFlags(session.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -238,15 +255,18 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                input.QueuePointerDown(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                input.QueuePointerDown(
+                    ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                input.QueuePointerUp(ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                input.QueuePointerUp(
+                    ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                input.QueuePointerMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                input.QueuePointerMove(
+                    ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         // One finger is the pointer; further fingers are ignored until it lifts.
         case SDL_FINGERDOWN:
@@ -318,13 +338,25 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     return impl_->renderer && impl_->renderer->SaveScreenshot(path);
 }
 
+void SdlBackend::SetSpriteMask(const std::string& maskSprite, int layer, int minOrder, int maxOrder) {
+    if (impl_->renderer) impl_->renderer->SetSpriteMask(maskSprite, layer, minOrder, maxOrder);
+}
+
 void SdlBackend::PrewarmSprites(float scale) {
     if (impl_->sprites) impl_->sprites->Prewarm(scale);
 }
 
-int SdlBackend::pixelWidth() const { return impl_->pixelW; }
-int SdlBackend::pixelHeight() const { return impl_->pixelH; }
-bool SdlBackend::vsyncActive() const { return impl_->vsync && !impl_->sleepCap; }
-std::string SdlBackend::rendererName() const { return impl_->rendererName; }
+int SdlBackend::pixelWidth() const {
+    return impl_->pixelW;
+}
+int SdlBackend::pixelHeight() const {
+    return impl_->pixelH;
+}
+bool SdlBackend::vsyncActive() const {
+    return impl_->vsync && !impl_->sleepCap;
+}
+std::string SdlBackend::rendererName() const {
+    return impl_->rendererName;
+}
 
 }  // namespace crumble

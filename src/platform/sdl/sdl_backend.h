@@ -25,7 +25,7 @@ struct SdlOptions {
 };
 
 class SdlBackend {
-public:
+  public:
     explicit SdlBackend(std::uint64_t seed = 1);
     ~SdlBackend();
     SdlBackend(const SdlBackend&) = delete;
@@ -49,6 +49,10 @@ public:
     // Writes the last presented frame as PNG.
     bool SaveScreenshot(const std::string& path);
 
+    // Draw items showing `maskSprite` become masks instead of pictures, and sprites on sorting layer
+    // `layer` with an order in [minOrder, maxOrder] show only inside them (see SdlRenderer).
+    void SetSpriteMask(const std::string& maskSprite, int layer, int minOrder, int maxOrder);
+
     // Rasterises every sprite of the manifest at `scale` x its native size (100 px per world unit), so
     // the first frames do not stall on SVG work. Later starts read them from the cache.
     void PrewarmSprites(float scale);
@@ -60,7 +64,7 @@ public:
     bool vsyncActive() const;
     std::string rendererName() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -61,7 +61,8 @@ bool ImageHeaderSize(const std::vector<std::uint8_t>& b, int& w, int& h) {
                 continue;
             }
             const std::size_t len = (static_cast<std::size_t>(b[i + 2]) << 8) | b[i + 3];
-            const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            const bool sof =
+                marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
             if (sof) {
                 h = (b[i + 5] << 8) | b[i + 6];
                 w = (b[i + 7] << 8) | b[i + 8];
@@ -94,9 +95,36 @@ void SdlRenderer::BeginFrame(const FrameInfo& frame) {
     stats_ = {};
 }
 
+void SdlRenderer::SetSpriteMask(std::string maskSprite, int layer, int minOrder, int maxOrder) {
+    maskRule_ = MaskRule{std::move(maskSprite), layer, minOrder, maxOrder};
+}
+
+bool SdlRenderer::IsMask(const DrawItem& item) const {
+    return maskRule_ && item.kind == DrawItem::Kind::Sprite && item.image == maskRule_->sprite;
+}
+
+bool SdlRenderer::IsMasked(const DrawItem& item) const {
+    return maskRule_ && !masks_.empty() && item.kind == DrawItem::Kind::Sprite &&
+           item.space == DrawItem::Space::World && item.sortingLayer == maskRule_->layer &&
+           item.sortingOrder >= maskRule_->minOrder && item.sortingOrder <= maskRule_->maxOrder;
+}
+
 void SdlRenderer::Draw(const DrawList& items) {
     stats_.items += static_cast<int>(items.size());
-    for (const DrawItem& item : items) AddItem(item);
+    masks_.clear();
+    if (maskRule_) {
+        for (const DrawItem& item : items) {
+            if (!IsMask(item)) continue;
+            // Cell masks are upright; a turned one masks its bounding box.
+            const float rad = item.rotation * kDeg2Rad;
+            const float c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+            const float w = std::fabs(item.width) * c + std::fabs(item.height) * s;
+            const float h = std::fabs(item.width) * s + std::fabs(item.height) * c;
+            masks_.push_back(SDL_FRect{item.x - w * 0.5f, item.y - h * 0.5f, w, h});
+        }
+    }
+    for (const DrawItem& item : items)
+        if (!IsMask(item)) AddItem(item);
 }
 
 void SdlRenderer::Submit() {
@@ -104,6 +132,21 @@ void SdlRenderer::Submit() {
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
     SDL_RenderClear(renderer_);
     for (const Batch& b : batches_) {
+        if (b.blit) {
+            // A solid picture at full alpha needs no blending, which the software renderer copies fastest.
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            SDL_GetTextureBlendMode(b.texture, &mode);
+            const bool solid =
+                b.color.a == 255 && mode == SDL_BLENDMODE_BLEND && sprites_.IsOpaque(b.texture);
+            if (solid) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(b.texture, b.color.r, b.color.g, b.color.b);
+            SDL_SetTextureAlphaMod(b.texture, b.color.a);
+            SDL_RenderCopyExF(renderer_, b.texture, &b.src, &b.dst, 0.0, nullptr, b.flip);
+            SDL_SetTextureColorMod(b.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(b.texture, 255);
+            if (solid) SDL_SetTextureBlendMode(b.texture, mode);
+            continue;
+        }
         SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
                            indices_.data() + b.firstIndex, b.indexCount);
     }
@@ -112,6 +155,8 @@ void SdlRenderer::Submit() {
 void SdlRenderer::EndFrame() {
     Submit();
     stats_.batches = static_cast<int>(batches_.size());
+    stats_.blits = static_cast<int>(
+        std::count_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.blit; }));
     stats_.triangles = static_cast<int>(indices_.size() / 3);
     lastStats_ = stats_;
     if (present_) SDL_RenderPresent(renderer_);
@@ -126,7 +171,9 @@ void SdlRenderer::AddItem(const DrawItem& item) {
             const float w = std::fabs(item.width), h = std::fabs(item.height);
             if (w < 0.05f || h < 0.05f) return;
             float needed = 1.0f;
-            if (entry) needed = std::max(w / static_cast<float>(entry->width), h / static_cast<float>(entry->height));
+            if (entry)
+                needed =
+                    std::max(w / static_cast<float>(entry->width), h / static_cast<float>(entry->height));
             SDL_Texture* texture = sprites_.Get(item.image, needed);
             if (texture) AddSprite(item, texture);
             return;
@@ -142,8 +189,19 @@ void SdlRenderer::AddItem(const DrawItem& item) {
     }
 }
 
-void SdlRenderer::Emit(SDL_Texture* texture, const Local* points, int count, const int* tris, int triCount, float cx,
-                       float cy, float degrees, SDL_Color color) {
+SdlRenderer::Batch& SdlRenderer::BatchFor(SDL_Texture* texture) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().blit) {
+        Batch b;
+        b.texture = texture;
+        b.firstVertex = static_cast<int>(vertices_.size());
+        b.firstIndex = static_cast<int>(indices_.size());
+        batches_.push_back(b);
+    }
+    return batches_.back();
+}
+
+void SdlRenderer::Emit(SDL_Texture* texture, const Local* points, int count, const int* tris, int triCount,
+                       float cx, float cy, float degrees, SDL_Color color, bool masked, bool quad) {
     // Cheap cull: a bounding circle around the turning point.
     float r2 = 0.0f;
     for (int i = 0; i < count; ++i) r2 = std::max(r2, points[i].x * points[i].x + points[i].y * points[i].y);
@@ -152,28 +210,135 @@ void SdlRenderer::Emit(SDL_Texture* texture, const Local* points, int count, con
         cy - r > static_cast<float>(frame_.height))
         return;
 
-    if (batches_.empty() || batches_.back().texture != texture) {
-        Batch b;
-        b.texture = texture;
-        b.firstVertex = static_cast<int>(vertices_.size());
-        b.firstIndex = static_cast<int>(indices_.size());
-        batches_.push_back(b);
-    }
-    Batch& batch = batches_.back();
     const float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
-    const int base = batch.vertexCount;
+    SDL_Vertex placed[64];
+    count = std::min(count, 64);
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (int i = 0; i < count; ++i) {
         const Local& p = points[i];
-        SDL_Vertex v;
-        v.position = SDL_FPoint{cx + p.x * c - p.y * s, cy + p.x * s + p.y * c};
-        v.color = color;
-        v.tex_coord = SDL_FPoint{p.u, p.v};
-        vertices_.push_back(v);
+        placed[i].position = SDL_FPoint{cx + p.x * c - p.y * s, cy + p.x * s + p.y * c};
+        placed[i].color = color;
+        placed[i].tex_coord = SDL_FPoint{p.u, p.v};
+        minX = std::min(minX, placed[i].position.x);
+        maxX = std::max(maxX, placed[i].position.x);
+        minY = std::min(minY, placed[i].position.y);
+        maxY = std::max(maxY, placed[i].position.y);
     }
+    if (masked) {
+        // Wholly inside one mask: drawn as it is. Otherwise each triangle is cut to the masks.
+        constexpr float kSlack = 0.5f;
+        bool inside = false;
+        bool touches = false;
+        for (const SDL_FRect& m : masks_) {
+            if (maxX <= m.x || minX >= m.x + m.w || maxY <= m.y || minY >= m.y + m.h) continue;
+            touches = true;
+            if (minX >= m.x - kSlack && maxX <= m.x + m.w + kSlack && minY >= m.y - kSlack &&
+                maxY <= m.y + m.h + kSlack) {
+                inside = true;
+                break;
+            }
+        }
+        if (!touches) return;
+        if (!inside) {
+            BatchFor(texture);
+            for (int t = 0; t < triCount; ++t) {
+                const SDL_Vertex tri[3] = {placed[tris[3 * t]], placed[tris[3 * t + 1]],
+                                           placed[tris[3 * t + 2]]};
+                EmitClipped(tri);
+            }
+            ++stats_.drawn;
+            return;
+        }
+    }
+    if (blitQuads_ && quad && std::fmod(degrees, 360.0f) == 0.0f) {
+        // placed[0] is the top-left corner of the quad and placed[2] the bottom-right (see AddSprite).
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        const float u0 = placed[0].tex_coord.x, v0 = placed[0].tex_coord.y;
+        const float u1 = placed[2].tex_coord.x, v1 = placed[2].tex_coord.y;
+        Batch b;
+        b.texture = texture;
+        b.blit = true;
+        b.firstVertex = static_cast<int>(vertices_.size());
+        b.firstIndex = static_cast<int>(indices_.size());
+        const float su0 = std::min(u0, u1), su1 = std::max(u0, u1), sv0 = std::min(v0, v1),
+                    sv1 = std::max(v0, v1);
+        b.src = SDL_Rect{static_cast<int>(std::lround(su0 * tw)), static_cast<int>(std::lround(sv0 * th)),
+                         std::max(1, static_cast<int>(std::lround((su1 - su0) * tw))),
+                         std::max(1, static_cast<int>(std::lround((sv1 - sv0) * th)))};
+        b.dst =
+            SDL_FRect{placed[0].position.x, placed[0].position.y, placed[2].position.x - placed[0].position.x,
+                      placed[2].position.y - placed[0].position.y};
+        b.color = color;
+        b.flip = static_cast<SDL_RendererFlip>((u0 > u1 ? SDL_FLIP_HORIZONTAL : 0) |
+                                               (v0 > v1 ? SDL_FLIP_VERTICAL : 0));
+        batches_.push_back(b);
+        ++stats_.drawn;
+        return;
+    }
+    Batch& batch = BatchFor(texture);
+    const int base = batch.vertexCount;
+    for (int i = 0; i < count; ++i) vertices_.push_back(placed[i]);
     for (int i = 0; i < triCount * 3; ++i) indices_.push_back(base + tris[i]);
     batch.vertexCount += count;
     batch.indexCount += triCount * 3;
     ++stats_.drawn;
+}
+
+// Sutherland-Hodgman against each mask rectangle the triangle touches; rectangles do not overlap
+// (one per cell), so the pieces never cover each other.
+void SdlRenderer::EmitClipped(const SDL_Vertex* tri) {
+    float minX = std::min({tri[0].position.x, tri[1].position.x, tri[2].position.x});
+    float maxX = std::max({tri[0].position.x, tri[1].position.x, tri[2].position.x});
+    float minY = std::min({tri[0].position.y, tri[1].position.y, tri[2].position.y});
+    float maxY = std::max({tri[0].position.y, tri[1].position.y, tri[2].position.y});
+    auto lerp = [](const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+        SDL_Vertex v = a;
+        v.position.x = a.position.x + (b.position.x - a.position.x) * t;
+        v.position.y = a.position.y + (b.position.y - a.position.y) * t;
+        v.tex_coord.x = a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t;
+        v.tex_coord.y = a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t;
+        return v;
+    };
+    for (const SDL_FRect& m : masks_) {
+        if (maxX <= m.x || minX >= m.x + m.w || maxY <= m.y || minY >= m.y + m.h) continue;
+        std::vector<SDL_Vertex> poly(tri, tri + 3);
+        // Edges: x >= left, x <= right, y >= top, y <= bottom.
+        for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+            auto dist = [&](const SDL_Vertex& v) {
+                switch (edge) {
+                    case 0:
+                        return v.position.x - m.x;
+                    case 1:
+                        return m.x + m.w - v.position.x;
+                    case 2:
+                        return v.position.y - m.y;
+                    default:
+                        return m.y + m.h - v.position.y;
+                }
+            };
+            std::vector<SDL_Vertex> out;
+            for (std::size_t k = 0; k < poly.size(); ++k) {
+                const SDL_Vertex& a = poly[k];
+                const SDL_Vertex& b = poly[(k + 1) % poly.size()];
+                const float da = dist(a), db = dist(b);
+                if (da >= 0.0f) out.push_back(a);
+                if ((da >= 0.0f) != (db >= 0.0f)) out.push_back(lerp(a, b, da / (da - db)));
+            }
+            poly.swap(out);
+        }
+        if (poly.size() < 3) continue;
+        Batch& batch = batches_.back();
+        const int base = batch.vertexCount;
+        for (const SDL_Vertex& v : poly) vertices_.push_back(v);
+        for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k) {
+            indices_.push_back(base);
+            indices_.push_back(base + k);
+            indices_.push_back(base + k + 1);
+        }
+        batch.vertexCount += static_cast<int>(poly.size());
+        batch.indexCount += 3 * (static_cast<int>(poly.size()) - 2);
+    }
 }
 
 void SdlRenderer::AddSprite(const DrawItem& item, SDL_Texture* texture) {
@@ -194,12 +359,16 @@ void SdlRenderer::AddSprite(const DrawItem& item, SDL_Texture* texture) {
         if (a <= 0.0f) return;
         switch (item.fillMethod) {
             case FillMethod::Horizontal:
-                if (item.fillOrigin == 1) x0 = x1 - w * a;
-                else x1 = x0 + w * a;
+                if (item.fillOrigin == 1)
+                    x0 = x1 - w * a;
+                else
+                    x1 = x0 + w * a;
                 break;
             case FillMethod::Vertical:  // screen y points down: the bottom is +h/2
-                if (item.fillOrigin == 1) y1 = y0 + h * a;
-                else y0 = y1 - h * a;
+                if (item.fillOrigin == 1)
+                    y1 = y0 + h * a;
+                else
+                    y0 = y1 - h * a;
                 break;
             case FillMethod::Radial360: {
                 // A fan from the centre, swept from the origin side; corners split the sweep so every
@@ -214,9 +383,8 @@ void SdlRenderer::AddSprite(const DrawItem& item, SDL_Texture* texture) {
                     if (t > 0.0f && t < 1.0f) angles.push_back(corner);
                 }
                 angles.push_back(start + sweep);
-                std::sort(angles.begin() + 1, angles.end() - 1, [&](float p, float q) {
-                    return (p - start) / sweep < (q - start) / sweep;
-                });
+                std::sort(angles.begin() + 1, angles.end() - 1,
+                          [&](float p, float q) { return (p - start) / sweep < (q - start) / sweep; });
                 std::vector<Local> pts{local(0.0f, 0.0f)};
                 for (float deg : angles) {
                     float ex, ey;
@@ -230,14 +398,14 @@ void SdlRenderer::AddSprite(const DrawItem& item, SDL_Texture* texture) {
                     tris.push_back(i + 1);
                 }
                 Emit(texture, pts.data(), static_cast<int>(pts.size()), tris.data(),
-                     static_cast<int>(tris.size() / 3), item.x, item.y, item.rotation, color);
+                     static_cast<int>(tris.size() / 3), item.x, item.y, item.rotation, color, IsMasked(item));
                 return;
             }
         }
     }
     const Local quad[4] = {local(x0, y0), local(x1, y0), local(x1, y1), local(x0, y1)};
     static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    Emit(texture, quad, 4, kQuad, 2, item.x, item.y, item.rotation, color);
+    Emit(texture, quad, 4, kQuad, 2, item.x, item.y, item.rotation, color, IsMasked(item), true);
 }
 
 void SdlRenderer::AddText(const DrawItem& item) {
@@ -275,10 +443,10 @@ void SdlRenderer::AddText(const DrawItem& item) {
         const float off = std::max(1.0f, static_cast<float>(size) / 16.0f);
         quad(0.0f, off, pts);
         Emit(t.texture, pts, 4, kQuad, 2, item.x, item.y, item.rotation,
-             ToSdl(Color{0.18f, 0.09f, 0.04f, item.color.a * 0.45f}));
+             ToSdl(Color{0.18f, 0.09f, 0.04f, item.color.a * 0.45f}), false, true);
     }
     quad(0.0f, 0.0f, pts);
-    Emit(t.texture, pts, 4, kQuad, 2, item.x, item.y, item.rotation, ToSdl(item.color));
+    Emit(t.texture, pts, 4, kQuad, 2, item.x, item.y, item.rotation, ToSdl(item.color), false, true);
 }
 
 bool SdlRenderer::SaveScreenshot(const std::string& path) {
@@ -288,12 +456,14 @@ bool SdlRenderer::SaveScreenshot(const std::string& path) {
     Submit();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                   surface->pitch) == 0;
     if (!ok) Log(std::string("Can not read the frame for a screenshot: ") + SDL_GetError());
     if (ok) {
         // The frame is opaque whatever the blending left in the alpha channel.
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                         y * surface->pitch);
             for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
         }
         std::error_code ec;
@@ -332,7 +502,8 @@ bool SdlRenderer::LoadImage(const std::string& key, const std::vector<std::uint8
         return false;
     }
     if (surface->w <= 0 || surface->h <= 0 || surface->w > kMaxImageSide || surface->h > kMaxImageSide) {
-        Log("Picture \"" + key + "\" refused: " + std::to_string(surface->w) + " x " + std::to_string(surface->h));
+        Log("Picture \"" + key + "\" refused: " + std::to_string(surface->w) + " x " +
+            std::to_string(surface->h));
         SDL_FreeSurface(surface);
         return false;
     }

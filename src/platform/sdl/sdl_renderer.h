@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,15 @@
 namespace crumble {
 
 struct RenderStats {
-    int items = 0;       // draw items received
-    int drawn = 0;       // items that produced geometry (visible, with a texture)
-    int batches = 0;     // SDL_RenderGeometry calls
+    int items = 0;    // draw items received
+    int drawn = 0;    // items that produced geometry (visible, with a texture)
+    int batches = 0;  // SDL_RenderGeometry calls and blits
+    int blits = 0;    // upright quads copied as rectangles
     int triangles = 0;
 };
 
 class SdlRenderer : public Renderer {
-public:
+  public:
     SdlRenderer(SDL_Renderer* renderer, SpriteStore& sprites, TextCache& text);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -38,13 +40,29 @@ public:
     bool SaveScreenshot(const std::string& path) override;
     bool LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) override;
 
+    // Sprite masks: draw items showing `maskSprite` are not drawn but mark screen rectangles, and
+    // sprites on `layer` with a sorting order in [minOrder, maxOrder] show only inside them (pieces
+    // entering the board from above stay hidden until they reach a cell). Without masks in a frame
+    // everything shows.
+    void SetSpriteMask(std::string maskSprite, int layer, int minOrder, int maxOrder);
+
     const RenderStats& lastStats() const { return lastStats_; }
+    // Upright, unclipped quads as blits: the software renderer copies rectangles much faster than
+    // it fills textured triangles. The backend turns it on for that renderer.
+    void SetBlitQuads(bool blit) { blitQuads_ = blit; }
+
     // Present each frame (the backend turns it off to draw a frame without showing it).
     void SetPresent(bool present) { present_ = present; }
 
-private:
+  private:
     struct Batch {
         SDL_Texture* texture = nullptr;
+        // A single upright quad drawn as a blit (software renderer) instead of triangles.
+        bool blit = false;
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        SDL_Color color{};
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
         int firstVertex = 0;
         int vertexCount = 0;
         int firstIndex = 0;
@@ -58,9 +76,14 @@ private:
     void AddItem(const DrawItem& item);
     void AddSprite(const DrawItem& item, SDL_Texture* texture);
     void AddText(const DrawItem& item);
-    // Triangles of local points around (cx, cy) turned by `degrees` clockwise.
+    // Triangles of local points around (cx, cy) turned by `degrees` clockwise, clipped to the mask
+    // rectangles when `masked`.
     void Emit(SDL_Texture* texture, const Local* points, int count, const int* tris, int triCount, float cx,
-              float cy, float degrees, SDL_Color color);
+              float cy, float degrees, SDL_Color color, bool masked = false, bool quad = false);
+    void EmitClipped(const SDL_Vertex* tri);
+    Batch& BatchFor(SDL_Texture* texture);
+    bool IsMask(const DrawItem& item) const;
+    bool IsMasked(const DrawItem& item) const;
     void Submit();
 
     SDL_Renderer* renderer_;
@@ -71,9 +94,18 @@ private:
     std::vector<int> indices_;
     std::vector<Batch> batches_;
     std::map<std::string, SDL_Texture*> images_;
+    struct MaskRule {
+        std::string sprite;
+        int layer = 0;
+        int minOrder = 0;
+        int maxOrder = 0;
+    };
+    std::optional<MaskRule> maskRule_;
+    std::vector<SDL_FRect> masks_;  // this frame's mask rectangles
     RenderStats stats_;
     RenderStats lastStats_;
     bool present_ = true;
+    bool blitQuads_ = false;
 };
 
 }  // namespace crumble

@@ -81,7 +81,8 @@ bool SavePngAtomic(SDL_Surface* surface, const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     fs::path tmp = path;
-    tmp += ".tmp" + std::to_string(SDL_GetTicks64()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(surface));
+    tmp += ".tmp" + std::to_string(SDL_GetTicks64()) + "-" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(surface));
     if (IMG_SavePNG(surface, tmp.string().c_str()) != 0) {
         fs::remove(tmp, ec);
         return false;
@@ -97,7 +98,8 @@ bool SavePngAtomic(SDL_Surface* surface, const fs::path& path) {
 fs::path DefaultCacheDir() {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "crumble" / "sprites";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "crumble" / "sprites";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".cache" / "crumble" / "sprites";
     return {};
 }
 
@@ -114,9 +116,11 @@ std::uint64_t ContentHash(const void* data, std::size_t size) {
 }
 
 float RasterScaleFor(float needed) {
-    float scale = 0.25f;
-    while (scale < needed && scale < 4.0f) scale *= 1.41421356f;
-    return std::min(scale, 4.0f);
+    static constexpr float kSteps[] = {0.25f,       0.35355339f, 0.5f,        0.70710678f, 1.0f,
+                                       1.41421356f, 2.0f,        2.82842712f, 4.0f};
+    for (float step : kSteps)
+        if (step >= needed - 1e-4f) return step;
+    return 4.0f;
 }
 
 std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifest(const fs::path& manifest) {
@@ -145,7 +149,8 @@ std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifes
             Log("Sprite manifest: entry \"" + name + "\" skipped (bad path or size)");
             continue;
         }
-        out[name] = SpriteEntry{base / file, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+        out[name] =
+            SpriteEntry{base / file, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
     }
     return out;
 }
@@ -176,7 +181,8 @@ Pixels RasterizeSvg(const fs::path& svg, int width, int height) {
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             for (int x = 0; x < width; ++x) {
                 std::uint32_t c = row[x];
                 std::uint32_t a = c >> 24;
@@ -200,7 +206,7 @@ Pixels RasterizeSvg(const fs::path& svg, int width, int height) {
 }
 
 bool IsAdditiveSprite(std::string_view name) {
-    return name == "fx/glow" || name == "fx/spark" || name.starts_with("fx/stripe_beam");
+    return name == "fx/spark";
 }
 
 SpriteStore::SpriteStore(SDL_Renderer* renderer, fs::path cacheDir)
@@ -208,7 +214,9 @@ SpriteStore::SpriteStore(SDL_Renderer* renderer, fs::path cacheDir)
     if (cacheDir_.empty()) cacheWritable_ = false;
 }
 
-SpriteStore::~SpriteStore() { ReleaseTextures(); }
+SpriteStore::~SpriteStore() {
+    ReleaseTextures();
+}
 
 bool SpriteStore::LoadManifest(const fs::path& manifest) {
     auto entries = ReadSpriteManifest(manifest);
@@ -230,7 +238,9 @@ void SpriteStore::RegisterSizes(ResourceRegistry& registry) const {
     }
 }
 
-bool SpriteStore::Has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+bool SpriteStore::Has(std::string_view name) const {
+    return entries_.find(name) != entries_.end();
+}
 
 const SpriteEntry* SpriteStore::Find(std::string_view name) const {
     auto it = entries_.find(name);
@@ -247,18 +257,25 @@ SDL_Texture* SpriteStore::Get(std::string_view name, float neededScale) {
     Slot& slot = it->second;
     if (slot.broken) return nullptr;
     if (slot.texture && slot.scale + 1e-4f >= std::min(neededScale, 4.0f)) return slot.texture;
-    const float scale = RasterScaleFor(neededScale);
+    const float scale =
+        exact_ ? std::min(4.0f, std::ceil(neededScale * 64.0f - 1e-3f) / 64.0f) : RasterScaleFor(neededScale);
     if (slot.texture && slot.scale >= scale) return slot.texture;
     if (SDL_Texture* t = Make(it->first, slot, scale)) return t;
     return slot.texture;  // keep the smaller one if growing failed
 }
 
+bool SpriteStore::IsOpaque(SDL_Texture* texture) const {
+    return opaque_.count(texture) != 0;
+}
+
 void SpriteStore::Prewarm(float scale) {
     for (auto& [name, slot] : entries_)
-        if (!slot.broken && (!slot.texture || slot.scale < scale)) Make(name, slot, RasterScaleFor(scale));
+        if (!slot.broken && (!slot.texture || slot.scale < scale))
+            Make(name, slot, exact_ ? scale : RasterScaleFor(scale));
 }
 
 void SpriteStore::ReleaseTextures() {
+    opaque_.clear();
     for (auto& [name, slot] : entries_) {
         if (slot.texture) SDL_DestroyTexture(slot.texture);
         slot.texture = nullptr;
@@ -317,11 +334,22 @@ SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale)
         ++rasterised_;
         surface = SurfaceOf(pixels);
         if (surface && cachePath && !SavePngAtomic(surface, *cachePath)) {
-            Log("Sprite cache " + cacheDir_.string() + " is not writable; sprites are rasterised every start");
+            Log("Sprite cache " + cacheDir_.string() +
+                " is not writable; sprites are rasterised every start");
             cacheWritable_ = false;
         }
     }
     if (!surface) return nullptr;
+    bool opaque = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    for (int y = 0; opaque && y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0xff) {
+                opaque = false;
+                break;
+            }
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!texture) {
@@ -329,9 +357,13 @@ SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, IsAdditiveSprite(name) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (slot.texture) SDL_DestroyTexture(slot.texture);
+    if (slot.texture) {
+        opaque_.erase(slot.texture);
+        SDL_DestroyTexture(slot.texture);
+    }
     slot.texture = texture;
     slot.scale = scale;
+    if (opaque) opaque_.insert(texture);
     return texture;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace crumble {
@@ -46,7 +47,7 @@ Pixels RasterizeSvg(const std::filesystem::path& svg, int width, int height);
 float RasterScaleFor(float needed);
 
 class SpriteStore {
-public:
+  public:
     SpriteStore(SDL_Renderer* renderer, std::filesystem::path cacheDir);
     ~SpriteStore();
     SpriteStore(const SpriteStore&) = delete;
@@ -69,10 +70,16 @@ public:
     // Drops every texture (they are remade on demand), e.g. after the renderer lost them.
     void ReleaseTextures();
 
-    int rasterised() const { return rasterised_; }   // SVGs rendered by librsvg this run
-    int cacheHits() const { return cacheHits_; }     // PNGs taken from the cache this run
+    // Rasterise at the size drawn (in 1/64 steps) instead of the coarse steps: the software renderer
+    // then copies pixels 1:1 instead of scaling them, which is both faster and sharper there.
+    void SetExactSizes(bool exact) { exact_ = exact; }
+    // The texture has no transparent pixel (it may be drawn without blending).
+    bool IsOpaque(SDL_Texture* texture) const;
 
-private:
+    int rasterised() const { return rasterised_; }  // SVGs rendered by librsvg this run
+    int cacheHits() const { return cacheHits_; }    // PNGs taken from the cache this run
+
+  private:
     struct Slot {
         SpriteEntry entry;
         SDL_Texture* texture = nullptr;
@@ -89,11 +96,13 @@ private:
     bool cacheWritable_ = true;
     std::map<std::string, Slot, std::less<>> entries_;
     std::map<std::string, bool, std::less<>> reportedMissing_;
+    bool exact_ = false;
+    std::unordered_set<SDL_Texture*> opaque_;
     int rasterised_ = 0;
     int cacheHits_ = 0;
 };
 
-// Sprites drawn with additive blending (light: glows, sparks, beams).
+// Sprites drawn with additive blending (sparks: light on light stays light).
 bool IsAdditiveSprite(std::string_view name);
 
 }  // namespace crumble

@@ -69,7 +69,8 @@ TextTexture TextCache::Get(const std::string& text, int pixelSize, int wrapWidth
     const int align = WrapAlignOf(alignment);
     std::string key = shown;
     key += '\x1f';
-    key += std::to_string(pixelSize) + ':' + std::to_string(std::max(0, wrapWidth)) + ':' + std::to_string(align);
+    key += std::to_string(pixelSize) + ':' + std::to_string(std::max(0, wrapWidth)) + ':' +
+           std::to_string(align);
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame_;

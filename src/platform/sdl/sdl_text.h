@@ -22,7 +22,7 @@ struct TextTexture {
 };
 
 class TextCache {
-public:
+  public:
     explicit TextCache(SDL_Renderer* renderer);
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -41,7 +41,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     void Clear();
 
-private:
+  private:
     TTF_Font* Font(int pixelSize);
     struct Entry {
         TextTexture tex;
