@@ -1,5 +1,5 @@
-// Line growth, the board scan, the destroy step of the resolve routine, the specials that matches
-// schedule, and the recolouring that leaves a new board without lines.
+// Line growth, the board scan, the destroy step of the resolve routine (the specials it schedules are
+// in board_special.cpp), and the recolouring that leaves a new board without lines.
 #include <algorithm>
 
 #include "board/board.h"
@@ -118,104 +118,6 @@ void Board::GenerateNoMatches() {
     }
 }
 
-// ---- Specials scheduled by matches ----
-
-namespace {
-
-Item* SmallestOrder(const std::vector<Item*>& combine) {
-    Item* selected = nullptr;
-    for (Item* item : combine) {
-        if (!item || !item->node) continue;
-        if (!selected || item->node->OrderOnBoard() < selected->node->OrderOnBoard()) selected = item;
-    }
-    return selected;
-}
-
-bool AnyScheduled(const std::vector<Item*>& combine) {
-    return std::any_of(combine.begin(), combine.end(),
-                       [](const Item* item) { return item && item->next != ITEM_TYPE::NONE; });
-}
-
-}  // namespace
-
-void Board::SetColRowBreakerCombine(const std::vector<Item*>& combine) {
-    if (AnyScheduled(combine)) return;
-    Item* selected = SmallestOrder(combine);
-    if (!selected) return;
-    Node* right = selected->node->RightNeighbor();
-    Node* bottom = selected->node->BottomNeighbor();
-    for (Item* item : combine) {
-        if (!item) continue;
-        if (right && item->node.get() == right) {
-            selected->next = Item::GetColumnBreaker(selected->type);
-            return;
-        }
-        if (bottom && item->node.get() == bottom) {
-            selected->next = Item::GetRowBreaker(selected->type);
-            return;
-        }
-    }
-}
-
-void Board::SetRainbowCombine(const std::vector<Item*>& combine) {
-    if (AnyScheduled(combine)) return;
-    Item* selected = SmallestOrder(combine);
-    if (!selected) return;
-    Node* right = selected->node->RightNeighbor();
-    Node* bottom = selected->node->BottomNeighbor();
-    for (Item* item : combine) {
-        if (!item) continue;
-        if (right && item->node.get() == right) {
-            if (combine.size() > 2 && combine[2]) combine[2]->next = ITEM_TYPE::COOKIE_RAINBOW;
-            return;
-        }
-        if (bottom && item->node.get() == bottom) {
-            selected->next = ITEM_TYPE::COOKIE_RAINBOW;
-            return;
-        }
-    }
-}
-
-void Board::SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>>& lists) {
-    for (const std::vector<Item*>& list : lists) {
-        for (Item* item : list) {
-            if (!item || !item->node) continue;
-            Node* cell = item->node.get();
-            const std::vector<Item*> vertical = cell->FindMatches(FIND_DIRECTION::COLUMN, 3);
-            if (vertical.size() < 3 || item->next != ITEM_TYPE::NONE) continue;
-            Node* top = cell->TopNeighbor();
-            Node* bottom = cell->BottomNeighbor();
-            if (!top || !bottom) {
-                item->next = Item::GetBombBreaker(item->type);
-                continue;
-            }
-            if (top->GetItem() && bottom->GetItem() && ListHas(vertical, top->GetItem()) &&
-                ListHas(vertical, bottom->GetItem())) {
-                item->next = Item::GetXBreaker(item->type);
-                return;
-            }
-            Node* left = cell->LeftNeighbor();
-            Node* right = cell->RightNeighbor();
-            const bool insideRow = left && right && left->GetItem() && right->GetItem() &&
-                                   ListHas(list, left->GetItem()) && ListHas(list, right->GetItem());
-            Node* topTop = top->TopNeighbor();
-            if (topTop && top->GetItem() && topTop->GetItem() && ListHas(vertical, top->GetItem()) &&
-                ListHas(vertical, topTop->GetItem()) && insideRow) {
-                item->next = Item::GetXBreaker(item->type);
-                return;
-            }
-            Node* bottomBottom = bottom->BottomNeighbor();
-            if (bottomBottom && bottom->GetItem() && bottomBottom->GetItem() &&
-                ListHas(vertical, bottom->GetItem()) && ListHas(vertical, bottomBottom->GetItem()) &&
-                insideRow) {
-                item->next = Item::GetXBreaker(item->type);
-                return;
-            }
-            item->next = Item::GetBombBreaker(item->type);
-        }
-    }
-}
-
 // ---- Colour and kind of a single item ----
 
 ITEM_TYPE Item::OriginCookieType() const {
@@ -267,7 +169,7 @@ void Item::ChangeSpriteAndType(int32_t itemColor) {
 void Item::SetRandomNextType() {
     const int r = Rng().Range(0, 2);
     if (!IsCookie()) return;
-    next = r == 0 ? GetColumnBreaker(type) : GetRowBreaker(type);
+    ScheduleNext(r == 0 ? GetColumnBreaker(type) : GetRowBreaker(type));
 }
 
 }  // namespace crumble

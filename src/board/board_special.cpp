@@ -1,13 +1,15 @@
-// In-place conversions into specials, and the special-with-special combinations with their timed
-// destruction routines.
+// Special items: the specials that matches schedule (a breaker or rainbow in `next`, made when the
+// item's destruction ends), and the in-place conversions that turn a living item into a special.
+#include <algorithm>
+
 #include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/board_util.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
-#include "level/level_loader.h"
 #include "platform/random.h"
 #include "platform/render.h"
 
@@ -21,13 +23,126 @@ bool IsColRow(ITEM_TYPE t) {
     return Item::IsColumnBreaker(t) || Item::IsRowBreaker(t);
 }
 
-bool IsRainbow(const Item* item) {
-    return item && item->type == ITEM_TYPE::COOKIE_RAINBOW;
+bool ListHas(const std::vector<Item*>& list, const Item* item) {
+    return item && std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The item with the smallest cell order; the earlier one of the list on a tie.
+Item* SmallestOrder(const std::vector<Item*>& combine) {
+    Item* selected = nullptr;
+    for (Item* item : combine) {
+        if (!item || !item->node) continue;
+        if (!selected || item->node->OrderOnBoard() < selected->node->OrderOnBoard()) selected = item;
+    }
+    return selected;
+}
+
+bool AnyScheduled(const std::vector<Item*>& combine) {
+    return std::any_of(combine.begin(), combine.end(),
+                       [](const Item* item) { return item && item->next != ITEM_TYPE::NONE; });
 }
 
 }  // namespace
 
-// ---- Conversions ----
+// A gingerbread has no breaker of its own, so a rule may hand it NONE: nothing is scheduled then.
+void Item::ScheduleNext(ITEM_TYPE special) {
+    next = special;
+    if (node && special != ITEM_TYPE::NONE) {
+        GameEvents::Emit("schedule", {{"cell", {node->i, node->j}}, {"next", static_cast<int>(special)}});
+    }
+}
+
+// ---- Specials scheduled by the board's matches ----
+
+// A horizontal run of four puts a column breaker in its leftmost cell, a vertical one a row breaker in
+// its top cell.
+void Board::SetColRowBreakerCombine(const std::vector<Item*>& combine) {
+    if (AnyScheduled(combine)) return;
+    Item* selected = SmallestOrder(combine);
+    if (!selected) return;
+    Node* right = selected->node->RightNeighbor();
+    Node* bottom = selected->node->BottomNeighbor();
+    for (Item* item : combine) {
+        if (!item) continue;
+        if (right && item->node.get() == right) {
+            selected->ScheduleNext(Item::GetColumnBreaker(selected->type));
+            return;
+        }
+        if (bottom && item->node.get() == bottom) {
+            selected->ScheduleNext(Item::GetRowBreaker(selected->type));
+            return;
+        }
+    }
+}
+
+// A horizontal run of five or more puts the rainbow in the third item of the list (the centre of five
+// when the list starts at the left end); a vertical run puts it at the top.
+void Board::SetRainbowCombine(const std::vector<Item*>& combine) {
+    if (AnyScheduled(combine)) return;
+    Item* selected = SmallestOrder(combine);
+    if (!selected) return;
+    Node* right = selected->node->RightNeighbor();
+    Node* bottom = selected->node->BottomNeighbor();
+    for (Item* item : combine) {
+        if (!item) continue;
+        if (right && item->node.get() == right) {
+            if (combine.size() > 2 && combine[2]) combine[2]->ScheduleNext(ITEM_TYPE::COOKIE_RAINBOW);
+            return;
+        }
+        if (bottom && item->node.get() == bottom) {
+            selected->ScheduleNext(ITEM_TYPE::COOKIE_RAINBOW);
+            return;
+        }
+    }
+}
+
+// Walks the row runs and gives every cell where a column run of three or more crosses a bomb, or an X
+// breaker when the crossing lies inside one of the runs. The walk ends at the first X breaker; a cell
+// it did not reach is left to a later walk.
+void Board::SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>>& lists) {
+    for (const std::vector<Item*>& list : lists) {
+        for (Item* item : list) {
+            if (!item || !item->node) continue;
+            Node* cell = item->node.get();
+            const std::vector<Item*> vertical = cell->FindMatches(FIND_DIRECTION::COLUMN, 3);
+            if (vertical.size() < 3 || item->next != ITEM_TYPE::NONE) continue;
+            Node* top = cell->TopNeighbor();
+            Node* bottom = cell->BottomNeighbor();
+            // The grid's top and bottom rows always make a bomb.
+            if (!top || !bottom) {
+                item->ScheduleNext(Item::GetBombBreaker(item->type));
+                continue;
+            }
+            // Inside the column run.
+            if (top->GetItem() && bottom->GetItem() && ListHas(vertical, top->GetItem()) &&
+                ListHas(vertical, bottom->GetItem())) {
+                item->ScheduleNext(Item::GetXBreaker(item->type));
+                return;
+            }
+            // At an end of the column run and inside the row run.
+            Node* left = cell->LeftNeighbor();
+            Node* right = cell->RightNeighbor();
+            const bool insideRow = left && right && left->GetItem() && right->GetItem() &&
+                                   ListHas(list, left->GetItem()) && ListHas(list, right->GetItem());
+            Node* topTop = top->TopNeighbor();
+            if (topTop && top->GetItem() && topTop->GetItem() && ListHas(vertical, top->GetItem()) &&
+                ListHas(vertical, topTop->GetItem()) && insideRow) {
+                item->ScheduleNext(Item::GetXBreaker(item->type));
+                return;
+            }
+            Node* bottomBottom = bottom->BottomNeighbor();
+            if (bottomBottom && bottom->GetItem() && bottomBottom->GetItem() &&
+                ListHas(vertical, bottom->GetItem()) && ListHas(vertical, bottomBottom->GetItem()) &&
+                insideRow) {
+                item->ScheduleNext(Item::GetXBreaker(item->type));
+                return;
+            }
+            item->ScheduleNext(Item::GetBombBreaker(item->type));
+        }
+    }
+}
+
+// ---- In-place conversions ----
 
 void Item::ChangeToColRowBreaker() {
     const int r = Rng().Range(0, 2);
@@ -58,6 +173,7 @@ void Item::ChangeToRainbow() {
 void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (IsGingerbread()) return;
     Board* b = B();
+    // No gingerbread is made directly below another.
     if (b && node) {
         Item* upper = b->GetUpperItem(node.get());
         if (upper && upper->IsGingerbread()) return;
@@ -65,7 +181,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (AudioManager* audio = AudioMgr()) audio->GingerbreadAudio();
     if (IsCookie()) PlayEffect(EffectPath(BoardEffect::CookieBurst, color), Position(gameObject()));
     if (!ItemKind::IsGingerbread(check)) return;
-    color = ItemKind::Value(check) - ItemKind::Value(ITEM_TYPE::GINGERBREAD_1) + 1;
+    color = ItemKind::CreationColor(check);
     if (CopySpriteFrom(ItemTemplatePath(check))) {
         type = check;
         effect = BREAKER_EFFECT::NORMAL;
@@ -103,173 +219,6 @@ void Item::CompleteChangeToBig() {
     Board* b = B();
     Destroy(false);
     if (b) b->FindMatches();
-}
-
-// ---- Combinations ----
-
-void Item::RainbowDestroy(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem) return;
-    if (thisItem->IsCollectible() || otherItem->IsCollectible()) return;
-    Item* toDestroy = nullptr;
-    if (IsRainbow(thisItem)) {
-        if (otherItem->IsCookie()) {
-            DestroyItemsSameColor(otherItem->color);
-            toDestroy = thisItem;
-        } else if (IsBreaker(otherItem->type)) {
-            ChangeItemsType(otherItem->color, otherItem->type);
-            toDestroy = thisItem;
-        } else if (IsRainbow(otherItem)) {
-            if (Board* b = B()) b->DoubleRainbowDestroy();
-            thisItem->Destroy(false);
-            toDestroy = otherItem;
-        } else {
-            return;
-        }
-    } else if (IsRainbow(otherItem)) {
-        if (thisItem->IsCookie()) {
-            DestroyItemsSameColor(thisItem->color);
-        } else if (IsBreaker(thisItem->type)) {
-            ChangeItemsType(thisItem->color, thisItem->type);
-        } else {
-            return;
-        }
-        toDestroy = otherItem;
-    } else {
-        return;
-    }
-    if (toDestroy) toDestroy->Destroy(false);
-}
-
-void Item::TwoColRowBreakerDestroy(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem || !IsColRow(thisItem->type) || !IsColRow(otherItem->type)) return;
-    thisItem->effect = BREAKER_EFFECT::CROSS;
-    otherItem->effect = BREAKER_EFFECT::NONE;
-    thisItem->Destroy(false);
-    otherItem->Destroy(false);
-    if (Board* b = B()) b->FindMatches();
-}
-
-void Item::TwoBombBreakerDestroy(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem || !IsBombBreaker(thisItem->type) || !IsBombBreaker(otherItem->type)) return;
-    thisItem->Destroy(false);
-    otherItem->Destroy(false);
-    if (Board* b = B()) b->FindMatches();
-}
-
-void Item::TwoXBreakerDestory(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem || !IsXBreaker(thisItem->type) || !IsXBreaker(otherItem->type)) return;
-    thisItem->Destroy(false);
-    otherItem->Destroy(false);
-    if (Board* b = B()) b->FindMatches();
-}
-
-void Item::ColRowBreakerAndBombBreakerDestroy(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem) return;
-    Item* breaker = nullptr;
-    Item* bomb = nullptr;
-    if (IsColRow(thisItem->type) && IsBombBreaker(otherItem->type)) {
-        breaker = thisItem, bomb = otherItem;
-    } else if (IsColRow(otherItem->type) && IsBombBreaker(thisItem->type)) {
-        breaker = otherItem, bomb = thisItem;
-    } else {
-        return;
-    }
-    breaker->effect =
-        IsRowBreaker(breaker->type) ? BREAKER_EFFECT::BIG_ROW_BREAKER : BREAKER_EFFECT::BIG_COLUMN_BREAKER;
-    bomb->type = GetCookie(bomb->type);
-    breaker->ChangeToBig();
-}
-
-void Item::ColRowBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem) return;
-    const bool pair = (IsXBreaker(thisItem->type) && IsColRow(otherItem->type)) ||
-                      (IsColRow(thisItem->type) && IsXBreaker(otherItem->type));
-    if (!pair) return;
-    thisItem->effect = BREAKER_EFFECT::CROSS_X_BREAKER;
-    otherItem->type = GetCookie(otherItem->type);
-    thisItem->Destroy(false);
-    otherItem->Destroy(false);
-    if (Board* b = B()) b->FindMatches();
-}
-
-void Item::BombBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem) {
-    if (!thisItem || !otherItem) return;
-    const bool pair = (IsBombBreaker(thisItem->type) && IsXBreaker(otherItem->type)) ||
-                      (IsXBreaker(thisItem->type) && IsBombBreaker(otherItem->type));
-    if (!pair) return;
-    thisItem->effect = BREAKER_EFFECT::BOMB_X_BREAKER;
-    otherItem->type = GetCookie(otherItem->type);
-    thisItem->Destroy(false);
-    otherItem->Destroy(false);
-    if (Board* b = B()) b->FindMatches();
-}
-
-void Item::DestroyItemsSameColor(int32_t itemColor) {
-    Board* b = B();
-    if (!b) return;
-    for (Item* item : b->GetListItems()) {
-        if (item && item->color == itemColor) b->sameColorList.emplace_back(item);
-    }
-    b->DestroySameColorList();
-}
-
-// ---- Timed destruction routines ----
-
-void Board::DestroySameColorList() {
-    StartRoutine(StartDestroySameColorList());
-}
-
-Routine Board::StartDestroySameColorList() {
-    const GAME_STATE saved = state;
-    SetState(GAME_STATE::DESTROYING_ITEMS);
-    co_await Wait(0.1f);
-    for (size_t i = 0; i < sameColorList.size(); ++i) {
-        Item* item = sameColorList[i].get();
-        if (!item || item->destroying) continue;
-        PlayEffect(Configure::RainbowExplosion(), Position(item->gameObject()));
-        item->Destroy(false);
-        co_await Wait(0.1f);
-    }
-    sameColorList.clear();
-    SetState(saved);
-    FindMatches();
-}
-
-void Board::DestroyChangingList() {
-    StartRoutine(StartDestroyChangingList());
-}
-
-Routine Board::StartDestroyChangingList() {
-    const GAME_STATE saved = state;
-    SetState(GAME_STATE::DESTROYING_ITEMS);
-    co_await Wait(0.5f);
-    for (size_t i = 0; i < changingList.size(); ++i) {
-        if (Item* item = changingList[i].get()) item->Destroy(false);
-        while (destroyingItems >= 1) co_await Wait(0.1f);
-        co_await NextFrame();
-        Drop();
-        while (droppingItems >= 1) co_await Wait(0.1f);
-        co_await NextFrame();
-    }
-    changingList.clear();
-    SetState(saved);
-    FindMatches();
-}
-
-void Board::DoubleRainbowDestroy() {
-    StartRoutine(DestroyWholeBoard());
-}
-
-Routine Board::DestroyWholeBoard() {
-    for (int c = 0; c < Columns(); ++c) {
-        for (Item* item : ColumnItems(c)) {
-            if (!item || item->IsCollectible()) continue;
-            PlayEffect(Configure::RainbowExplosion(), Position(item->gameObject()));
-            item->Destroy(false);
-        }
-        co_await Wait(0.2f);
-    }
-    FindMatches();
 }
 
 }  // namespace crumble

@@ -265,13 +265,13 @@ void Item::OnCompleteSwap(const TweenParams& args) {
     }
     const Vec3 d = Position(gameObject()) - Position(other->gameObject());
     if (a == 4) {
-        next = GetColRowBreaker(type, d);
+        ScheduleNext(GetColRowBreaker(type, d));
     } else if (bCount == 4) {
-        other->next = GetColRowBreaker(other->type, d);
+        other->ScheduleNext(GetColRowBreaker(other->type, d));
     } else if (a > 4) {
-        next = ITEM_TYPE::COOKIE_RAINBOW;
+        ScheduleNext(ITEM_TYPE::COOKIE_RAINBOW);
     } else if (bCount >= 5) {
-        other->next = ITEM_TYPE::COOKIE_RAINBOW;
+        other->ScheduleNext(ITEM_TYPE::COOKIE_RAINBOW);
     }
     b->FindMatches();
     Reset();

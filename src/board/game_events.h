@@ -14,6 +14,9 @@ namespace crumble {
 //   "swap"      {"from":[i,j],"to":[i,j],"result":"kept"|"undone"|"refused"}
 //   "destroy"   {"cell":[i,j],"type":T}            a destruction starts (T the ITEM_TYPE number)
 //   "create"    {"cell":[i,j],"type":T,"cause":"board"|"refill"|"special"|"layer"}
+//   "schedule"  {"cell":[i,j],"next":T}            an item is given the special its cell turns into
+//   "combo"     {"kind":NAME,"cells":[[i,j],[i,j]]}
+//               a combination starts; NAME its operation ("RainbowDestroy", ...), the moved item first
 //   "state"     {"state":NAME}
 //   "level_end" {"result":"win"|"lose","score":S,"stars":N}
 class GameEvents {

@@ -116,6 +116,9 @@ class Item : public Component {
     void BombBreakerDestroy();
     void XBreakerDestroy();
 
+    // Sets `next`, the special this item's cell gets when its destruction ends, and reports it.
+    void ScheduleNext(ITEM_TYPE special);
+
     // In-place conversions into specials.
     void ChangeToColRowBreaker();
     void ChangeToBombBreaker();
