@@ -21,7 +21,8 @@ std::vector<fs::path> LevelFilesIn(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const auto stem = entry.path().stem().string();
         if (entry.path().extension() != ".json" || stem.empty() ||
-            !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) || stem.size() > 9)
+            !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            stem.size() > 9)
             continue;
         found.emplace_back(std::stol(stem), entry.path());
     }

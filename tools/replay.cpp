@@ -81,7 +81,7 @@ std::optional<ScriptedSwap> ParseSwap(const std::string& text, std::string& erro
 
 // A temporary data folder that is removed again, so a replay never touches the player's profile.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string templ = (fs::temp_directory_path() / "crumble-replay-XXXXXX").string();
         if (char* made = mkdtemp(templ.data())) path_ = made;
@@ -92,15 +92,19 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
-bool IsNumber(const std::string& s) { return !s.empty() && ParseInt(s).has_value(); }
+bool IsNumber(const std::string& s) {
+    return !s.empty() && ParseInt(s).has_value();
+}
 
 // The win or lose popup is up: nothing more can be played. (OPENING_POPUP alone is not the end: the
 // target popup opens the level too.)
-bool LevelEnded(const Board&, bool sawLevelEnd) { return sawLevelEnd; }
+bool LevelEnded(const Board&, bool sawLevelEnd) {
+    return sawLevelEnd;
+}
 
 bool TakesInput(const Board& board) {
     return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;

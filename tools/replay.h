@@ -9,7 +9,7 @@
 namespace crumble {
 
 struct ReplayOptions {
-    std::string level;               // a level number or a level file
+    std::string level;  // a level number or a level file
     std::uint64_t seed = 0;
     std::vector<std::string> swaps;  // "I,J,DIR"
     std::string eventsFile;          // empty: no event log

@@ -16,8 +16,9 @@
 #endif
 
 int main(int argc, char** argv) {
-    CLI::App app{"crumble: a match-3 puzzle game, with headless tools to replay and check levels.\n"
-                 "Without a subcommand it opens the game window."};
+    CLI::App app{
+        "crumble: a match-3 puzzle game, with headless tools to replay and check levels.\n"
+        "Without a subcommand it opens the game window."};
     app.set_version_flag("--version", "crumble 0.1");
     app.require_subcommand(0, 1);
 
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     std::string windowEvents;
     app.add_option("--level", level, "Level to open (until the map screen exists)")->capture_default_str();
     app.add_option("--seed", seed, "Seed of the random engine (default: from the clock)");
-    app.add_option("--data-dir", dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/crumble)");
+    app.add_option("--data-dir", dataDir,
+                   "Folder for saves and preferences (default: $XDG_DATA_HOME/crumble)");
     app.add_option("--screenshot", screenshot, "Write a PNG of the window after --after seconds, then exit");
     app.add_option("--after", after, "Seconds to run before --screenshot")->capture_default_str();
     app.add_option("--events", windowEvents, "Write the game's events to this file, one JSON object a line");
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
 
     // check
     std::vector<std::string> checkPaths;
-    auto* checkCmd = app.add_subcommand("check", "Validate level files (files or folders; default: the game's levels)");
+    auto* checkCmd =
+        app.add_subcommand("check", "Validate level files (files or folders; default: the game's levels)");
     checkCmd->add_option("paths", checkPaths, "Level files or folders");
 
     CLI11_PARSE(app, argc, argv);
@@ -66,7 +69,8 @@ int main(int argc, char** argv) {
 
     if (*replayCmd) return crumble::RunReplay(replay, std::cout, std::cerr);
     if (*checkCmd) {
-        if (checkPaths.empty()) checkPaths.push_back((crumble::Resources::AssetsDir() / "data" / "levels").string());
+        if (checkPaths.empty())
+            checkPaths.push_back((crumble::Resources::AssetsDir() / "data" / "levels").string());
         return crumble::RunCheck(checkPaths, std::cout, std::cerr);
     }
 

@@ -166,8 +166,9 @@ PrefsCache& Prefs_() {
     g_prefs.loaded = true;
     auto text = Storage::ReadText(file);
     if (!text) return g_prefs;
-    auto parsed = JsonNestsDeeperThan(*text) ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
-                                             : nlohmann::ordered_json::parse(*text, nullptr, false);
+    auto parsed = JsonNestsDeeperThan(*text)
+                      ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
+                      : nlohmann::ordered_json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log("preferences file " + file.string() + " is damaged; using defaults (kept until the next change)");
         g_prefs.damaged = true;
