@@ -75,7 +75,8 @@ Routine Board::PreWinAutoPlay() {
         moveLeft -= 1;
         if (UITop) UITop->DecreaseMoves(true);
         Ref<GameObject> starObject(Spawn(Configure::StarGold(), nullptr, Vec3{}));
-        const Vec3 startPosition = UITop && UITop->movesText ? Position(UITop->movesText.get()) : Vec3{};
+        // The moves label lives on the canvas (pixels); the star flies in world units.
+        const Vec3 startPosition = UITop ? UITop->MovesWorldPosition() : Vec3{};
         const Vec3 endPosition = Position(cookie->gameObject());
         const Vec3 bending{1, 1, 0};
         const float timeToTravel = 0.2f;

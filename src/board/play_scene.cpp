@@ -15,6 +15,7 @@
 #include "progress/game_data.h"
 #include "services/admob_manager.h"
 #include "ui/help.h"
+#include "ui/hud_layout.h"
 #include "ui/popup.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_target.h"
@@ -71,26 +72,19 @@ Board* BuildPlayScene(World& world) {
     GameObject* canvasObject = world.CreateObject("Canvas");
     canvasObject->AddComponent<Canvas>();
 
-    GameObject* top = world.CreateObject("UITop", canvasObject);
-    auto* uiTop = top->AddComponent<UITop>();
-    auto* uiTarget = world.CreateObject("UITarget", canvasObject)->AddComponent<UITarget>();
-    GameObject* slots[4];
-    for (int k = 0; k < 4; ++k) {
-        slots[k] = world.CreateObject("Target " + std::to_string(k + 1), top);
-        // The slots sit along the top edge of the screen.
-        slots[k]->SetPosition(Vec3{-1.5f + static_cast<float>(k), camera->orthographicSize - 0.8f, 0});
-    }
+    // The top bar and the target slots; "Target 1".."Target 4" are where collected pieces fly.
+    const PlayHud hud = BuildPlayHud(world, canvasObject);
     world.CreateObject("Help")->AddComponent<Help>();
     world.CreateObject("Booster")->AddComponent<Booster>();
 
     GameObject* boardObject = world.CreateObject("Board");
     auto* board = boardObject->AddComponent<Board>();
-    board->UITop = Ref<UITop>(uiTop);
-    board->UITarget = Ref<UITarget>(uiTarget);
-    board->target1 = Ref<GameObject>(slots[0]);
-    board->target2 = Ref<GameObject>(slots[1]);
-    board->target3 = Ref<GameObject>(slots[2]);
-    board->target4 = Ref<GameObject>(slots[3]);
+    board->UITop = Ref<UITop>(hud.top);
+    board->UITarget = Ref<UITarget>(hud.targets);
+    board->target1 = Ref<GameObject>(hud.slots[0]);
+    board->target2 = Ref<GameObject>(hud.slots[1]);
+    board->target3 = Ref<GameObject>(hud.slots[2]);
+    board->target4 = Ref<GameObject>(hud.slots[3]);
     board->targetPopup = Ref<PopupOpener>(AddOpener(canvasObject, "TargetPopup"));
     board->completedPopup = Ref<PopupOpener>(AddOpener(canvasObject, "CompletedPopup"));
     board->winPopup = Ref<PopupOpener>(AddOpener(canvasObject, "WinPopup"));

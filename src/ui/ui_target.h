@@ -1,19 +1,61 @@
-// The target display of the top bar.
+// The target slots of the play screen: an icon per level target with the amount still to collect,
+// replaced by a tick once the target is met. Display only: the board keeps the real counters and calls
+// in when a collected piece lands on its slot.
 #pragma once
 
-#include <array>
+#include <string>
 
+#include "board/item_type.h"
 #include "platform/object.h"
+#include "platform/routine.h"
 
 namespace crumble {
 
-// placeholder: the play-screen HUD completes this (icons and amounts of the four slots). It counts
-// the landed flights per slot so that the display's amounts can be checked.
 class UITarget : public Component {
   public:
-    std::array<int, 5> landed{};  // index = slot 1..4
+    static thread_local UITarget* instance;
 
-    void UpdateTargetAmount(int slot);
+    // Widgets of slots 1 to 4, set up with the play scene. The icon's parent object is the whole slot.
+    Ref<GameObject> target1;
+    Ref<GameObject> target2;
+    Ref<GameObject> target3;
+    Ref<GameObject> target4;
+    Ref<GameObject> target1Amount;  // text: the amount still to collect (the slot's only counter)
+    Ref<GameObject> target2Amount;
+    Ref<GameObject> target3Amount;
+    Ref<GameObject> target4Amount;
+    Ref<GameObject> target1Tick;
+    Ref<GameObject> target2Tick;
+    Ref<GameObject> target3Tick;
+    Ref<GameObject> target4Tick;
+
+    // Distance between the centres of neighbouring shown slots: the set-up centres the shown slots in
+    // their row. 0 leaves the slots where the scene put them.
+    float slotSpacing = 0.0f;
+
+    // One collected piece landed on slot `target` (1 to 4; other numbers do nothing).
+    void UpdateTargetAmount(int target);
+    // The icon pulse of slot `target`.
+    Routine wait(int target);
+
+    // The icon template of a target and the scale it gets; an empty path keeps the configured picture,
+    // a scale of 0 keeps the icon's scale.
+    struct Icon {
+        std::string path;
+        float scale = 0.0f;
+    };
+    static Icon IconFor(TARGET_TYPE type, int color);
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+  private:
+    Ref<GameObject> IconOf(int target) const;
+    Ref<GameObject> Amount(int target) const;
+    Ref<GameObject> Tick(int target) const;
+    void CentreShownSlots();
 };
 
 }  // namespace crumble

@@ -9,6 +9,7 @@
 #include "board/node.h"
 #include "board/play_scene.h"
 #include "level/configure.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "progress/game_data.h"
 #include "progress/ui_booster_popup.h"
@@ -67,7 +68,8 @@ TEST(BoardResolve, LastMoveThatCompletesTheTargetsWins) {
     EXPECT_EQ(GameData::instance->GetLevelStatistics(1)->star, 1);
     EXPECT_EQ(GameData::instance->GetOpendedLevel(), 2);
     EXPECT_EQ(GameData::instance->GetPlayerCoin(), coins + Configure::instance->bonus1Star);
-    EXPECT_EQ(s.board().UITarget->landed[1], 3) << "three flights landed on slot 1";
+    EXPECT_EQ(s.board().UITarget->target1Amount->GetComponent<UIText>()->text, "0")
+        << "three flights landed on slot 1";
 }
 
 TEST(BoardResolve, LastMoveWithoutTheTargetsLosesAndAsksForAnAdvert) {

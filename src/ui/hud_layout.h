@@ -1,0 +1,25 @@
+// The play screen's HUD as scene objects: the top bar (moves badge, level, score, progress bar with
+// its three star marks) and the target slots just below it, laid out on the 720 x 1280 canvas.
+#pragma once
+
+#include <array>
+
+namespace crumble {
+
+class GameObject;
+class UITarget;
+class UITop;
+class World;
+
+struct PlayHud {
+    UITop* top = nullptr;
+    UITarget* targets = nullptr;
+    // World objects "Target 1" ... "Target 4" kept under the slot icons: collected pieces fly to them.
+    std::array<GameObject*, 4> slots{};
+};
+
+// Builds the HUD under the canvas and binds every widget field of UITop and UITarget. The components
+// fill in their texts and icons on the first frame, from the level the loader holds then.
+PlayHud BuildPlayHud(World& world, GameObject* canvas);
+
+}  // namespace crumble
