@@ -2,6 +2,9 @@
 // The references settle for the whole board first; the animations follow.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "audio/audio_manager.h"
 #include "board/board.h"
@@ -12,6 +15,7 @@
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/random.h"
+#include "platform/tween.h"
 
 namespace crumble {
 
@@ -193,10 +197,37 @@ std::vector<Vec3> Node::GetMovePath() const {
     return path;
 }
 
+namespace {
+
+constexpr std::string_view kFallTween = "fall";
+
+TweenOptions FallOptions(float duration, std::function<void()> onStart, std::function<void()> onComplete) {
+    TweenOptions options;
+    options.duration = duration;
+    options.ease = Ease::Linear;
+    options.name = std::string(kFallTween);
+    options.onStart = std::move(onStart);
+    options.onComplete = std::move(onComplete);
+    return options;
+}
+
+}  // namespace
+
 void Item::Drop() {
-    if (dropping) return;
     Board* b = B();
     if (!b || !node) return;
+    if (dropping) {
+        // A fall already runs. When another resolve routine's gravity has given the item a lower cell
+        // meanwhile, the running fall would end in the old cell and leave the item drawn where it does not
+        // belong; re-aim it from where it is drawn instead. It stays counted once.
+        const Vec3 cell = b->NodeLocalPosition(node->i, node->j);
+        if (fallEnd_ == cell) return;
+        Tweens::Stop(gameObject(), kFallTween);
+        b->droppingItems -= 1;
+        dropping = false;
+        // Waypoints that do not lead to the new cell belong to the stopped fall.
+        if (!dropPath.empty() && !(dropPath.back() == cell)) dropPath.clear();
+    }
     dropping = true;
     const float cellTime = Config() ? Config()->dropTime : 0.0f;
     const Vec3 here = Position(gameObject());
@@ -207,10 +238,11 @@ void Item::Drop() {
             return;
         }
         b->droppingItems += 1;
+        fallEnd_ = target;
         const float duration = std::max(0.0f, (here.y - target.y) / Board::NodeSize() * cellTime);
-        MoveTo(
-            gameObject(), target, duration, [this] { OnStartDrop(); },
-            [this](const TweenParams&) { OnCompleteDrop(); });
+        Tweens::MoveTo(gameObject(), target,
+                       FallOptions(
+                           duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }));
         return;
     }
     b->droppingItems += 1;
@@ -219,9 +251,11 @@ void Item::Drop() {
         dropPath.insert(dropPath.begin(), dropPath.front() + Vec3{0, Board::NodeSize(), 0});
         d -= Board::NodeSize();
     }
+    fallEnd_ = dropPath.back();
     const float duration = std::max(0.0f, (here.y - dropPath.back().y) / Board::NodeSize() * cellTime);
-    MoveAlong(
-        gameObject(), dropPath, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); });
+    Tweens::MoveAlong(gameObject(), dropPath,
+                      FallOptions(
+                          duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }));
 }
 
 void Item::OnStartDrop() {}

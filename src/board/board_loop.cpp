@@ -232,7 +232,9 @@ Routine Board::DestroyMatches() {
         ShowInspiringPopup();
     }
     co_await Wait(0.2f);
-    lockSwap = false;
+    // A routine started by this one (after a gingerbread climb) may still be resolving; the last routine
+    // to finish releases the input, so no swap lands in the middle of a cascade.
+    if (matching == 0) lockSwap = false;
 }
 
 }  // namespace crumble

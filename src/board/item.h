@@ -149,6 +149,9 @@ class Item : public Component {
     bool CopySpriteFrom(std::string_view path);
 
   private:
+    // Where the running fall ends, to tell whether the item's cell has changed since it started.
+    Vec3 fallEnd_{};
+
     Board* B() const;
     void AreaDestroy(const std::vector<Item*>& items);
     void SpawnEffect(std::string_view path, Vec3 position, bool toFront = false) const;

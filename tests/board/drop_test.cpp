@@ -199,3 +199,78 @@ TEST(BoardRefill, ItemDestroyedWhileFallingKeepsTheCountersRight) {
 
 }  // namespace
 }  // namespace crumble::test
+
+namespace crumble::test {
+namespace {
+
+// A cell under an immovable piece takes the item up-right; the source column then refills from one row
+// above its top-most item, and the diagonal step lasts one dropTime.
+TEST(BoardRefill, DiagonalFillRefillsTheSourceColumnAboveItsTopItem) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b g\n"
+                                             "C1 y\n"
+                                             ". o"}));
+    Board& b = s.board();
+    b.lockSwap = true;
+    Item* slider = s.ItemAt(1, 1);
+    Item* top = s.ItemAt(0, 1);
+    const Vec3 topAt = top->gameObject()->position();
+    s.ClearEvents();
+    b.Drop();
+    EXPECT_EQ(s.ItemAt(2, 0), slider);
+    EXPECT_EQ(s.ItemAt(1, 1), top);
+    const auto created = s.EventsNamed("create");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].fields["cell"], nlohmann::ordered_json::array({0, 1}));
+    const Vec3 start = s.ItemAt(0, 1)->gameObject()->position();
+    EXPECT_NEAR(start.x, topAt.x, 1e-4f);
+    EXPECT_NEAR(start.y, topAt.y + 0.95f, 1e-4f);
+    EXPECT_TRUE(slider->dropPath.empty()) << "a single diagonal step moves in one straight line";
+    EXPECT_EQ(b.droppingItems, 3);
+    s.Run(0.08f);
+    EXPECT_TRUE(slider->dropping);
+    s.Run(0.04f);
+    EXPECT_FALSE(slider->dropping) << "one row lost, one dropTime (0.1 s)";
+    s.Run(0.2f);
+    EXPECT_EQ(b.droppingItems, 0);
+    b.lockSwap = false;
+    const auto broken = s.CheckInvariants();
+    EXPECT_TRUE(broken.empty()) << broken.front();
+}
+
+}  // namespace
+}  // namespace crumble::test
+
+namespace crumble::test {
+namespace {
+
+// Two routines' gravity can overlap: an item still falling to its cell is given a lower one by a second
+// Drop. It must end drawn in the cell it belongs to, with the fall counted once.
+TEST(BoardRefill, FallIsReaimedWhenTheCellChangesOnTheWay) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "#\nb\ng\no\nr\ny\np"}));
+    Board& b = s.board();
+    b.lockSwap = true;
+    s.ItemAt(3, 0)->Destroy(false);
+    s.ItemAt(4, 0)->Destroy(false);
+    s.Run(0.4f);
+    s.ItemAt(5, 0)->Destroy(false);
+    s.Run(0.1f);
+    b.Drop();
+    ASSERT_EQ(b.droppingItems, 2) << "b and g fall two rows";
+    s.Run(0.15f);
+    ASSERT_EQ(s.ItemAt(5, 0), nullptr) << "y has gone while they fall";
+    b.Drop();
+    EXPECT_EQ(b.droppingItems, 2) << "the re-aimed falls are not counted twice";
+    s.Run(1.0f);
+    EXPECT_EQ(b.droppingItems, 0);
+    EXPECT_EQ(s.Picture(), Pic("#\n.\n.\n.\nb\ng\np"));
+    for (int i = 4; i < 7; ++i) {
+        EXPECT_NEAR(s.ItemAt(i, 0)->gameObject()->position().y, b.NodeLocalPosition(i, 0).y, 1e-3f)
+            << "row " << i;
+    }
+    b.lockSwap = false;
+}
+
+}  // namespace
+}  // namespace crumble::test
