@@ -1,5 +1,5 @@
 // Line growth, the board scan, the destroy step of the resolve routine (the specials it schedules are
-// in board_special.cpp), and the recolouring that leaves a new board without lines.
+// in board_breakers.cpp), and the recolouring that leaves a new board without lines.
 #include <algorithm>
 
 #include "board/board.h"

@@ -8,7 +8,7 @@
 #include "board/node.h"
 #include "level/configure.h"
 #include "platform/render.h"
-#include "specials.h"
+#include "breaker_scenarios.h"
 
 namespace crumble::test {
 namespace {

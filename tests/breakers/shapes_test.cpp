@@ -7,7 +7,7 @@
 
 #include "board/item.h"
 #include "board/node.h"
-#include "specials.h"
+#include "breaker_scenarios.h"
 
 namespace crumble::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "specials.h"
+#include "breaker_scenarios.h"
 
 #include <sstream>
 

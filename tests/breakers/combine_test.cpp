@@ -8,7 +8,7 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "specials.h"
+#include "breaker_scenarios.h"
 
 namespace crumble::test {
 namespace {
