@@ -6,7 +6,7 @@
 #include "level/configure.h"
 #include "platform/world.h"
 #include "progress/game_data.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 namespace {

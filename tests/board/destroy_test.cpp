@@ -8,7 +8,7 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 namespace {

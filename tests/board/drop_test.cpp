@@ -5,7 +5,7 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "level/level_loader.h"
 #include "platform/render.h"
 #include "platform/world.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 namespace {

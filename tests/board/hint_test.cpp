@@ -5,7 +5,7 @@
 #include "board/node.h"
 #include "level/configure.h"
 #include "platform/world.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 namespace {

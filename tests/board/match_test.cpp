@@ -4,7 +4,7 @@
 
 #include "board/item.h"
 #include "board/node.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/world.h"
 #include "progress/game_data.h"
 #include "progress/ui_booster_popup.h"
-#include "scenario.h"
+#include "support/scenario.h"
 #include "services/admob_manager.h"
 #include "ui/popup.h"
 #include "ui/ui_settings.h"

@@ -8,7 +8,7 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
-#include "scenario.h"
+#include "support/scenario.h"
 #include "ui/help.h"
 
 namespace crumble::test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/item_type.h"
-#include "board/scenario.h"
+#include "support/scenario.h"
 
 namespace crumble::test {
 

@@ -14,9 +14,6 @@
 #include "platform/world.h"
 #include "ui/hud_widgets.h"
 
-// The board tests' driver (level pictures to level files, the pointer-driven scenario).
-#include "../board/scenario.cpp"
-
 namespace crumble::test {
 
 HudScene::HudScene(const LevelFixture& fixture, const std::function<void()>& beforeSetUp, int screenWidth,

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/scenario.h"
+#include "support/scenario.h"
 #include "platform/headless/headless.h"
 #include "ui/ui_target.h"
 #include "ui/ui_top.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/scenario.h"
+#include "support/scenario.h"
 #include "hud_scene.h"
 #include "level/configure.h"
 #include "platform/input.h"

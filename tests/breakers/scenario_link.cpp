@@ -1,2 +1,0 @@
-// The board's scenario driver, compiled into this program too.
-#include "../board/scenario.cpp"
