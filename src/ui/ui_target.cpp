@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board.h"
+#include "board/board_templates.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/log.h"
@@ -17,28 +19,8 @@ thread_local UITarget* UITarget::instance = nullptr;
 
 namespace {
 
-using Accessor = std::string_view (*)();
-
-constexpr std::array<Accessor, 6> kCookies = {&Configure::Cookie1, &Configure::Cookie2, &Configure::Cookie3,
-                                              &Configure::Cookie4, &Configure::Cookie5, &Configure::Cookie6};
-
-constexpr std::array<Accessor, 20> kCollectibles = {
-    &Configure::Collectible1,  &Configure::Collectible2,  &Configure::Collectible3,
-    &Configure::Collectible4,  &Configure::Collectible5,  &Configure::Collectible6,
-    &Configure::Collectible7,  &Configure::Collectible8,  &Configure::Collectible9,
-    &Configure::Collectible10, &Configure::Collectible11, &Configure::Collectible12,
-    &Configure::Collectible13, &Configure::Collectible14, &Configure::Collectible15,
-    &Configure::Collectible16, &Configure::Collectible17, &Configure::Collectible18,
-    &Configure::Collectible19, &Configure::Collectible20};
-
 // The icon's pulse when its target is met, one step every 0.05 s; it ends at scale 1.
 constexpr std::array<float, 9> kIconPulse = {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.4f, 1.3f, 1.2f, 1.1f};
-
-template <std::size_t N>
-std::string ByNumber(const std::array<Accessor, N>& accessors, int number) {
-    if (number < 1 || number > static_cast<int>(N)) return {};
-    return std::string(accessors[static_cast<std::size_t>(number - 1)]());
-}
 
 void SetShown(const Ref<GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
@@ -57,13 +39,13 @@ void UITarget::OnDestroy() {
 UITarget::Icon UITarget::IconFor(TARGET_TYPE type, int color) {
     switch (type) {
         case TARGET_TYPE::COOKIE:
-            return {ByNumber(kCookies, color), 1.0f};
+            return {ItemTemplatePath(ItemKind::CookieOfColor(color)), 1.0f};
         case TARGET_TYPE::MARSHMALLOW:
             return {std::string(Configure::Marshmallow()), 1.0f};
         case TARGET_TYPE::WAFFLE:
             return {std::string(Configure::Waffle1()), 0.75f};
         case TARGET_TYPE::COLLECTIBLE:
-            return {ByNumber(kCollectibles, color), 1.0f};
+            return {ItemTemplatePath(Board::ColorToCollectible(color)), 1.0f};
         case TARGET_TYPE::COLUMN_ROW_BREAKER:
             return {std::string(Configure::ColumnRowBreaker()), 0.0f};
         case TARGET_TYPE::BOMB_BREAKER:
