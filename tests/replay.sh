@@ -97,6 +97,10 @@ for args, why in [(["--swap", "1,2,sideways"], "bad direction"),
     p = replay(*args)
     if p.returncode == 0 or p.stderr.count("\n") != 1:
         fail("%s: expected one error line and a failure, got %d %r" % (why, p.returncode, p.stderr))
+for args in (["replay", "--level", "1"], ["replay", "--level", "1", "--seed", "x"]):
+    p = subprocess.run([bin, *args], capture_output=True, text=True)
+    if p.returncode == 0 or p.stderr.count("\n") != 1:
+        fail("%s: expected one error line and a failure, got %d %r" % (args, p.returncode, p.stderr))
 p = subprocess.run([bin, "replay", "--level", "4242", "--seed", "1"], capture_output=True, text=True)
 if p.returncode == 0 or "levels/4242" not in p.stderr:
     fail("a missing level must fail naming it: %r" % p.stderr)

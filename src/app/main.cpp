@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
         "Without a subcommand it opens the game window."};
     app.set_version_flag("--version", "crumble 0.1");
     app.require_subcommand(0, 1);
+    // Bad arguments give one line, so scripts can show it as it stands.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("crumble: ") + e.what() + " (see --help)\n";
+    });
 
     std::string assetsDir;
     app.add_option("--assets", assetsDir,
