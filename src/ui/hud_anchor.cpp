@@ -1,5 +1,7 @@
 #include "ui/hud_anchor.h"
 
+#include <algorithm>
+
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -32,8 +34,19 @@ void HudFitWidth::Fit() {
     auto* rt = parent ? parent->GetComponent<RectTransform>() : nullptr;
     if (!rt || designWidth <= 0.0f) return;
     const float width = rt->rectSize().x;
-    const float scale = width > 0.0f && width < designWidth ? width / designWidth : 1.0f;
+    float scale = width > 0.0f && width < designWidth ? width / designWidth : 1.0f;
+    if (designHeight > 0.0f && screenShare > 0.0f) {
+        for (GameObject* g = parent; g; g = g->parent()) {
+            if (const auto* canvas = g->GetComponent<Canvas>()) {
+                const float height = canvas->size().y;
+                if (height > 0.0f) scale = std::min(scale, screenShare * height / designHeight);
+                break;
+            }
+        }
+    }
+    scale_ = scale;
     gameObject()->SetLocalScale(Vec3{scale, scale, 1.0f});
+    if (auto* b = band ? band->GetComponent<RectTransform>() : nullptr) b->sizeDelta.y = bandHeight * scale;
 }
 
 }  // namespace crumble

@@ -22,16 +22,27 @@ class HudWorldAnchor : public Component {
 };
 
 // Shrinks a UI object laid out for a given width when its parent is narrower (tall phones), so that
-// nothing of the layout leaves the screen. It never grows past the layout's own size.
+// nothing of the layout leaves the screen. It never grows past the layout's own size. With a screen
+// share set it also stays within that share of the screen's height: on wide windows the canvas grows
+// with the width, and the strip would otherwise reach down over the board.
 class HudFitWidth : public Component {
   public:
     float designWidth = 720.0f;
+    float designHeight = 0.0f;  // the object's own height in canvas units (0: no height limit)
+    float screenShare = 0.0f;   // the largest part of the canvas height it may cover (0: no limit)
+    // A full-width band (the bar's plate) whose height follows the object's scale.
+    Ref<GameObject> band;
+    float bandHeight = 0.0f;
 
+    float scale() const { return scale_; }
     void Fit();
 
   protected:
     void Start() override { Fit(); }
     void LateUpdate() override { Fit(); }
+
+  private:
+    float scale_ = 1.0f;
 };
 
 }  // namespace crumble

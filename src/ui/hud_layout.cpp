@@ -22,6 +22,7 @@ constexpr float kDesignWidth = 720.0f;
 constexpr float kStripHeight = 300.0f;
 constexpr float kBarHeight = 200.0f;  // the picture behind the bar
 constexpr float kSlotSpacing = 110.0f;
+constexpr float kReferenceHeight = 1280.0f;  // the canvas's reference screen
 
 constexpr Color kCaption = Color::Hex(0xffe2b8);
 constexpr Color kValue = Color::Hex(0xffffff);
@@ -165,7 +166,14 @@ PlayHud BuildPlayHud(World& world, GameObject* canvas) {
     stripRect.anchorMin = stripRect.anchorMax = stripRect.pivot = Vec2{0.5f, 1.0f};
     stripRect.size = Vec2{kDesignWidth, kStripHeight};
     GameObject* strip = MakeUIObject(top, "HUD Strip", stripRect);
-    strip->AddComponent<HudFitWidth>()->designWidth = kDesignWidth;
+    auto* fit = strip->AddComponent<HudFitWidth>();
+    fit->designWidth = kDesignWidth;
+    // The board is framed below the strip's share of the reference screen; on wide windows the strip
+    // keeps to that share instead of growing over the board.
+    fit->designHeight = kStripHeight;
+    fit->screenShare = kStripHeight / kReferenceHeight;
+    fit->band = Ref<GameObject>(barArea);
+    fit->bandHeight = kBarHeight;
 
     hud.top = top->AddComponent<UITop>();
     BuildTopBar(*hud.top, strip);

@@ -206,6 +206,28 @@ TEST_F(BoardBeams, RowAndColumnBeamsSpanTheBoard) {
     for (StripeSweep* s : backend.world().FindComponents<StripeSweep>(true)) EXPECT_NE(s, row);
 }
 
+// Drawn as one piece from tip to tip: two halves meeting at the stripe overlapped their rounded
+// ends there and showed a seam across the beam.
+TEST_F(BoardBeams, RowBeamIsOneUnbrokenSpriteFromEdgeToEdge) {
+    auto beams = Fire(3, 2, &ItemKind::GetRowBreaker, 0.33f);  // swept out, still at full width
+    ASSERT_FALSE(beams.empty());
+    StripeSweep* row = beams.front();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    std::vector<DrawItem> pieces;
+    for (const DrawItem& d : backend.renderer().lastFrame())
+        if (d.objectId == row->beam->id()) pieces.push_back(d);
+    ASSERT_EQ(pieces.size(), 1u);
+    const DrawItem& b = pieces.front();
+    EXPECT_NEAR(std::fabs(std::fmod(b.rotation, 180.0f)), 90.0f, 1e-3f) << "the quad's length runs across";
+    const float left = cam->WorldToScreenPoint(Vec3{Tip(*row, false).x, 0.0f, 0.0f}).x;
+    const float right = cam->WorldToScreenPoint(Vec3{Tip(*row, true).x, 0.0f, 0.0f}).x;
+    // The rounded ends reach a quarter of the beam's width past each tip.
+    const float cap = 0.25f * b.width + 1.0f;
+    EXPECT_NEAR(b.x - 0.5f * b.height, std::min(left, right), cap);
+    EXPECT_NEAR(b.x + 0.5f * b.height, std::max(left, right), cap);
+}
+
 TEST_F(BoardBeams, DiagonalBeamsEndOnTheBoardEdge) {
     const float half = 0.5f * 9.0f * Board::NodeSize();
     auto beams = Fire(2, 6, &ItemKind::GetXBreaker, 0.2f);

@@ -242,8 +242,7 @@ void RegisterStripeAnimation(std::string_view path, const Tone& t, bool big) {
         sweep->width = big ? 2.5f : 0.7f;
         sweep->headSize = big ? 1.6f : 0.9f;
         sweep->sweepTime = big ? 0.32f : 0.26f;
-        sweep->beamA = Ref<GameObject>(Still(root, "BeamA", beam.c_str(), kBeamOrder)->gameObject());
-        sweep->beamB = Ref<GameObject>(Still(root, "BeamB", beam.c_str(), kBeamOrder)->gameObject());
+        sweep->beam = Ref<GameObject>(Still(root, "Beam", beam.c_str(), kBeamOrder)->gameObject());
         sweep->headA = Ref<GameObject>(Still(root, "HeadA", "fx/glow", kHeadOrder)->gameObject());
         sweep->headB = Ref<GameObject>(Still(root, "HeadB", "fx/glow", kHeadOrder)->gameObject());
         sweep->flash = Ref<GameObject>(Still(root, "Flash", "fx/glow", kGlowOrder)->gameObject());

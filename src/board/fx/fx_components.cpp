@@ -83,30 +83,32 @@ void StripeSweep::Measure() {
 void StripeSweep::Apply(float t) {
     const float widthK = WidthAt(t);
     const float alpha = AlphaAt(t);
-    auto placeBeam = [&](GameObject* beam, GameObject* head, float reach, float sign) {
-        const float len = LengthAt(t, reach);
-        if (beam) {
-            const bool visible = len > 0.01f && alpha > 0.0f;
-            beam->SetActive(visible);
-            beam->SetLocalPosition(Vec3{0.0f, sign * len * 0.5f, 0.0f});
-            // The beam's rounded end sits just past the tip.
-            beam->SetLocalScale(
-                Vec3{width * widthK / beamSpriteWidth, (len + width * 0.5f) / beamSpriteLength, 1.0f});
-            Tint(beam, tint.WithAlpha(tint.a * alpha));
-        }
-        if (head) {
-            // The tip shines while it travels and fades once it reached the edge.
-            const float travel = sweepTime > 0.0f ? Mathf::Clamp01(t / sweepTime) : 1.0f;
-            const float headAlpha = travel < 1.0f ? 1.0f : Mathf::Clamp01(1.0f - (t - sweepTime) / 0.15f);
-            head->SetActive(headAlpha > 0.0f && reach > 0.01f);
-            head->SetLocalPosition(Vec3{0.0f, sign * len, 0.0f});
-            const float s = headSize * (0.8f + 0.2f * std::sin(t * 40.0f));
-            head->SetLocalScale(Vec3{s, s, 1.0f});
-            Tint(head, Color::white.WithAlpha(headAlpha));
-        }
+    const float lenA = LengthAt(t, reachA_);
+    const float lenB = LengthAt(t, reachB_);
+    // One sprite from tip to tip: two halves meeting at the stripe would overlap their rounded ends
+    // there and show a seam across the beam.
+    if (GameObject* b = beam.get()) {
+        const float len = lenA + lenB;
+        b->SetActive(len > 0.01f && alpha > 0.0f);
+        b->SetLocalPosition(Vec3{0.0f, 0.5f * (lenA - lenB), 0.0f});
+        // The beam's rounded ends sit just past the tips.
+        b->SetLocalScale(
+            Vec3{width * widthK / beamSpriteWidth, (len + width * 0.5f) / beamSpriteLength, 1.0f});
+        Tint(b, tint.WithAlpha(tint.a * alpha));
+    }
+    auto placeHead = [&](GameObject* head, float reach, float len, float sign) {
+        if (!head) return;
+        // The tip shines while it travels and fades once it reached the edge.
+        const float travel = sweepTime > 0.0f ? Mathf::Clamp01(t / sweepTime) : 1.0f;
+        const float headAlpha = travel < 1.0f ? 1.0f : Mathf::Clamp01(1.0f - (t - sweepTime) / 0.15f);
+        head->SetActive(headAlpha > 0.0f && reach > 0.01f);
+        head->SetLocalPosition(Vec3{0.0f, sign * len, 0.0f});
+        const float s = headSize * (0.8f + 0.2f * std::sin(t * 40.0f));
+        head->SetLocalScale(Vec3{s, s, 1.0f});
+        Tint(head, Color::white.WithAlpha(headAlpha));
     };
-    placeBeam(beamA.get(), headA.get(), reachA_, 1.0f);
-    placeBeam(beamB.get(), headB.get(), reachB_, -1.0f);
+    placeHead(headA.get(), reachA_, lenA, 1.0f);
+    placeHead(headB.get(), reachB_, lenB, -1.0f);
     if (GameObject* f = flash.get()) {
         const float p = Mathf::Clamp01(t / 0.3f);
         f->SetActive(p < 1.0f);

@@ -15,8 +15,7 @@ namespace crumble {
 // then narrows and fades. The board removes the object after 1 second; the beam is gone by then.
 class StripeSweep : public Component {
   public:
-    Ref<GameObject> beamA;  // towards local +y
-    Ref<GameObject> beamB;  // towards local -y
+    Ref<GameObject> beam;   // one sprite from the -y tip to the +y tip
     Ref<GameObject> headA;  // a bright spot riding on each beam tip
     Ref<GameObject> headB;
     Ref<GameObject> flash;          // the glow where the stripe went off
