@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/fx/effect_templates.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
@@ -124,28 +125,6 @@ void RegisterItem(std::string_view path) {
         auto* collider = obj->AddComponent<BoxCollider2D>();
         collider->size = Vec2{0.9f, 0.9f};
         obj->AddComponent<Item>();
-    });
-}
-
-void RegisterEffect(std::string_view path, std::string_view spriteName, float duration) {
-    std::string sprite(spriteName);
-    Register(path, [sprite, duration](GameObject* obj, const std::string& key) {
-        auto* renderer = obj->AddComponent<SpriteRenderer>();
-        renderer->sprite = SpriteFor(key, sprite);
-        renderer->SetSortingLayerName(board_sorting::kEffectLayer);
-        auto* particle = obj->AddComponent<ParticleEffect>();
-        particle->duration = duration;
-    });
-}
-
-void RegisterAnimation(std::string_view path, std::string_view spriteName, float length) {
-    std::string sprite(spriteName);
-    Register(path, [sprite, length](GameObject* obj, const std::string& key) {
-        auto* renderer = obj->AddComponent<SpriteRenderer>();
-        renderer->sprite = SpriteFor(key, sprite);
-        // A stripe sweeps the board: stretch the beam over the column.
-        obj->SetLocalScale(Vec3{1.0f, length, 1.0f});
-        renderer->SetSortingLayerName(board_sorting::kEffectLayer);
     });
 }
 
@@ -283,18 +262,8 @@ void RegisterBoardTemplates() {
     });
     RegisterSpritePiece(Configure::CollectibleBox(), kBoardLayer, kBoxOrder);
 
-    for (int c = 0; c < 6; ++c) {
-        RegisterEffect(kCookieBursts[static_cast<size_t>(c)](), "fx/crumb", 0.6f);
-        RegisterEffect(kBreakerBursts[static_cast<size_t>(c)](), "fx/glow", 0.6f);
-        RegisterEffect(kStripeBursts[static_cast<size_t>(c)](), "fx/spark", 0.6f);
-        RegisterAnimation(kStripeAnims[static_cast<size_t>(c)](), "fx/stripe", 9.0f);
-        RegisterAnimation(kBigStripeAnims[static_cast<size_t>(c)](), "fx/stripe", 9.0f);
-    }
-    RegisterEffect(Configure::RainbowExplosion(), "fx/star", 0.6f);
-    RegisterEffect(Configure::MarshmallowExplosion(), "fx/crumb", 0.6f);
-    RegisterEffect(Configure::ChocolateExplosion(), "fx/crumb", 0.6f);
-    // The oven highlight stays until the board removes it.
-    RegisterEffect(Configure::BoosterActive(), "fx/glow", 0.0f);
+    // Bursts, stripe beams and the other effects of the catalogue.
+    RegisterEffectTemplates();
 }
 
 }  // namespace crumble

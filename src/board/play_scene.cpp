@@ -5,7 +5,6 @@
 #include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_templates.h"
-#include "board/fx/effect_templates.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/input.h"
@@ -55,8 +54,6 @@ Board* BuildPlayScene(World& world) {
     EnsureGameServices(world);
     SetPlaySortingLayers(world);
     RegisterBoardTemplates();
-    // The effects replace the board's stand-ins, so a replay builds the same scene as the window.
-    RegisterEffectTemplates();
 
     // Frame the grid with a margin of about one cell, leaving the top of the screen to the top bar.
     GameObject* cameraObject = world.CreateObject("Main Camera");

@@ -17,8 +17,6 @@ namespace crumble {
 
 namespace {
 
-using Accessor = std::string_view (*)();
-
 // Colour numbers 1..6 in catalogue order, with the art's palette (light, mid, dark).
 struct Tone {
     const char* word;
@@ -32,24 +30,6 @@ const std::array<Tone, 6> kTones = {{
     {"red", Color::Hex(0xffa3a3), Color::Hex(0xf2464f), Color::Hex(0xc21f2e)},
     {"yellow", Color::Hex(0xfff6ad), Color::Hex(0xffd93a), Color::Hex(0xeba70d)},
 }};
-
-constexpr std::array<Accessor, 6> kCookieBursts = {
-    &Configure::BlueCookieExplosion,   &Configure::GreenCookieExplosion, &Configure::OrangeCookieExplosion,
-    &Configure::PurpleCookieExplosion, &Configure::RedCookieExplosion,   &Configure::YellowCookieExplosion};
-constexpr std::array<Accessor, 6> kBreakerBursts = {
-    &Configure::BreakerExplosion1, &Configure::BreakerExplosion2, &Configure::BreakerExplosion3,
-    &Configure::BreakerExplosion4, &Configure::BreakerExplosion5, &Configure::BreakerExplosion6};
-constexpr std::array<Accessor, 6> kStripeBursts = {&Configure::ColRowBreaker1, &Configure::ColRowBreaker2,
-                                                   &Configure::ColRowBreaker3, &Configure::ColRowBreaker4,
-                                                   &Configure::ColRowBreaker5, &Configure::ColRowBreaker6};
-constexpr std::array<Accessor, 6> kStripeAnims = {
-    &Configure::ColumnBreakerAnimation1, &Configure::ColumnBreakerAnimation2,
-    &Configure::ColumnBreakerAnimation3, &Configure::ColumnBreakerAnimation4,
-    &Configure::ColumnBreakerAnimation5, &Configure::ColumnBreakerAnimation6};
-constexpr std::array<Accessor, 6> kBigStripeAnims = {
-    &Configure::BigColumnBreakerAnimation1, &Configure::BigColumnBreakerAnimation2,
-    &Configure::BigColumnBreakerAnimation3, &Configure::BigColumnBreakerAnimation4,
-    &Configure::BigColumnBreakerAnimation5, &Configure::BigColumnBreakerAnimation6};
 
 // Drawing order inside the effect layer.
 enum Order {
@@ -399,11 +379,12 @@ void RegisterStarExplode(std::string_view path) {
 
 void RegisterEffectTemplates() {
     for (std::size_t c = 0; c < kTones.size(); ++c) {
-        RegisterCookieBurst(kCookieBursts[c](), kTones[c]);
-        RegisterBreakerBurst(kBreakerBursts[c](), kTones[c]);
-        RegisterStripeBurst(kStripeBursts[c](), kTones[c]);
-        RegisterStripeAnimation(kStripeAnims[c](), kTones[c], false);
-        RegisterStripeAnimation(kBigStripeAnims[c](), kTones[c], true);
+        const int color = static_cast<int>(c) + 1;
+        RegisterCookieBurst(EffectPath(BoardEffect::CookieBurst, color), kTones[c]);
+        RegisterBreakerBurst(EffectPath(BoardEffect::BreakerBurst, color), kTones[c]);
+        RegisterStripeBurst(EffectPath(BoardEffect::StripeBurst, color), kTones[c]);
+        RegisterStripeAnimation(EffectPath(BoardEffect::StripeAnimation, color), kTones[c], false);
+        RegisterStripeAnimation(EffectPath(BoardEffect::BigStripeAnimation, color), kTones[c], true);
     }
     RegisterRainbowBurst(Configure::RainbowExplosion());
     RegisterMarshmallowBurst(Configure::MarshmallowExplosion());
