@@ -6,25 +6,11 @@ namespace crumble::test {
 
 namespace {
 
-const char kColorLetters[] = "bgopry";
-
 std::string CellText(const nlohmann::ordered_json& cell) {
     return std::to_string(cell[0].get<int>()) + "," + std::to_string(cell[1].get<int>());
 }
 
 }  // namespace
-
-std::string TypeToken(ITEM_TYPE t) {
-    if (t == ITEM_TYPE::COOKIE_RAINBOW) return "@";
-    const int c = ItemKind::ColorOf(t);
-    if (c == 0) return "?" + std::to_string(ItemKind::Value(t));
-    std::string token(1, kColorLetters[c - 1]);
-    if (ItemKind::IsColumnBreaker(t)) token += "|";
-    if (ItemKind::IsRowBreaker(t)) token += "-";
-    if (ItemKind::IsBombBreaker(t)) token += "*";
-    if (ItemKind::IsXBreaker(t)) token += "x";
-    return token;
-}
 
 ITEM_TYPE EventType(const nlohmann::ordered_json& fields) {
     return static_cast<ITEM_TYPE>(fields["type"].get<int>());

@@ -13,8 +13,6 @@ namespace crumble::test {
 
 using CellSet = std::set<std::pair<int, int>>;
 
-// Picture token of a type (the scenario legend).
-std::string TypeToken(ITEM_TYPE type);
 // The "type" field of a "destroy" or "create" event.
 ITEM_TYPE EventType(const nlohmann::ordered_json& fields);
 

@@ -80,9 +80,9 @@ ITEM_TYPE TypeOfToken(const std::string& token) {
 
 }  // namespace
 
-std::string Token(const Item* item) {
-    if (!item) return ".";
-    const ITEM_TYPE t = item->type;
+std::string Token(const Item* item) { return item ? TypeToken(item->type) : "."; }
+
+std::string TypeToken(ITEM_TYPE t) {
     if (t == ITEM_TYPE::COOKIE_RAINBOW) return "@";
     if (ItemKind::IsMarshmallow(t)) return "m";
     if (ItemKind::IsCollectible(t)) return "$" + std::to_string(ItemKind::CreationColor(t));

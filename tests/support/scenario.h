@@ -115,8 +115,9 @@ class Scenario {
     std::string dataDir_;
 };
 
-// Token of an item in the picture legend.
+// Token of an item, or of an item type, in the picture legend.
 std::string Token(const Item* item);
+std::string TypeToken(ITEM_TYPE type);
 
 // Normalises a picture written in a test: trims each line and joins cells with single blanks.
 std::string Pic(const std::string& picture);
