@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/item_type.h"
 #include "fuzz_harness.h"
+#include "kinds/item_type.h"
 #include "level/level_data.h"
 #include "level/level_parser.h"
 #include "level/tile_names.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "board/board_types.h"
 #include "board/item.h"
-#include "board/item_type.h"
 #include "board/node.h"
+#include "kinds/board_types.h"
+#include "kinds/item_type.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/routine.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 
 namespace crumble {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 #include "platform/object.h"
 
 namespace crumble {

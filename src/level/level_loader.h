@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 #include "level/level_data.h"
 #include "level/level_parser.h"
 #include "platform/object.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 #include "level/level_data.h"
 
 namespace crumble {

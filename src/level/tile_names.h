@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 
 namespace crumble {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 #include "support/scenario.h"
 
 namespace crumble::test {

@@ -1,4 +1,4 @@
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/board.h"
-#include "board/item_type.h"
+#include "kinds/item_type.h"
 #include "platform/headless/headless.h"
 
 namespace crumble::test {
