@@ -12,7 +12,7 @@
 #include "board/fx/effect_templates.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/headless/headless.h"

@@ -12,9 +12,8 @@
 
 #include "board/board.h"
 #include "board/board_templates.h"
-
 #include "board/game_events.h"
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/input.h"
@@ -83,6 +82,8 @@ class CoverView : public Component {
     }
 };
 
+#ifdef CRUMBLE_HAVE_SDL
+
 GameObject* AddBackdrop(World& world, float boardW, float boardH) {
     GameObject* bg = world.CreateObject("Background");
     auto* sr = bg->AddComponent<SpriteRenderer>();
@@ -110,8 +111,6 @@ GameObject* AddBackdrop(World& world, float boardW, float boardH) {
 void FrameBoard(Board& board) {
     board.GenerateTileBorder();
 }
-
-#ifdef CRUMBLE_HAVE_SDL
 
 std::uint64_t SeedOf(const WindowOptions& options) {
     if (options.seed) return *options.seed;

@@ -5,26 +5,19 @@
 
 namespace crumble {
 
-thread_local AudioManager* AudioManager::instance = nullptr;
-
-void AudioManager::Awake() {
-    if (instance && instance != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
-
-void AudioManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+AudioManager& AudioManager::Current() {
+    if (instance) return *instance;
+    static thread_local AudioManager silent;  // on no object: plays nothing
+    return silent;
 }
 
 void AudioManager::PlaySingleSound(const std::string& clip) {
+    if (!gameObject()) return;
     if (Prefs::GetInt("sound_on", 1) == 1) Audio::PlayOneShot(clip, 1.0f);
 }
 
 void AudioManager::Throttled(bool& flag, const std::string& clip) {
-    if (flag) return;
+    if (flag || !gameObject()) return;
     flag = true;
     PlaySingleSound(clip);
     Invoke([&flag] { flag = false; }, delay);

@@ -3,15 +3,14 @@
 
 #include <string>
 
-#include "platform/object.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
 // placeholder: sound effects and music complete this (clip assets, music, switches). The operations,
 // the "sound_on" switch and the throttle already work; clips are played by name.
-class AudioManager : public Component {
+class AudioManager : public SingleInstance<AudioManager, InstanceLife::Persistent> {
   public:
-    static thread_local AudioManager* instance;
 
     // Clip names, one per effect.
     std::string swap = "swap";
@@ -69,11 +68,12 @@ class AudioManager : public Component {
     bool playingRockCandyExplode = false;
     float delay = 0.3f;  // throttle window, seconds
 
-    void Awake() override;
-    void OnDestroy() override;
 
     // Plays the clip once when the preference "sound_on" is 1.
     void PlaySingleSound(const std::string& clip);
+
+    // The instance, or a silent stand-in when this world has none (a bare board in a test).
+    static AudioManager& Current();
 
     void SwapAudio();
     void SwapBackAudio();

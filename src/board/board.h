@@ -6,27 +6,26 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_host.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "kinds/board_types.h"
 #include "kinds/item_type.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/single_instance.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
 
 namespace crumble {
 
-class PopupOpener;
-class UITarget;
-class UITop;
 class Waffle;
 class Cage;
 
-class Board : public Component {
+class Board : public SingleInstance<Board, InstanceLife::Scene> {
   public:
     // The board of this thread's play scene; null when none exists.
-    static thread_local Board* Instance;
+    static inline thread_local Board*& Instance = instance;
 
     // Fields in declaration order.
     Ref<GameObject> loading1;
@@ -63,26 +62,27 @@ class Board : public Component {
     Ref<GameObject> target2;
     Ref<GameObject> target3;
     Ref<GameObject> target4;
-    Ref<crumble::UITarget> UITarget;
-    Ref<crumble::UITop> UITop;
-    Ref<PopupOpener> targetPopup;
-    Ref<PopupOpener> completedPopup;
-    Ref<PopupOpener> winPopup;
-    Ref<PopupOpener> losePopup;
-    Ref<PopupOpener> noMatchesPopup;
-    Ref<PopupOpener> plus5MovesPopup;
-    Ref<PopupOpener> amazingPopup;
-    Ref<PopupOpener> excellentPopup;
-    Ref<PopupOpener> greatPopup;
+    Ref<TargetView> UITarget;
+    Ref<TopBarView> UITop;
+    Ref<PopupLauncher> targetPopup;
+    Ref<PopupLauncher> completedPopup;
+    Ref<PopupLauncher> winPopup;
+    Ref<PopupLauncher> losePopup;
+    Ref<PopupLauncher> noMatchesPopup;
+    Ref<PopupLauncher> plus5MovesPopup;
+    Ref<PopupLauncher> amazingPopup;
+    Ref<PopupLauncher> excellentPopup;
+    Ref<PopupLauncher> greatPopup;
     int32_t checkHintCall = 0;
     int32_t showHintCall = 0;
     std::vector<Ref<Item>> hintItems;
     Vec3 firstNodePosition{};
+    // The rest of the game as the board sees it; parts left empty are simply not called.
+    BoardHost host;
 
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Geometry.
     static float NodeSize() { return 0.95f; }
@@ -197,7 +197,7 @@ class Board : public Component {
     Routine StartTargetPopup();
     Routine Plus5MovesPopup();
     void ShowInspiringPopup();
-    Routine InspiringPopup(Ref<PopupOpener> popupOpener, int encouraging);
+    Routine InspiringPopup(Ref<PopupLauncher> popupOpener, int encouraging);
 
     // Sets the state and reports the change to the event sink.
     void SetState(GAME_STATE newState);

@@ -9,9 +9,6 @@
 #include "level/level_loader.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "progress/booster.h"
-#include "progress/game_data.h"
-#include "ui/help.h"
 
 namespace crumble {
 
@@ -35,21 +32,20 @@ Item* PickOne(const std::vector<Item*>& candidates) {
 }  // namespace
 
 void Board::BeginBooster() {
-    Configure* config = Config();
-    GameData* data = GameData::instance;
-    if (!config) return;
-    if (config->beginFiveMoves) {
+    Configure& config = Config();
+    ProgressStore* data = host.progress.get();
+    if (config.beginFiveMoves) {
         if (data) data->SaveBeginFiveMoves(data->GetBeginFiveMoves() - 1);
-        moveLeft += config->plusMoves;
+        moveLeft += config.plusMoves;
     }
-    if (config->beginRainbow) {
-        config->beginRainbow = false;
+    if (config.beginRainbow) {
+        config.beginRainbow = false;
         if (data) data->SaveBeginRainbow(data->GetBeginRainbow() - 1);
         // A board without a movable plain cookie has nowhere to put it; the booster is spent anyway.
         if (Item* item = PickOne(MovablePlainCookies(*this))) item->ChangeToRainbow();
     }
-    if (config->beginBombBreaker) {
-        config->beginBombBreaker = false;
+    if (config.beginBombBreaker) {
+        config.beginBombBreaker = false;
         if (data) data->SaveBeginBombBreaker(data->GetBeginBombBreaker() - 1);
         if (Item* item = PickOne(MovablePlainCookies(*this))) item->ChangeToBombBreaker();
     }
@@ -76,11 +72,11 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
             default:
                 break;
         }
-        if (Booster::instance) Booster::instance->BoosterComplete();
+        if (host.boosterBar) host.boosterBar->BoosterComplete();
         const int level = Level() ? Level()->level : 0;
-        if ((level == 7 || level == 12 || level == 15 || level == 18) && Help::instance &&
-            Help::instance->step == 2) {
-            Help::instance->Hide();
+        if ((level == 7 || level == 12 || level == 15 || level == 18) && host.tutorial &&
+            host.tutorial->step == 2) {
+            host.tutorial->Hide();
         }
     }
     if (boosterItem->Movable() && booster == BOOSTER_TYPE::OVEN_BREAKER)
@@ -101,7 +97,7 @@ void DestroyForBooster(Item* item) {
 
 Routine Board::DestroyRowBooster(Item* boosterItem) {
     HideHint();
-    if (AudioManager* audio = AudioMgr()) audio->RowBoosterAudio();
+    AudioMgr().RowBoosterAudio();
     std::vector<Ref<Item>> cells;
     for (Item* item : RowItems(boosterItem->node ? boosterItem->node->i : 0)) cells.emplace_back(item);
     for (const Ref<Item>& item : cells) {
@@ -113,7 +109,7 @@ Routine Board::DestroyRowBooster(Item* boosterItem) {
 
 Routine Board::DestroyColumnBooster(Item* boosterItem) {
     HideHint();
-    if (AudioManager* audio = AudioMgr()) audio->ColumnBoosterAudio();
+    AudioMgr().ColumnBoosterAudio();
     std::vector<Ref<Item>> cells;
     for (Item* item : ColumnItems(boosterItem->node ? boosterItem->node->j : 0)) cells.emplace_back(item);
     for (const Ref<Item>& item : cells) {
@@ -125,7 +121,7 @@ Routine Board::DestroyColumnBooster(Item* boosterItem) {
 
 Routine Board::DestroyRainbowBooster(Item* boosterItem) {
     HideHint();
-    if (AudioManager* audio = AudioMgr()) audio->RainbowBoosterAudio();
+    AudioMgr().RainbowBoosterAudio();
     boosterItem->DestroyItemsSameColor(boosterItem->color);
     co_await FixedStep();
 }
@@ -133,11 +129,10 @@ Routine Board::DestroyRainbowBooster(Item* boosterItem) {
 Routine Board::DestroyOvenBooster(Item* boosterItem) {
     Ref<Item> second(boosterItem);
     HideHint();
-    AudioManager* audio = AudioMgr();
     if (!ovenTouchItem) {
         ovenTouchItem = second;
         if (second->node) second->node->AddOvenBoosterActive();
-        if (audio) audio->ButtonClickAudio();
+        AudioMgr().ButtonClickAudio();
         co_await FixedStep();
         co_return;
     }
@@ -145,20 +140,18 @@ Routine Board::DestroyOvenBooster(Item* boosterItem) {
         ovenTouchItem->node->OrderOnBoard() == second->node->OrderOnBoard()) {
         ovenTouchItem->node->RemoveOvenBoosterActive();
         ovenTouchItem = Ref<Item>();
-        if (audio) audio->ButtonClickAudio();
+        AudioMgr().ButtonClickAudio();
         co_await FixedStep();
         co_return;
     }
     lockSwap = true;
     const int level = Level() ? Level()->level : 0;
-    if (level == 25 && Help::instance && Help::instance->step == 2) Help::instance->Hide();
+    if (level == 25 && host.tutorial && host.tutorial->step == 2) host.tutorial->Hide();
     if (second->node) second->node->AddOvenBoosterActive();
-    if (audio) {
-        audio->OvenBoosterAudio();
-        audio->ButtonClickAudio();
-    }
+    AudioMgr().OvenBoosterAudio();
+    AudioMgr().ButtonClickAudio();
     Ref<Item> first = ovenTouchItem;
-    const float swapTime = Config() ? Config()->swapTime : 0.0f;
+    const float swapTime = Config().swapTime;
     const Vec3 firstPosition = Position(first->gameObject());
     const Vec3 secondPosition = Position(second->gameObject());
     MoveTo(first->gameObject(), secondPosition, swapTime);
@@ -180,7 +173,7 @@ Routine Board::DestroyOvenBooster(Item* boosterItem) {
     }
     co_await EndOfFrame();
     ovenTouchItem = Ref<Item>();
-    if (Booster::instance) Booster::instance->BoosterComplete();
+    if (host.boosterBar) host.boosterBar->BoosterComplete();
     co_await Wait(0.1f);
     FindMatches();
     co_await FixedStep();
@@ -201,7 +194,7 @@ void Node::RemoveOvenBoosterActive() {
 
 void Board::DestroySingleBooster(Item* boosterItem) {
     HideHint();
-    if (AudioManager* audio = AudioMgr()) audio->SingleBoosterAudio();
+    AudioMgr().SingleBoosterAudio();
     if (boosterItem->type == ITEM_TYPE::COOKIE_RAINBOW && Level()) {
         boosterItem->DestroyItemsSameColor(Level()->RandomColor());
     }

@@ -178,7 +178,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
         Item* upper = b->GetUpperItem(node.get());
         if (upper && upper->IsGingerbread()) return;
     }
-    if (AudioManager* audio = AudioMgr()) audio->GingerbreadAudio();
+    AudioMgr().GingerbreadAudio();
     if (IsCookie()) PlayEffect(EffectPath(BoardEffect::CookieBurst, color), Position(gameObject()));
     if (!ItemKind::IsGingerbread(check)) return;
     color = ItemKind::CreationColor(check);
@@ -211,7 +211,7 @@ void Item::ChangeToBig() {
     changing = true;
     if (auto* renderer = GetComponent<SpriteRenderer>())
         renderer->SetSortingLayerName(board_sorting::kEffectLayer);
-    const float duration = Config() ? Config()->changingTime : 0.0f;
+    const float duration = Config().changingTime;
     ScaleTo(gameObject(), Vec3{2.5f, 2.5f, 0}, duration, {}, [this] { CompleteChangeToBig(); });
 }
 

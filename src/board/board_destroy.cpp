@@ -11,7 +11,6 @@
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/log.h"
-#include "ui/ui_top.h"
 
 namespace crumble {
 
@@ -44,7 +43,7 @@ void Item::Destroy(bool forced) {
     Board* b = B();
     if (b) b->destroyingItems += 1;
     if (node) GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", static_cast<int>(type)}});
-    const float duration = Config() ? Config()->destroyTime : 0.0f;
+    const float duration = Config().destroyTime;
     ScaleTo(
         gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });
 }
@@ -105,10 +104,9 @@ void Item::OnStartDestroy() {
 void Item::OnCompleteDestroy() {
     Board* b = B();
     if (b) {
-        Configure* config = Config();
-        const int perItem = !config                                        ? 0
-                            : b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config->finishedScoreItem
-                                                                           : config->scoreItem;
+        const Configure& config = Config();
+        const int perItem =
+            b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config.finishedScoreItem : config.scoreItem;
         b->score += b->dropTime * perItem;
         if (b->UITop) {
             b->UITop->UpdateProgressBar(b->score);
@@ -129,14 +127,12 @@ void Item::OnCompleteDestroy() {
             }
         } else {
             if (nextSound) {
-                if (AudioManager* audio = AudioMgr()) {
-                    if (IsBombBreaker(next) || IsXBreaker(next)) {
-                        audio->BombBreakerAudio();
-                    } else if (IsColumnBreaker(next) || IsRowBreaker(next)) {
-                        audio->ColRowBreakerAudio();
-                    } else if (next == ITEM_TYPE::COOKIE_RAINBOW) {
-                        audio->RainbowAudio();
-                    }
+                if (IsBombBreaker(next) || IsXBreaker(next)) {
+                    AudioMgr().BombBreakerAudio();
+                } else if (IsColumnBreaker(next) || IsRowBreaker(next)) {
+                    AudioMgr().ColRowBreakerAudio();
+                } else if (next == ITEM_TYPE::COOKIE_RAINBOW) {
+                    AudioMgr().RainbowAudio();
                 }
             }
             cell->GenerateItem(next, "special");
@@ -157,7 +153,7 @@ void Item::OnCompleteDestroy() {
 
 Routine Item::ResetDestroying() {
     Ref<Item> self(this);
-    co_await Wait(Config() ? Config()->destroyTime : 0.0f);
+    co_await Wait(Config().destroyTime);
     if (self) self->destroying = false;
 }
 
@@ -183,50 +179,50 @@ void Item::SpawnAnimation(std::string_view path, float rotationDegrees) const {
 }
 
 void Item::CookieExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->CookieCrushAudio();
+    AudioMgr().CookieCrushAudio();
     SpawnEffect(EffectPath(BoardEffect::CookieBurst, color), Position(gameObject()));
 }
 
 void Item::GingerbreadExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->GingerbreadExplodeAudio();
+    AudioMgr().GingerbreadExplodeAudio();
     const int c = IsGingerbread() ? ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::GINGERBREAD_1) + 1 : 0;
     SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position(gameObject()));
 }
 
 void Item::MarshmallowExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->MarshmallowExplodeAudio();
+    AudioMgr().MarshmallowExplodeAudio();
     SpawnEffect(Configure::MarshmallowExplosion(), Position(gameObject()));
 }
 
 void Item::ChocolateExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ChocolateExplodeAudio();
+    AudioMgr().ChocolateExplodeAudio();
     SpawnEffect(Configure::ChocolateExplosion(), Position(gameObject()));
 }
 
 void Item::RockCandyExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->RockCandyExplodeAudio();
+    AudioMgr().RockCandyExplodeAudio();
     const int c = IsRockCandy() ? ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::ROCK_CANDY_1) + 1 : 0;
     SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position(gameObject()));
 }
 
 void Item::CollectibleExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->CollectibleExplodeAudio();
+    AudioMgr().CollectibleExplodeAudio();
 }
 
 void Item::RainbowExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->RainbowExplodeAudio();
+    AudioMgr().RainbowExplodeAudio();
     SpawnEffect(Configure::RainbowExplosion(), Position(gameObject()));
 }
 
 void Item::BombBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->BombExplodeAudio();
+    AudioMgr().BombExplodeAudio();
     BombBreakerDestroy();
     SpawnEffect(EffectPath(BoardEffect::BreakerBurst, ColorAs(type, &ItemKind::IsBombBreaker)),
                 Position(gameObject()), true);
 }
 
 void Item::XBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    AudioMgr().ColRowBreakerExplodeAudio();
     XBreakerDestroy();
     const int c = ItemKind::ColorOf(GetCookie(type));
     SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
@@ -235,7 +231,7 @@ void Item::XBreakerExplosion() {
 }
 
 void Item::ColumnBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    AudioMgr().ColRowBreakerExplodeAudio();
     ColumnDestroy(-1);
     const int c = ColorAs(type, &ItemKind::IsColumnBreaker);
     SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
@@ -243,7 +239,7 @@ void Item::ColumnBreakerExplosion() {
 }
 
 void Item::RowBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    AudioMgr().ColRowBreakerExplodeAudio();
     RowDestroy(-1);
     const int c = ColorAs(type, &ItemKind::IsRowBreaker);
     SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
@@ -251,7 +247,7 @@ void Item::RowBreakerExplosion() {
 }
 
 void Item::BigColumnBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    AudioMgr().ColRowBreakerExplodeAudio();
     const int j = node ? node->j : 0;
     ColumnDestroy(j - 1);
     ColumnDestroy(j);
@@ -262,7 +258,7 @@ void Item::BigColumnBreakerExplosion() {
 }
 
 void Item::BigRowBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    AudioMgr().ColRowBreakerExplodeAudio();
     const int i = node ? node->i : 0;
     RowDestroy(i - 1);
     RowDestroy(i);
@@ -273,7 +269,7 @@ void Item::BigRowBreakerExplosion() {
 }
 
 void Item::CrossBreakerExplosion() {
-    if (AudioManager* audio = AudioMgr()) audio->ColRowBreakerExplodeAudio();
+    AudioMgr().ColRowBreakerExplodeAudio();
     ColumnDestroy(-1);
     RowDestroy(-1);
     const int c = ItemKind::ColorOf(GetCookie(type));

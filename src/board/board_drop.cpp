@@ -229,7 +229,7 @@ void Item::Drop() {
         if (!dropPath.empty() && !(dropPath.back() == cell)) dropPath.clear();
     }
     dropping = true;
-    const float cellTime = Config() ? Config()->dropTime : 0.0f;
+    const float cellTime = Config().dropTime;
     const Vec3 here = Position(gameObject());
     if (dropPath.size() < 2) {
         const Vec3 target = b->NodeLocalPosition(node->i, node->j);
@@ -262,7 +262,7 @@ void Item::OnStartDrop() {}
 
 void Item::OnCompleteDrop() {
     if (!dropping) return;
-    if (AudioManager* audio = AudioMgr()) audio->DropAudio();
+    AudioMgr().DropAudio();
     dropPath.clear();
     if (Board* b = B()) b->droppingItems -= 1;
     dropping = false;

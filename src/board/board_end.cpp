@@ -12,10 +12,6 @@
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/random.h"
-#include "progress/game_data.h"
-#include "ui/help.h"
-#include "ui/popup.h"
-#include "ui/ui_top.h"
 
 namespace crumble {
 
@@ -50,7 +46,7 @@ std::vector<Item*> Board::GetAllSpecialItems() const {
 
 void Board::ClosePopupNamed(std::string_view name) {
     if (GameObject* obj = FindObject(name)) {
-        if (auto* popup = obj->GetComponent<Popup>()) popup->Close();
+        if (auto* popup = obj->GetComponent<ClosablePopup>()) popup->Close();
     }
 }
 
@@ -60,7 +56,7 @@ Routine Board::PreWinAutoPlay() {
     SetState(GAME_STATE::OPENING_POPUP);
     co_await Wait(0.5f);
     if (completedPopup) completedPopup->OpenPopup();
-    if (AudioManager* audio = AudioMgr()) audio->PopupCompletedAudio();
+    AudioMgr().PopupCompletedAudio();
     co_await Wait(1.0f);
     ClosePopupNamed("CompletedPopup(Clone)");
     co_await Wait(0.5f);
@@ -116,7 +112,7 @@ Routine Board::PreWinAutoPlay() {
     co_await Wait(0.5f);
     SetState(GAME_STATE::OPENING_POPUP);
     SaveLevelInfo();
-    if (AudioManager* audio = AudioMgr()) audio->PopupWinAudio();
+    AudioMgr().PopupWinAudio();
     if (winPopup) winPopup->OpenPopup();
     GameEvents::Emit("level_end", {{"result", "win"}, {"score", score}, {"stars", star}});
 }
@@ -133,16 +129,16 @@ void Board::SaveLevelInfo() {
     } else {
         star = 3;
     }
-    GameData* data = GameData::instance;
+    ProgressStore* data = host.progress.get();
     if (!data) return;
     data->SaveLevelStatistics(level->level, score, star);
     const int opened = data->GetOpendedLevel();
-    const int maxLevel = Config() ? Config()->maxLevel : 0;
+    const int maxLevel = Config().maxLevel;
     if (level->level == opened && opened < maxLevel) data->SaveOpendedLevel(opened + 1);
-    if (star == 0 || !Config()) return;
-    const int bonus = star == 3   ? Config()->bonus3Star
-                      : star == 2 ? Config()->bonus2Star
-                                  : Config()->bonus1Star;
+    if (star == 0) return;
+    const int bonus = star == 3   ? Config().bonus3Star
+                      : star == 2 ? Config().bonus2Star
+                                  : Config().bonus1Star;
     data->SavePlayerCoin(data->GetPlayerCoin() + bonus);
 }
 
@@ -153,22 +149,22 @@ void Board::TargetPopup() {
 Routine Board::StartTargetPopup() {
     SetState(GAME_STATE::OPENING_POPUP);
     co_await Wait(0.5f);
-    if (AudioManager* audio = AudioMgr()) audio->PopupTargetAudio();
+    AudioMgr().PopupTargetAudio();
     if (targetPopup) targetPopup->OpenPopup();
     co_await Wait(1.0f);
     ClosePopupNamed("TargetPopup(Clone)");
     co_await Wait(0.5f);
     SetState(GAME_STATE::WAITING_USER_SWAP);
-    if (Help::instance && Help::instance->help) {
-        Help::instance->Show();
+    if (host.tutorial && host.tutorial->help) {
+        host.tutorial->Show();
     } else {
         StartRoutine(CheckHint());
     }
-    if (Config() && Config()->beginFiveMoves) StartRoutine(Plus5MovesPopup());
+    if (Config().beginFiveMoves) StartRoutine(Plus5MovesPopup());
 }
 
 Routine Board::Plus5MovesPopup() {
-    if (Config()) Config()->beginFiveMoves = false;
+    Config().beginFiveMoves = false;
     if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
     co_await Wait(1.0f);
     ClosePopupNamed("Plus5MovesPopup(Clone)");
@@ -176,20 +172,20 @@ Routine Board::Plus5MovesPopup() {
 
 void Board::ShowInspiringPopup() {
     const int k = Rng().Range(0, 3);
-    AudioManager* audio = AudioMgr();
+    AudioManager& audio = AudioMgr();
     if (k == 0) {
         StartRoutine(InspiringPopup(amazingPopup, k));
-        if (audio) audio->amazingAudio();
+        audio.amazingAudio();
     } else if (k == 1) {
         StartRoutine(InspiringPopup(excellentPopup, k));
-        if (audio) audio->exellentAudio();
+        audio.exellentAudio();
     } else {
         StartRoutine(InspiringPopup(greatPopup, k));
-        if (audio) audio->greatAudio();
+        audio.greatAudio();
     }
 }
 
-Routine Board::InspiringPopup(Ref<PopupOpener> popupOpener, int encouraging) {
+Routine Board::InspiringPopup(Ref<PopupLauncher> popupOpener, int encouraging) {
     if (showingInspiringPopup) {
         co_await NextFrame();
     } else {

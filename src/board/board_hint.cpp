@@ -13,7 +13,6 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/tween.h"
-#include "ui/popup.h"
 
 namespace crumble {
 
@@ -50,7 +49,7 @@ Routine Board::CheckHint() {
         checkHintCall -= 1;
         co_return;
     }
-    if (!Config() || !Config()->showHint || moveLeft < 1) {
+    if (!Config().showHint || moveLeft < 1) {
         checkHintCall -= 1;
         co_return;
     }
@@ -68,11 +67,11 @@ Routine Board::CheckHint() {
     }
     SetState(GAME_STATE::NO_MATCHES_REGENERATING);
     lockSwap = true;
-    if (AudioManager* audio = AudioMgr()) audio->PopupNoMatchesAudio();
+    AudioMgr().PopupNoMatchesAudio();
     if (noMatchesPopup) noMatchesPopup->OpenPopup();
     co_await Wait(0.5f);
     if (GameObject* popup = FindObject(kNoMatchesPopup)) {
-        if (auto* p = popup->GetComponent<Popup>()) p->Close();
+        if (auto* p = popup->GetComponent<ClosablePopup>()) p->Close();
     }
     co_await Wait(0.5f);
     Camera* camera = Camera::main();
@@ -112,11 +111,11 @@ Routine Board::ShowHint() {
         showHintCall -= 1;
         co_return;
     }
-    if (!Config() || !Config()->showHint) {
+    if (!Config().showHint) {
         showHintCall -= 1;
         co_return;
     }
-    co_await Wait(Config()->hintDelay);
+    co_await Wait(Config().hintDelay);
     while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
     for (Item* item : GetListItems()) {

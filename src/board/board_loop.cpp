@@ -12,26 +12,15 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/world.h"
-#include "progress/ui_booster_popup.h"
-#include "services/admob_manager.h"
-#include "ui/help.h"
-#include "ui/popup.h"
-#include "ui/ui_settings.h"
 
 namespace crumble {
 
 using namespace board_util;
 
-thread_local Board* Board::Instance = nullptr;
-
 void Board::Awake() {
-    Instance = this;
+    ClaimInstance();
     RegisterBoardTemplates();
     if (LevelLoader* level = Level(); level && level->level == 0) level->LoadLevel(true);
-}
-
-void Board::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void Board::SetState(GAME_STATE newState) {
@@ -73,7 +62,7 @@ int32_t Board::TargetLeft(int slot) const {
 }
 
 void Board::Start() {
-    if (AdmobManager1* ads = AdmobManager1::Instance(); ads && ads->fullShow) {
+    if (InterstitialAds* ads = host.ads.get(); ads && ads->fullShow) {
         ads->ShowAd();
         ads->fullShow = false;
     }
@@ -114,7 +103,7 @@ Item* PickItem() {
 
 void Board::Update() {
     if (state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1) {
-        if (Config() && Config()->touchIsSwallowed) {
+        if (Config().touchIsSwallowed) {
             GameObject* help = FindObject("Help");
             if (help && help->activeInHierarchy()) return;
         }
@@ -145,24 +134,24 @@ void Board::Update() {
 
     if (Input::GetBackKeyDown()) {
         if (GameObject* shop = FindObject("ShopPopupPlay(Clone)")) {
-            if (auto* popup = shop->GetComponent<Popup>()) popup->Close();
+            if (auto* popup = shop->GetComponent<ClosablePopup>()) popup->Close();
             return;
         }
         for (const char* name :
              {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
               "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
             if (GameObject* obj = FindObject(name)) {
-                if (auto* popup = obj->GetComponent<Popup>()) popup->Close();
-                if (auto* handler = obj->GetComponent<UIBoosterPopup>()) handler->CloseButtonClick();
+                if (auto* popup = obj->GetComponent<ClosablePopup>()) popup->Close();
+                if (auto* handler = obj->GetComponent<PopupCloseHandler>()) handler->CloseButtonClick();
                 return;
             }
         }
         if (GameObject* settings = FindObject("SettingsPopup(Clone)")) {
-            if (auto* popup = settings->GetComponent<Popup>()) popup->Close();
-            if (auto* handler = settings->GetComponent<UISettingsPopup>()) handler->CloseButtonClick();
+            if (auto* popup = settings->GetComponent<ClosablePopup>()) popup->Close();
+            if (auto* handler = settings->GetComponent<PopupCloseHandler>()) handler->CloseButtonClick();
             return;
         }
-        if (UISettings::instance) UISettings::instance->SettingsClick();
+        if (host.settings) host.settings->SettingsClick();
     }
 }
 
@@ -198,7 +187,7 @@ Routine Board::DestroyMatches() {
             StartRoutine(PreWinAutoPlay());
         } else if (moveLeft >= 1) {
             if (MoveGingerbread()) {
-                co_await Wait(Config() ? Config()->swapTime : 0.0f);
+                co_await Wait(Config().swapTime);
                 co_await Wait(0.2f);
                 FindMatches();
             }
@@ -206,8 +195,8 @@ Routine Board::DestroyMatches() {
                 co_await Wait(0.2f);
                 FindMatches();
             }
-            if (Help::instance && Help::instance->help) {
-                Help::instance->Show();
+            if (host.tutorial && host.tutorial->help) {
+                host.tutorial->Show();
             } else {
                 StartRoutine(CheckHint());
             }
@@ -215,19 +204,19 @@ Routine Board::DestroyMatches() {
             SaveLevelInfo();
             SetState(GAME_STATE::OPENING_POPUP);
             if (winPopup) winPopup->OpenPopup();
-            if (AudioManager* audio = AudioMgr()) audio->PopupWinAudio();
+            AudioMgr().PopupWinAudio();
             GameEvents::Emit("level_end", {{"result", "win"}, {"score", score}, {"stars", star}});
         } else if (moveLeft == 0) {
             SetState(GAME_STATE::OPENING_POPUP);
             if (losePopup) losePopup->OpenPopup();
-            if (AudioManager* audio = AudioMgr()) audio->PopupLoseAudio();
+            AudioMgr().PopupLoseAudio();
             GameEvents::Emit("level_end", {{"result", "lose"}, {"score", score}, {"stars", 0}});
             co_await Wait(1.0f);
-            if (AdmobManager1* ads = AdmobManager1::Instance()) ads->ShowAd();
+            if (host.ads) host.ads->ShowAd();
         }
     }
     matching -= 1;
-    if (Config() && dropTime >= Config()->encouragingPopup && state == GAME_STATE::WAITING_USER_SWAP &&
+    if (dropTime >= Config().encouragingPopup && state == GAME_STATE::WAITING_USER_SWAP &&
         !showingInspiringPopup) {
         ShowInspiringPopup();
     }

@@ -79,7 +79,7 @@ void Node::WaffleExplode() {
     Item* it = GetItem();
     if (!it || !(it->IsCookie() || Item::IsBreaker(it->type) || it->type == ITEM_TYPE::COOKIE_RAINBOW))
         return;
-    if (AudioManager* audio = AudioMgr()) audio->WaffleExplodeAudio();
+    AudioMgr().WaffleExplodeAudio();
     if (board) board->CollectWaffle(waffle.get());
     switch (waffle->type) {
         case WAFFLE_TYPE::WAFFLE_3:
@@ -106,7 +106,7 @@ void Node::CageExplode() {
     }
     if (board) board->CollectCage(cage.get());
     if (it && !burst.empty()) PlayEffect(burst, Position(it->gameObject()));
-    if (AudioManager* audio = AudioMgr()) audio->CageExplodeAudio();
+    AudioMgr().CageExplodeAudio();
     crumble::Destroy(cage->gameObject());
     cage = Ref<Cage>();
     if (it) StartRoutine(it->ResetDestroying());
@@ -161,12 +161,12 @@ bool Board::MoveGingerbread() {
             swappedItem = Ref<Item>(upper);
             g->SwapItem();
             g->SetSortingOrder(1);
-            const float swapTime = Config() ? Config()->swapTime : 0.0f;
+            const float swapTime = Config().swapTime;
             MoveTo(g->gameObject(), NodeLocalPosition(to->i, to->j), swapTime);
             MoveTo(upper->gameObject(), NodeLocalPosition(from->i, from->j), swapTime);
             result = true;
         } else if (!upper || !upper->node) {
-            if (AudioManager* audio = AudioMgr()) audio->PlaySingleSound(audio->gingerbreadExplode);
+            AudioMgr().PlaySingleSound(AudioMgr().gingerbreadExplode);
             g->color = Level() ? Level()->RandomColor() : 1;
             g->ChangeSpriteAndType(g->color);
             skipGenerateGingerbread = true;

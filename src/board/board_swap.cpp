@@ -14,14 +14,13 @@
 #include "level/level_loader.h"
 #include "platform/input.h"
 #include "platform/render.h"
-#include "ui/help.h"
-#include "ui/ui_top.h"
 
 namespace crumble {
 
 using namespace board_util;
 
 namespace {
+
 
 // A moving item draws over its resting neighbours.
 constexpr int kIdleOrder = 3;
@@ -163,10 +162,16 @@ void Item::SwapDirection(Vec3 delta) {
     Reset();
 }
 
+TutorialGate* Item::Tutorial() const {
+    Board* b = B();
+    return b ? b->host.tutorial.get() : nullptr;
+}
+
 bool Item::CheckHelpSwapable(SWAP_DIRECTION direction) const {
-    if (!Help::instance || !Level() || !node) return true;
+    TutorialGate* tutorial = Tutorial();
+    if (!tutorial || !Level() || !node) return true;
     const int level = Level()->level;
-    const int step = Help::instance->step;
+    const int step = tutorial->step;
     const int cell = node->OrderOnBoard();
     for (const HelpSwap& rule : kHelpSwaps) {
         if (rule.level != level || rule.step != step) continue;
@@ -178,7 +183,7 @@ bool Item::CheckHelpSwapable(SWAP_DIRECTION direction) const {
 
 void Item::Swap(bool forced) {
     if (swapDirection == Vec3{} || !neighborNode || !swapItem) return;
-    const float swapTime = Config() ? Config()->swapTime : 0.0f;
+    const float swapTime = Config().swapTime;
     const Vec3 moverPosition = Position(gameObject());
     const Vec3 otherPosition = Position(swapItem->gameObject());
     MoveTo(
@@ -189,13 +194,13 @@ void Item::Swap(bool forced) {
 
 void Item::OnStartSwap() {
     SetSortingOrder(kMovingOrder);
-    if (AudioManager* audio = AudioMgr()) audio->SwapAudio();
+    AudioMgr().SwapAudio();
     if (Board* b = B()) {
         b->lockSwap = true;
         b->HideHint();
         b->dropTime = 1;
     }
-    if (Help::instance) Help::instance->Hide();
+    if (TutorialGate* tutorial = Tutorial()) tutorial->Hide();
 }
 
 void Item::SwapItem() {
@@ -231,13 +236,13 @@ void Item::OnCompleteSwap(const TweenParams& args) {
     const bool special = (IsRainbow(this) && IsCookieBreakerOrRainbow(other)) ||
                          (IsRainbow(other) && IsCookieBreakerOrRainbow(this)) ||
                          (IsBreaker(type) && IsBreaker(other->type));
-    const bool checkSwap = Config() ? Config()->checkSwap : true;
+    const bool checkSwap = Config().checkSwap;
     const nlohmann::ordered_json fromCell = Cell(from);
     const nlohmann::ordered_json toCell = Cell(node.get());
 
     if (a == 0 && bCount == 0 && !special && !forced && checkSwap) {
         GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "undone"}});
-        const float swapTime = Config() ? Config()->swapTime : 0.0f;
+        const float swapTime = Config().swapTime;
         const Vec3 moverPosition = Position(gameObject());
         MoveTo(
             gameObject(), Position(other->gameObject()), swapTime, [this] { OnStartSwapBack(); },
@@ -279,8 +284,9 @@ void Item::OnCompleteSwap(const TweenParams& args) {
 
 void Item::OnStartSwapBack() {
     SetSortingOrder(kMovingOrder);
-    if (AudioManager* audio = AudioMgr()) audio->SwapBackAudio();
-    if (Help::instance && Help::instance->gameObject()->activeInHierarchy()) Help::instance->HideOnSwapBack();
+    AudioMgr().SwapBackAudio();
+    TutorialGate* tutorial = Tutorial();
+    if (tutorial && tutorial->gameObject()->activeInHierarchy()) tutorial->HideOnSwapBack();
 }
 
 void Item::OnCompleteSwapBack() {

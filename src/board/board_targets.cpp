@@ -17,7 +17,6 @@
 #include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/world.h"
-#include "ui/ui_target.h"
 
 namespace crumble {
 
@@ -180,7 +179,7 @@ Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
         co_await FixedStep();
         if (covered >= 0.4f) break;
     }
-    if (AudioManager* audio = AudioMgr()) audio->CollectTargetAudio();
+    AudioMgr().CollectTargetAudio();
     if (order >= 1 && order <= 4 && UITarget) UITarget->UpdateTargetAmount(order);
     if (item) crumble::Destroy(item.get());
     flyingItems -= 1;

@@ -26,12 +26,12 @@ int32_t SlotColor(int slot) {
     return level ? level->TargetColor(slot) : 0;
 }
 
-Configure* Config() {
-    return Configure::instance;
+Configure& Config() {
+    return Configure::Current();
 }
 
-AudioManager* AudioMgr() {
-    return AudioManager::instance;
+AudioManager& AudioMgr() {
+    return AudioManager::Current();
 }
 
 Random& Rng() {

@@ -25,8 +25,8 @@ LevelLoader* Level();
 // Target slot k = 1..4 of the loaded level (NONE and 0 without a level).
 TARGET_TYPE SlotType(int slot);
 int32_t SlotColor(int slot);
-Configure* Config();
-AudioManager* AudioMgr();
+Configure& Config();
+AudioManager& AudioMgr();
 Random& Rng();
 // Game time of this world, in seconds.
 float Now();

@@ -15,6 +15,7 @@ namespace crumble {
 
 class Board;
 class Node;
+class TutorialGate;
 
 class Item : public Component {
   public:
@@ -153,6 +154,7 @@ class Item : public Component {
     Vec3 fallEnd_{};
 
     Board* B() const;
+    TutorialGate* Tutorial() const;  // the level's tutorial, when the board has one
     void AreaDestroy(const std::vector<Item*>& items);
     void SpawnEffect(std::string_view path, Vec3 position, bool toFront = false) const;
     void SpawnAnimation(std::string_view path, float rotationDegrees) const;

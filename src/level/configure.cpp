@@ -10,8 +10,6 @@
 
 namespace crumble {
 
-thread_local Configure* Configure::instance = nullptr;
-
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -268,24 +266,17 @@ constexpr std::array<Configure::CatalogueEntry, 144> kCatalogue = {{
 
 }  // namespace
 
-Configure::~Configure() {
-    if (instance == this) instance = nullptr;
+Configure& Configure::Current() {
+    if (instance) return *instance;
+    static thread_local Configure defaults;
+    return defaults;
 }
 
 void Configure::Awake() {
-    if (instance && instance != this) {
-        // A later scene brought its own copy; the first one keeps its values.
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(gameObject());
+    // A later scene may bring its own copy; the first one keeps its values.
+    if (!ClaimInstance()) return;
     if (const std::optional<std::string> text = Resources::LoadText("configure"))
         ApplyTuning(*text, "data/configure.json");
-}
-
-void Configure::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 std::vector<std::string> Configure::ApplyTuning(std::string_view jsonText, std::string_view source) {

@@ -9,16 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
-class Configure : public Component {
+class Configure : public SingleInstance<Configure, InstanceLife::Persistent> {
   public:
-    // The first configuration object; it lives for the whole run. Per thread, one world per thread.
-    static thread_local Configure* instance;
-
-    ~Configure() override;
+    // The first configuration object lives for the whole run (per thread, one world per thread).
 
     // Tuning values. The defaults below are the shipped balance; data/configure.json (resource
     // "configure") overrides any of them by field name when the first object is created.
@@ -298,12 +295,15 @@ class Configure : public Component {
     // wrong types and out-of-range values keep the current value; each problem is logged and returned.
     std::vector<std::string> ApplyTuning(std::string_view jsonText, std::string_view source = "configure");
 
+    // The instance, or the shipped defaults when this world has none, so code that reads a tuning
+    // value always reads the same default.
+    static Configure& Current();
+
     // Lives bookkeeping into the preferences. Placeholder until lives are built: only logs.
     void SaveLifeInfo();
 
   protected:
     void Awake() override;
-    void OnDestroy() override;
     // Placeholders until lives are built: the lives bookkeeping on pause, resume and quit only logs.
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;

@@ -9,26 +9,6 @@
 
 namespace crumble {
 
-thread_local LevelLoader* LevelLoader::instance = nullptr;
-
-LevelLoader::~LevelLoader() {
-    if (instance == this) instance = nullptr;
-}
-
-void LevelLoader::Awake() {
-    if (instance && instance != this) {
-        // A later scene brought its own loader; the first one keeps the loaded level.
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(gameObject());
-}
-
-void LevelLoader::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 LevelLoadResult LevelLoader::LoadLevel(bool debug) {
     if (debug) level = kDebugLevel;
     const std::string resource = "levels/" + std::to_string(level);

@@ -11,7 +11,7 @@
 #include "kinds/item_type.h"
 #include "level/level_data.h"
 #include "level/level_parser.h"
-#include "platform/object.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
@@ -28,17 +28,14 @@ struct LevelLoadResult {
     bool ok() const { return status == Status::kLoaded; }
 };
 
-class LevelLoader : public Component, public LevelData {
+class LevelLoader : public SingleInstance<LevelLoader, InstanceLife::Persistent>, public LevelData {
   public:
-    // The first loader object; it lives for the whole run. Per thread, one world per thread.
-    static thread_local LevelLoader* instance;
-
+    // The first loader object lives for the whole run (per thread, one world per thread).
     static constexpr int32_t kDebugLevel = 999;
 
     int32_t level = 0;    // set by the caller before LoadLevel; 999 after a debug load
     TileNameTable names;  // tile id -> tile name; grows over the run, never cleared
 
-    ~LevelLoader() override;
 
     // Reads "levels/<level>" (or the debug level) into the fields. A missing or damaged file changes
     // nothing (the previous level stays whole) and is logged; the result says which it was.
@@ -64,10 +61,6 @@ class LevelLoader : public Component, public LevelData {
     ITEM_TYPE RandomCookie() const;
     int32_t RandomColor() const;
     ITEM_TYPE RandomGingerbread() const;
-
-  protected:
-    void Awake() override;
-    void OnDestroy() override;
 };
 
 }  // namespace crumble

@@ -1,19 +1,16 @@
 // The booster bar of the play screen.
 #pragma once
 
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
 // placeholder: the booster bar completes this (buttons, stocks, purchase popups). BoosterComplete
 // already disarms the board's booster as the bar will.
-class Booster : public Component {
+class Booster : public SingleInstance<Booster, InstanceLife::Scene, BoosterBar> {
   public:
-    static thread_local Booster* instance;
-
-    void Awake() override;
-    void OnDestroy() override;
-    void BoosterComplete();
+    void BoosterComplete() override;
 };
 
 }  // namespace crumble

@@ -4,20 +4,6 @@
 
 namespace crumble {
 
-thread_local GameData* GameData::instance = nullptr;
-
-void GameData::Awake() {
-    if (instance && instance != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
-
-void GameData::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 void GameData::SaveLevelStatistics(int level, int score, int star) {
     LevelRecord& record = levels_[level];
     record.score = std::max(record.score, score);

@@ -3,37 +3,35 @@
 
 #include <map>
 
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
 // placeholder: saved progress completes this (the save file, its records and stocks). Until then the
 // progress lives in memory for the run, with the operations the board already calls.
-class GameData : public Component {
+class GameData : public SingleInstance<GameData, InstanceLife::Persistent, ProgressStore> {
   public:
-    static thread_local GameData* instance;
 
     struct LevelRecord {
         int score = 0;
         int star = 0;
     };
 
-    void Awake() override;
-    void OnDestroy() override;
 
     // Keeps the better score and the better star count of a level.
-    void SaveLevelStatistics(int level, int score, int star);
+    void SaveLevelStatistics(int level, int score, int star) override;
     const LevelRecord* GetLevelStatistics(int level) const;
-    int GetOpendedLevel() const { return openedLevel_; }
-    void SaveOpendedLevel(int level) { openedLevel_ = level; }
-    int GetPlayerCoin() const { return coin_; }
-    void SavePlayerCoin(int coin) { coin_ = coin; }
-    int GetBeginFiveMoves() const { return beginFiveMoves_; }
-    void SaveBeginFiveMoves(int amount) { beginFiveMoves_ = amount; }
-    int GetBeginRainbow() const { return beginRainbow_; }
-    void SaveBeginRainbow(int amount) { beginRainbow_ = amount; }
-    int GetBeginBombBreaker() const { return beginBombBreaker_; }
-    void SaveBeginBombBreaker(int amount) { beginBombBreaker_ = amount; }
+    int GetOpendedLevel() const override { return openedLevel_; }
+    void SaveOpendedLevel(int level) override { openedLevel_ = level; }
+    int GetPlayerCoin() const override { return coin_; }
+    void SavePlayerCoin(int coin) override { coin_ = coin; }
+    int GetBeginFiveMoves() const override { return beginFiveMoves_; }
+    void SaveBeginFiveMoves(int amount) override { beginFiveMoves_ = amount; }
+    int GetBeginRainbow() const override { return beginRainbow_; }
+    void SaveBeginRainbow(int amount) override { beginRainbow_ = amount; }
+    int GetBeginBombBreaker() const override { return beginBombBreaker_; }
+    void SaveBeginBombBreaker(int amount) override { beginBombBreaker_ = amount; }
 
   private:
     std::map<int, LevelRecord> levels_;

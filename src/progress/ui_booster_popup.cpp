@@ -9,7 +9,7 @@ namespace crumble {
 
 void UIBoosterPopup::CloseButtonClick() {
     if (SceneManager::activeSceneBuildIndex() == 2) return;
-    if (AudioManager::instance) AudioManager::instance->ButtonClickAudio();
+    AudioManager::Current().ButtonClickAudio();
     if (GameObject* obj = World::Find("Board")) {
         if (auto* b = obj->GetComponent<Board>()) b->SetState(GAME_STATE::WAITING_USER_SWAP);
     }

@@ -1,15 +1,15 @@
 // The purchase popup of a booster.
 #pragma once
 
-#include "platform/object.h"
+#include "board/board_host.h"
 
 namespace crumble {
 
 // placeholder: the booster bar and shop complete this (prices, buy buttons).
-class UIBoosterPopup : public Component {
+class UIBoosterPopup : public PopupCloseHandler {
   public:
     // Off the map scene, closing returns the board to waiting for a swap.
-    void CloseButtonClick();
+    void CloseButtonClick() override;
 };
 
 }  // namespace crumble

@@ -1,25 +1,20 @@
 // Interstitial adverts of network A.
 #pragma once
 
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
 // placeholder: ad placements complete this (network, loading, reachability). ShowAd only counts the
 // requests, so the board's calls can be checked.
-class AdmobManager1 : public Component {
+class AdmobManager1 : public SingleInstance<AdmobManager1, InstanceLife::Persistent, InterstitialAds> {
   public:
-    bool fullShow = false;
     int showRequests = 0;
 
-    static AdmobManager1* Instance() { return _instance; }
+    static AdmobManager1* Instance() { return instance; }
 
-    void Awake() override;
-    void OnDestroy() override;
-    void ShowAd();
-
-  private:
-    static thread_local AdmobManager1* _instance;
+    void ShowAd() override;
 };
 
 }  // namespace crumble

@@ -1,24 +1,18 @@
 // The tutorial controller of the play and map scenes.
 #pragma once
 
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
 // placeholder: tutorial help completes this (cards, arrows, steps). The board already reads `help` and
 // `step` and calls Show, Hide and HideOnSwapBack.
-class Help : public Component {
+class Help : public SingleInstance<Help, InstanceLife::Scene, TutorialGate> {
   public:
-    static thread_local Help* instance;
-
-    bool help = false;
-    int step = 0;
-
-    void Awake() override;
-    void OnDestroy() override;
-    void Show();
-    void Hide();
-    void HideOnSwapBack();
+    void Show() override;
+    void Hide() override;
+    void HideOnSwapBack() override;
 };
 
 }  // namespace crumble

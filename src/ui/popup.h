@@ -4,16 +4,17 @@
 
 #include <string>
 
+#include "board/board_host.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 
 namespace crumble {
 
-class Popup : public Component {
+class Popup : public ClosablePopup {
   public:
     void Open();
     // Removes the popup 0.5 s later; a second call while closing does nothing.
-    void Close();
+    void Close() override;
     bool closing() const { return closing_; }
 
   private:
@@ -21,7 +22,7 @@ class Popup : public Component {
     bool closing_ = false;
 };
 
-class PopupOpener : public Component {
+class PopupOpener : public PopupLauncher {
   public:
     // Template path; the instance is named after its last segment followed by "(Clone)".
     std::string popupPrefab;
@@ -29,7 +30,7 @@ class PopupOpener : public Component {
 
     void Awake() override;
     // The new popup object, or null without a template name.
-    GameObject* OpenPopup();
+    GameObject* OpenPopup() override;
 
     // "Popups/WinPopup" -> "WinPopup(Clone)".
     static std::string InstanceName(const std::string& templatePath);

@@ -7,26 +7,16 @@
 
 namespace crumble {
 
-thread_local UISettings* UISettings::instance = nullptr;
-
-void UISettings::Awake() {
-    instance = this;
-}
-
-void UISettings::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 void UISettings::SettingsClick() {
     Board* b = board ? board.get() : Board::Instance;
     if (!b || b->state != GAME_STATE::WAITING_USER_SWAP) return;
-    if (AudioManager::instance) AudioManager::instance->ButtonClickAudio();
+    AudioManager::Current().ButtonClickAudio();
     b->SetState(GAME_STATE::OPENING_POPUP);
     if (settingsPopup) settingsPopup->OpenPopup();
 }
 
 void UISettingsPopup::CloseButtonClick() {
-    if (AudioManager::instance) AudioManager::instance->ButtonClickAudio();
+    AudioManager::Current().ButtonClickAudio();
     if (GameObject* obj = World::Find("Board")) {
         if (auto* b = obj->GetComponent<Board>()) b->SetState(GAME_STATE::WAITING_USER_SWAP);
     }

@@ -1,30 +1,27 @@
 // The in-play settings button and its popup.
 #pragma once
 
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 
 class Board;
 class PopupOpener;
 
-class UISettings : public Component {
+class UISettings : public SingleInstance<UISettings, InstanceLife::Scene, SettingsMenu> {
   public:
-    static thread_local UISettings* instance;
-
     Ref<Board> board;
     Ref<PopupOpener> settingsPopup;
 
-    void Awake() override;
-    void OnDestroy() override;
     // Opens the settings popup while the board waits for a swap.
-    void SettingsClick();
+    void SettingsClick() override;
 };
 
-class UISettingsPopup : public Component {
+class UISettingsPopup : public PopupCloseHandler {
   public:
     // Back to play: the board waits for a swap again.
-    void CloseButtonClick();
+    void CloseButtonClick() override;
 };
 
 }  // namespace crumble

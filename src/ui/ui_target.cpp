@@ -15,8 +15,6 @@
 
 namespace crumble {
 
-thread_local UITarget* UITarget::instance = nullptr;
-
 namespace {
 
 // The icon's pulse when its target is met, one step every 0.05 s; it ends at scale 1.
@@ -27,14 +25,6 @@ void SetShown(const Ref<GameObject>& object, bool shown) {
 }
 
 }  // namespace
-
-void UITarget::Awake() {
-    instance = this;
-}
-
-void UITarget::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
 
 UITarget::Icon UITarget::IconFor(TARGET_TYPE type, int color) {
     switch (type) {

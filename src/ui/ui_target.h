@@ -6,15 +6,14 @@
 #include <string>
 
 #include "kinds/item_type.h"
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 #include "platform/routine.h"
 
 namespace crumble {
 
-class UITarget : public Component {
+class UITarget : public SingleInstance<UITarget, InstanceLife::Scene, TargetView> {
   public:
-    static thread_local UITarget* instance;
-
     // Widgets of slots 1 to 4, set up with the play scene. The icon's parent object is the whole slot.
     Ref<GameObject> target1;
     Ref<GameObject> target2;
@@ -34,7 +33,7 @@ class UITarget : public Component {
     float slotSpacing = 0.0f;
 
     // One collected piece landed on slot `target` (1 to 4; other numbers do nothing).
-    void UpdateTargetAmount(int target);
+    void UpdateTargetAmount(int target) override;
     // The icon pulse of slot `target`.
     Routine wait(int target);
 
@@ -47,9 +46,7 @@ class UITarget : public Component {
     static Icon IconFor(TARGET_TYPE type, int color);
 
   protected:
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     Ref<GameObject> IconOf(int target) const;

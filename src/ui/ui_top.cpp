@@ -13,29 +13,19 @@
 
 namespace crumble {
 
-thread_local UITop* UITop::instance = nullptr;
-
 namespace {
 // The star's pulse once it has turned gold, one step every 0.05 s.
 constexpr std::array<float, 9> kStarPulse = {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.4f, 1.3f, 1.2f, 1.1f};
 }  // namespace
 
-void UITop::Awake() {
-    instance = this;
-}
-
-void UITop::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 // Runs on the first frame, once the scene has bound the widgets and the level is loaded.
 void UITop::Start() {
     const LevelLoader* level = LevelLoader::instance;
-    const Configure* config = Configure::instance;
+    const Configure& config = Configure::Current();
     SetText(levelText, std::to_string(level ? level->level : 0));
     SetText(scoreText, "0");
     moves = level ? level->moves : 0;
-    if (config && config->beginFiveMoves) moves += config->plusMoves;
+    if (config.beginFiveMoves) moves += config.plusMoves;
     SetText(movesText, std::to_string(moves));
     if (level) {
         star1 = level->score1Star;

@@ -4,15 +4,14 @@
 #pragma once
 
 #include "platform/math.h"
-#include "platform/object.h"
+#include "board/board_host.h"
+#include "platform/single_instance.h"
 #include "platform/routine.h"
 
 namespace crumble {
 
-class UITop : public Component {
+class UITop : public SingleInstance<UITop, InstanceLife::Scene, TopBarView> {
   public:
-    static thread_local UITop* instance;
-
     // Widgets, set up with the play scene: objects carrying a UIText or a UIImage.
     Ref<GameObject> levelText;
     Ref<GameObject> scoreText;
@@ -37,10 +36,10 @@ class UITop : public Component {
     int moves = 0;          // the displayed moves
 
     // Called by the board with the new total after each destruction's score.
-    void UpdateScoreAmount(int score);
-    void UpdateProgressBar(int score);
+    void UpdateScoreAmount(int score) override;
+    void UpdateProgressBar(int score) override;
     // One move spent; with `effect` the ring shows at the moves label.
-    void DecreaseMoves(bool effect = false);
+    void DecreaseMoves(bool effect = false) override;
     // The lose popup's keep-playing: the ring, then 5 moves.
     void Set5Moves();
 
@@ -50,12 +49,10 @@ class UITop : public Component {
     Routine Star2Gold(Ref<GameObject> progressStar);
 
     // The world point under the moves label (through the main camera), where move effects start.
-    Vec3 MovesWorldPosition() const;
+    Vec3 MovesWorldPosition() const override;
 
   protected:
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void ShowMovesRing();

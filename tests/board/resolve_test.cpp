@@ -7,7 +7,7 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -68,7 +68,7 @@ TEST(BoardResolve, LastMoveThatCompletesTheTargetsWins) {
     EXPECT_EQ(GameData::instance->GetLevelStatistics(1)->star, 1);
     EXPECT_EQ(GameData::instance->GetOpendedLevel(), 2);
     EXPECT_EQ(GameData::instance->GetPlayerCoin(), coins + Configure::instance->bonus1Star);
-    EXPECT_EQ(s.board().UITarget->target1Amount->GetComponent<UIText>()->text, "0")
+    EXPECT_EQ(UITarget::instance->target1Amount->GetComponent<UIText>()->text, "0")
         << "three flights landed on slot 1";
 }
 

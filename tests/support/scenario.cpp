@@ -10,7 +10,7 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 #include "board/tile.h"
 #include "level/configure.h"
 #include "level/level_loader.h"

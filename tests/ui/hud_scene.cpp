@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "level/level_parser.h"

@@ -23,8 +23,8 @@ class HudScene {
     World& world() { return backend_.world(); }
     HeadlessBackend& backend() { return backend_; }
     Board& board() { return *board_; }
-    UITop& top() { return *board_->UITop; }
-    UITarget& targets() { return *board_->UITarget; }
+    UITop& top() { return *board_->UITop.As<UITop>(); }
+    UITarget& targets() { return *board_->UITarget.As<UITarget>(); }
 
     // Frames of 1/60 s.
     void Frames(int count);

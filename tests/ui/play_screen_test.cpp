@@ -27,8 +27,8 @@ TEST(PlayScreen, AMoveShowsTheBoardsScoreMovesAndTargets) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue, .moves = 5, .target1 = "2,5,1", .score1 = 50}));
     Board& b = s.board();
-    UITop& top = *b.UITop;
-    UITarget& targets = *b.UITarget;
+    UITop& top = *b.UITop.As<UITop>();
+    UITarget& targets = *b.UITarget.As<UITarget>();
     EXPECT_EQ(TextIn(top.movesText), "5");
     s.Drag(2, 2, SWAP_DIRECTION::TOP);
     ASSERT_GT(b.score, 50) << "the fixture's move scores into the second band";
@@ -46,7 +46,7 @@ TEST(PlayScreen, MetTargetShowsItsTickAfterTheLastFlightLands) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue, .moves = 1, .target1 = "2,3,1"}));
     s.Drag(2, 2, SWAP_DIRECTION::TOP);
-    UITarget& targets = *s.board().UITarget;
+    UITarget& targets = *s.board().UITarget.As<UITarget>();
     EXPECT_EQ(s.board().target1Left, 0);
     EXPECT_EQ(TextIn(targets.target1Amount), "0");
     EXPECT_FALSE(targets.target1Amount->activeSelf());

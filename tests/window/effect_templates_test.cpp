@@ -15,7 +15,7 @@
 #include "board/fx/fx_components.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/effects.h"

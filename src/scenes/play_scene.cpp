@@ -1,4 +1,4 @@
-#include "board/play_scene.h"
+#include "scenes/play_scene.h"
 
 #include <algorithm>
 
@@ -71,31 +71,37 @@ Board* BuildPlayScene(World& world) {
 
     // The top bar and the target slots; "Target 1".."Target 4" are where collected pieces fly.
     const PlayHud hud = BuildPlayHud(world, canvasObject);
-    world.CreateObject("Help")->AddComponent<Help>();
-    world.CreateObject("Booster")->AddComponent<Booster>();
+    auto* help = world.CreateObject("Help")->AddComponent<Help>();
+    auto* boosterBar = world.CreateObject("Booster")->AddComponent<Booster>();
 
     GameObject* boardObject = world.CreateObject("Board");
     auto* board = boardObject->AddComponent<Board>();
-    board->UITop = Ref<UITop>(hud.top);
-    board->UITarget = Ref<UITarget>(hud.targets);
+    board->UITop = Ref<TopBarView>(hud.top);
+    board->UITarget = Ref<TargetView>(hud.targets);
     board->target1 = Ref<GameObject>(hud.slots[0]);
     board->target2 = Ref<GameObject>(hud.slots[1]);
     board->target3 = Ref<GameObject>(hud.slots[2]);
     board->target4 = Ref<GameObject>(hud.slots[3]);
-    board->targetPopup = Ref<PopupOpener>(AddOpener(canvasObject, "TargetPopup"));
-    board->completedPopup = Ref<PopupOpener>(AddOpener(canvasObject, "CompletedPopup"));
-    board->winPopup = Ref<PopupOpener>(AddOpener(canvasObject, "WinPopup"));
-    board->losePopup = Ref<PopupOpener>(AddOpener(canvasObject, "LosePopup"));
-    board->noMatchesPopup = Ref<PopupOpener>(AddOpener(canvasObject, "NoMatchesdPopup"));
-    board->plus5MovesPopup = Ref<PopupOpener>(AddOpener(canvasObject, "Plus5MovesPopup"));
-    board->amazingPopup = Ref<PopupOpener>(AddOpener(canvasObject, "AmazingPopup"));
-    board->excellentPopup = Ref<PopupOpener>(AddOpener(canvasObject, "ExcellentPopup"));
-    board->greatPopup = Ref<PopupOpener>(AddOpener(canvasObject, "GreatPopup"));
+    board->targetPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "TargetPopup"));
+    board->completedPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "CompletedPopup"));
+    board->winPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "WinPopup"));
+    board->losePopup = Ref<PopupLauncher>(AddOpener(canvasObject, "LosePopup"));
+    board->noMatchesPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "NoMatchesdPopup"));
+    board->plus5MovesPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "Plus5MovesPopup"));
+    board->amazingPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "AmazingPopup"));
+    board->excellentPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "ExcellentPopup"));
+    board->greatPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "GreatPopup"));
 
     GameObject* settings = world.CreateObject("UISettings", canvasObject);
     auto* uiSettings = settings->AddComponent<UISettings>();
     uiSettings->board = Ref<Board>(board);
     uiSettings->settingsPopup = Ref<PopupOpener>(AddOpener(canvasObject, "SettingsPopup"));
+
+    board->host.tutorial = Ref<TutorialGate>(help);
+    board->host.boosterBar = Ref<BoosterBar>(boosterBar);
+    board->host.progress = Ref<ProgressStore>(GameData::instance);
+    board->host.ads = Ref<InterstitialAds>(AdmobManager1::Instance());
+    board->host.settings = Ref<SettingsMenu>(uiSettings);
     return board;
 }
 
