@@ -12,7 +12,6 @@
 #include "board/fx/effect_templates.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/headless/headless.h"
@@ -20,6 +19,7 @@
 #include "platform/render.h"
 #include "platform/storage.h"
 #include "platform/world.h"
+#include "scenes/play_scene.h"
 
 namespace crumble {
 namespace {

@@ -13,7 +13,6 @@
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/game_events.h"
-#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/input.h"
@@ -22,6 +21,7 @@
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "platform/world.h"
+#include "scenes/play_scene.h"
 
 #ifdef CRUMBLE_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"

@@ -11,7 +11,6 @@ namespace crumble {
 // the "sound_on" switch and the throttle already work; clips are played by name.
 class AudioManager : public SingleInstance<AudioManager, InstanceLife::Persistent> {
   public:
-
     // Clip names, one per effect.
     std::string swap = "swap";
     std::string swapBack = "swapBack";
@@ -67,7 +66,6 @@ class AudioManager : public SingleInstance<AudioManager, InstanceLife::Persisten
     bool playingChocolateExplode = false;
     bool playingRockCandyExplode = false;
     float delay = 0.3f;  // throttle window, seconds
-
 
     // Plays the clip once when the preference "sound_on" is 1.
     void PlaySingleSound(const std::string& clip);

@@ -13,8 +13,8 @@
 #include "kinds/item_type.h"
 #include "platform/math.h"
 #include "platform/object.h"
-#include "platform/single_instance.h"
 #include "platform/routine.h"
+#include "platform/single_instance.h"
 #include "platform/tween.h"
 
 namespace crumble {

@@ -136,9 +136,7 @@ void Board::SaveLevelInfo() {
     const int maxLevel = Config().maxLevel;
     if (level->level == opened && opened < maxLevel) data->SaveOpendedLevel(opened + 1);
     if (star == 0) return;
-    const int bonus = star == 3   ? Config().bonus3Star
-                      : star == 2 ? Config().bonus2Star
-                                  : Config().bonus1Star;
+    const int bonus = star == 3 ? Config().bonus3Star : star == 2 ? Config().bonus2Star : Config().bonus1Star;
     data->SavePlayerCoin(data->GetPlayerCoin() + bonus);
 }
 

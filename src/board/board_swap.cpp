@@ -21,7 +21,6 @@ using namespace board_util;
 
 namespace {
 
-
 // A moving item draws over its resting neighbours.
 constexpr int kIdleOrder = 3;
 constexpr int kMovingOrder = 5;

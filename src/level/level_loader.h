@@ -36,7 +36,6 @@ class LevelLoader : public SingleInstance<LevelLoader, InstanceLife::Persistent>
     int32_t level = 0;    // set by the caller before LoadLevel; 999 after a debug load
     TileNameTable names;  // tile id -> tile name; grows over the run, never cleared
 
-
     // Reads "levels/<level>" (or the debug level) into the fields. A missing or damaged file changes
     // nothing (the previous level stays whole) and is logged; the result says which it was.
     LevelLoadResult LoadLevel(bool debug);

@@ -12,12 +12,10 @@ namespace crumble {
 // progress lives in memory for the run, with the operations the board already calls.
 class GameData : public SingleInstance<GameData, InstanceLife::Persistent, ProgressStore> {
   public:
-
     struct LevelRecord {
         int score = 0;
         int star = 0;
     };
-
 
     // Keeps the better score and the better star count of a level.
     void SaveLevelStatistics(int level, int score, int star) override;

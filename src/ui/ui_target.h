@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "kinds/item_type.h"
 #include "board/board_host.h"
-#include "platform/single_instance.h"
+#include "kinds/item_type.h"
 #include "platform/routine.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 

@@ -3,10 +3,10 @@
 // the real score and moves and calls in as play goes on.
 #pragma once
 
-#include "platform/math.h"
 #include "board/board_host.h"
-#include "platform/single_instance.h"
+#include "platform/math.h"
 #include "platform/routine.h"
+#include "platform/single_instance.h"
 
 namespace crumble {
 

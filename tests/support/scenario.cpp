@@ -10,7 +10,6 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "scenes/play_scene.h"
 #include "board/tile.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
@@ -18,6 +17,7 @@
 #include "level/tile_names.h"
 #include "platform/storage.h"
 #include "platform/world.h"
+#include "scenes/play_scene.h"
 
 namespace crumble::test {
 
@@ -80,7 +80,9 @@ ITEM_TYPE TypeOfToken(const std::string& token) {
 
 }  // namespace
 
-std::string Token(const Item* item) { return item ? TypeToken(item->type) : "."; }
+std::string Token(const Item* item) {
+    return item ? TypeToken(item->type) : ".";
+}
 
 std::string TypeToken(ITEM_TYPE t) {
     if (t == ITEM_TYPE::COOKIE_RAINBOW) return "@";

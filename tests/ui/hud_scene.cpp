@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "scenes/play_scene.h"
 #include "ui/hud_widgets.h"
 
 namespace crumble::test {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "support/scenario.h"
 #include "platform/headless/headless.h"
+#include "support/scenario.h"
 #include "ui/ui_target.h"
 #include "ui/ui_top.h"
 

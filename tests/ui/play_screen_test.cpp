@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "support/scenario.h"
 #include "hud_scene.h"
 #include "level/configure.h"
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "support/scenario.h"
 #include "ui/hud_widgets.h"
 
 namespace crumble::test {

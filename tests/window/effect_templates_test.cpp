@@ -15,7 +15,6 @@
 #include "board/fx/fx_components.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "scenes/play_scene.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/effects.h"
@@ -27,6 +26,7 @@
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "platform/world.h"
+#include "scenes/play_scene.h"
 
 namespace crumble {
 namespace {
