@@ -77,8 +77,6 @@ TEST_P(Areas, CellsCovered) {
     EXPECT_EQ(FirstWave(s, c.i, c.j), c.expected);
     s.board().FindMatches();
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,8 +150,6 @@ TEST(BoardDestroy, BlastsChainAndSkipCollectiblesAndCages) {
     EXPECT_EQ(Token(s.ItemAt(4, 1)), "p");
     s.board().FindMatches();
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardDestroy, ChocolateLosesOneLayerPerHit) {
@@ -208,8 +204,6 @@ TEST(BoardDestroy, NeighbourDamageAndWaffles) {
     EXPECT_TRUE(s.ItemAt(1, 3)->destroying);
     b.FindMatches();
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardDestroy, ScoreFollowsTheCascadeNumber) {

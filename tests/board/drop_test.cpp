@@ -32,8 +32,6 @@ TEST_P(Falls, DestroyThenSettle) {
     ASSERT_TRUE(s.Load(fixture));
     s.DestroyCells(c.destroy);
     EXPECT_EQ(s.Picture(), Pic(c.expected));
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, Falls,
@@ -193,8 +191,6 @@ TEST(BoardRefill, ItemDestroyedWhileFallingKeepsTheCountersRight) {
     EXPECT_EQ(b.droppingItems, 0);
     EXPECT_EQ(b.destroyingItems, 0);
     b.lockSwap = false;
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }  // namespace
@@ -234,8 +230,6 @@ TEST(BoardRefill, DiagonalFillRefillsTheSourceColumnAboveItsTopItem) {
     s.Run(0.2f);
     EXPECT_EQ(b.droppingItems, 0);
     b.lockSwap = false;
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ TEST(BoardGrid, NineByNineGeometryAndRandomBoardWithoutLines) {
         EXPECT_EQ(node->GetItem()->color, ItemKind::ColorOf(node->GetItem()->type));
         EXPECT_NE(node->gameObject()->Find("Mask"), nullptr);
     }
-    EXPECT_TRUE(s.CheckInvariants().empty());
 }
 
 TEST(BoardGrid, OneByOneSitsAtTheOrigin) {
@@ -123,7 +122,6 @@ TEST(BoardGrid, LayersFromLevelData) {
     EXPECT_LT(order(b.GetNode(1, 1)->tile->gameObject()), order(waffled->waffle->gameObject()));
     EXPECT_LT(order(waffled->waffle->gameObject()), order(waffled->GetItem()->gameObject()));
     EXPECT_LT(order(caged->GetItem()->gameObject()), order(caged->cage->gameObject()));
-    EXPECT_TRUE(s.CheckInvariants().empty());
 }
 
 TEST(BoardGrid, NoCollectibleBoxesWithoutACollectibleTarget) {

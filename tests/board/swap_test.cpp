@@ -59,8 +59,6 @@ TEST_P(SwapRules, DragOutcome) {
     EXPECT_EQ(s.board().moveLeft, 20);
     EXPECT_FALSE(s.board().lockSwap);
     EXPECT_FALSE(s.ItemAt(c.i, c.j)->drag);
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,8 +130,6 @@ TEST(BoardSwap, RainbowWithACookieClearsThatColour) {
     EXPECT_EQ(Count(picture, "@"), 0) << picture;
     EXPECT_EQ(s.board().moveLeft, 19);
     EXPECT_EQ(s.board().state, GAME_STATE::WAITING_USER_SWAP);
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardSwap, RainbowWithGingerbreadIsNoCombination) {

@@ -80,7 +80,9 @@ ITEM_TYPE TypeOfToken(const std::string& token) {
 
 }  // namespace
 
-std::string Token(const Item* item) { return item ? TypeToken(item->type) : "."; }
+std::string Token(const Item* item) {
+    return item ? TypeToken(item->type) : ".";
+}
 
 std::string TypeToken(ITEM_TYPE t) {
     if (t == ITEM_TYPE::COOKIE_RAINBOW) return "@";
@@ -184,6 +186,8 @@ Scenario::Scenario(ScenarioOptions options) : options_(options), backend_(option
 }
 
 Scenario::~Scenario() {
+    // After a fatal failure the test stopped wherever it was; a second report would only add noise.
+    if (loaded_ && !endsMidResolve_ && !::testing::Test::HasFatalFailure()) ExpectInvariantsHold();
     GameEvents::ClearSink();
 }
 
@@ -218,6 +222,7 @@ bool Scenario::Load(const std::string& levelJson) {
         [this] { return board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet(); }, 20.0f,
         options_.fastForward ? RunMode::FastForward : RunMode::Fixed);
     if (!ready) ADD_FAILURE() << "the board never became ready for a swap";
+    loaded_ = ready;
     return ready;
 }
 
@@ -380,6 +385,15 @@ std::vector<std::string> Scenario::CheckInvariants() const {
         if (!node || node->GetItem() != item) broken.push_back("an item object has no cell");
     }
     return broken;
+}
+
+bool Scenario::ExpectInvariantsHold() const {
+    const std::vector<std::string> broken = CheckInvariants();
+    if (broken.empty()) return true;
+    std::string report = "broken board invariants:";
+    for (const std::string& line : broken) report += "\n  " + line;
+    ADD_FAILURE() << report << "\nboard:\n" << Picture();
+    return false;
 }
 
 std::vector<RecordedEvent> Scenario::EventsNamed(const std::string& name) const {

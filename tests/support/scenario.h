@@ -66,6 +66,8 @@ struct ScenarioOptions {
     int levelNumber = 1;
 };
 
+// A loaded scenario checks the board's invariants when it goes out of scope and fails the test if one
+// is broken, unless the test has already failed fatally or called EndsMidResolve().
 class Scenario {
   public:
     explicit Scenario(ScenarioOptions options = {});
@@ -97,6 +99,11 @@ class Scenario {
     std::string Picture() const;
     // Broken invariants, one line each; empty when all hold.
     std::vector<std::string> CheckInvariants() const;
+    // Adds a test failure listing every broken invariant and the board; false when one is broken.
+    bool ExpectInvariantsHold() const;
+    // For a scenario that stops on purpose while the board is still resolving (items half-way, counters
+    // busy): skips the check at the end.
+    void EndsMidResolve() { endsMidResolve_ = true; }
 
     const std::vector<RecordedEvent>& events() const { return events_; }
     std::vector<RecordedEvent> EventsNamed(const std::string& name) const;
@@ -111,6 +118,8 @@ class Scenario {
     ScenarioOptions options_;
     mutable HeadlessBackend backend_;
     Board* board_ = nullptr;
+    bool loaded_ = false;
+    bool endsMidResolve_ = false;
     std::vector<RecordedEvent> events_;
     std::string dataDir_;
 };
