@@ -15,8 +15,13 @@
 //   .                a playable cell without an item
 //   #                no cell (tile NONE)
 //   ~                a pass-through cell
-// Waffle and cage layers are separate pictures of the same shape: "1" "2" "3" waffle layers, "c" a cage,
-// "." nothing.
+//   !x               (read back only) item x on a cell that cannot hold one
+// Layers wrap the cell's token: a cage in brackets, the waffle under it as a suffix giving its layers.
+//   [x]              x under a cage                    e.g. [b] [C3]
+//   x_1 x_2 x_3      x on a waffle of 1, 2 or 3 layers e.g. b_2 Gb_1 ._3
+//   [x]_n            both                              e.g. [r]_1
+// A level may give its layers this way or as separate pictures of the same shape (LevelFixture::waffles:
+// "1" "2" "3"; LevelFixture::cages: "c"; "." nothing); the board always reads back in the first form.
 #pragma once
 
 #include <cstdint>
