@@ -75,8 +75,6 @@ TEST(BoardBooster, OvenExchangesTwoPiecesWithoutAMatchOrAMove) {
     EXPECT_FALSE(b.GetNode(3, 4)->ovenActive);
     EXPECT_EQ(b.booster, BOOSTER_TYPE::NONE);
     EXPECT_EQ(b.moveLeft, 20);
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardBooster, StartBoostersAreAppliedWhenTheBoardIsBuilt) {

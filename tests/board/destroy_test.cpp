@@ -77,8 +77,6 @@ TEST_P(Areas, CellsCovered) {
     EXPECT_EQ(FirstWave(s, c.i, c.j), c.expected);
     s.board().FindMatches();
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,16 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BoardDestroy, BlastsChainAndSkipCollectiblesAndCages) {
     Scenario s;
     // A column breaker whose column holds a row breaker, a collectible and a caged cookie.
-    ASSERT_TRUE(s.Load(LevelFixture{.items = "# # # #\n"
-                                             "b $3 o p\n"
-                                             "o g| y g\n"
-                                             "r y- b o\n"
-                                             "g p r y",
-                                    .cages = ". . . .\n"
-                                             ". . . .\n"
-                                             ". . . .\n"
-                                             ". . . .\n"
-                                             ". c . .",
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "# #   # #\n"
+                                             "b $3  o p\n"
+                                             "o g|  y g\n"
+                                             "r y-  b o\n"
+                                             "g [p] r y",
                                     .target1 = "5,1,3"}));
     s.ClearEvents();
     s.board().lockSwap = true;
@@ -152,8 +145,6 @@ TEST(BoardDestroy, BlastsChainAndSkipCollectiblesAndCages) {
     EXPECT_EQ(Token(s.ItemAt(4, 1)), "p");
     s.board().FindMatches();
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardDestroy, ChocolateLosesOneLayerPerHit) {
@@ -168,14 +159,10 @@ TEST(BoardDestroy, ChocolateLosesOneLayerPerHit) {
 
 TEST(BoardDestroy, NeighbourDamageAndWaffles) {
     Scenario s;
-    ASSERT_TRUE(s.Load(LevelFixture{.items = "# # # #\n"
-                                             "m b Kr Kb\n"
-                                             "r C2 g o\n"
-                                             "o m p Gb",
-                                    .waffles = ". . . .\n"
-                                               "3 2 . .\n"
-                                               ". . . .\n"
-                                               ". 1 . 1"}));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "#   #   #  #\n"
+                                             "m_3 b_2 Kr Kb\n"
+                                             "r   C2  g  o\n"
+                                             "o   m_1 p  Gb_1"}));
     Board& b = s.board();
     b.lockSwap = true;
     // A blue cookie hits the marshmallow left of it and the chocolate below; the rock candy right of it
@@ -186,19 +173,27 @@ TEST(BoardDestroy, NeighbourDamageAndWaffles) {
     EXPECT_TRUE(s.ItemAt(2, 1)->destroying);   // chocolate
     EXPECT_FALSE(s.ItemAt(1, 2)->destroying);  // red rock candy
     s.Run(0.3f);
-    EXPECT_EQ(b.GetNode(1, 1)->waffle->type, WAFFLE_TYPE::WAFFLE_1) << "a cookie on a waffle takes a layer";
-    EXPECT_EQ(b.GetNode(1, 0)->waffle->type, WAFFLE_TYPE::WAFFLE_3) << "a marshmallow does not";
-    // A marshmallow's destruction damages no obstacle around it.
-    ASSERT_EQ(Token(s.ItemAt(2, 1)), "C1");
+    // The cookie's waffle lost a layer, the marshmallow's did not; the chocolate lost one.
+    ASSERT_EQ(s.Picture(), Pic("#   #   #  #\n"
+                               "._3 ._1 Kr Kb\n"
+                               "r   C1  g  o\n"
+                               "o   m_1 p  Gb_1"));
+    // A marshmallow's destruction damages no obstacle around it, nor the waffle under it.
     s.ItemAt(3, 1)->Destroy(false);
     s.Run(0.05f);
     EXPECT_FALSE(s.ItemAt(2, 1)->destroying);
     s.Run(0.3f);
-    EXPECT_TRUE(b.GetNode(3, 1)->waffle) << "the waffle under a marshmallow keeps its layer";
+    EXPECT_EQ(s.Picture(), Pic("#   #   #  #\n"
+                               "._3 ._1 Kr Kb\n"
+                               "r   C1  g  o\n"
+                               "o   ._1 p  Gb_1"));
     // A gingerbread on a one-layer waffle leaves it too.
     s.ItemAt(3, 3)->Destroy(false);
     s.Run(0.3f);
-    EXPECT_TRUE(b.GetNode(3, 3)->waffle);
+    EXPECT_EQ(s.Picture(), Pic("#   #   #  #\n"
+                               "._3 ._1 Kr Kb\n"
+                               "r   C1  g  o\n"
+                               "o   ._1 p  ._1"));
     // A blue breaker next to the blue rock candy destroys it.
     b.GetNode(2, 3)->GetItem()->type = ITEM_TYPE::COOKIE_1_BOMB_BREAKER;
     b.GetNode(2, 3)->GetItem()->color = 1;
@@ -208,8 +203,6 @@ TEST(BoardDestroy, NeighbourDamageAndWaffles) {
     EXPECT_TRUE(s.ItemAt(1, 3)->destroying);
     b.FindMatches();
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardDestroy, ScoreFollowsTheCascadeNumber) {

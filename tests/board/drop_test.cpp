@@ -13,7 +13,6 @@ namespace {
 struct FallCase {
     const char* name;
     const char* board;
-    const char* cages;
     std::vector<std::pair<int, int>> destroy;
     const char* expected;
 };
@@ -27,13 +26,9 @@ class Falls : public ::testing::TestWithParam<FallCase> {};
 TEST_P(Falls, DestroyThenSettle) {
     const FallCase& c = GetParam();
     Scenario s;
-    LevelFixture fixture{.items = c.board};
-    if (c.cages) fixture.cages = c.cages;
-    ASSERT_TRUE(s.Load(fixture));
+    ASSERT_TRUE(s.Load(LevelFixture{.items = c.board}));
     s.DestroyCells(c.destroy);
     EXPECT_EQ(s.Picture(), Pic(c.expected));
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, Falls,
@@ -43,7 +38,6 @@ INSTANTIATE_TEST_SUITE_P(Board, Falls,
                                                     "g\n"
                                                     "o\n"
                                                     "r",
-                                                    nullptr,
                                                     {{3, 0}},
                                                     "#\n"
                                                     ".\n"
@@ -56,7 +50,6 @@ INSTANTIATE_TEST_SUITE_P(Board, Falls,
                                                     "p r y\n"
                                                     "g o b\n"
                                                     "r y p",
-                                                    nullptr,
                                                     {{2, 1}, {3, 1}},
                                                     "# # #\n"
                                                     ". . o\n"
@@ -69,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Board, Falls,
                                                     "p # y\n"
                                                     "g . b\n"
                                                     "r y p",
-                                                    nullptr,
                                                     {},
                                                     "# # #\n"
                                                     ". g o\n"
@@ -82,7 +74,6 @@ INSTANTIATE_TEST_SUITE_P(Board, Falls,
                                                     "p ~ y\n"
                                                     "g r b\n"
                                                     "r y p",
-                                                    nullptr,
                                                     {{3, 1}},
                                                     "# # #\n"
                                                     "b . o\n"
@@ -95,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Board, Falls,
                                                     "p C2 y\n"
                                                     "g r b\n"
                                                     "r y p",
-                                                    nullptr,
                                                     {{3, 1}},
                                                     "# # #\n"
                                                     ". g o\n"
@@ -103,27 +93,21 @@ INSTANTIATE_TEST_SUITE_P(Board, Falls,
                                                     "g p b\n"
                                                     "r y p"},
                                            FallCase{"CagedItemBlocksItsColumn",
-                                                    "# # #\n"
-                                                    "b g o\n"
-                                                    "p r y\n"
-                                                    "g o b\n"
-                                                    "r y p",
-                                                    ". . .\n"
-                                                    ". . .\n"
-                                                    ". c .\n"
-                                                    ". . .\n"
-                                                    ". . .",
+                                                    "# #   #\n"
+                                                    "b g   o\n"
+                                                    "p [r] y\n"
+                                                    "g o   b\n"
+                                                    "r y   p",
                                                     {{3, 1}},
-                                                    "# # #\n"
-                                                    ". g o\n"
-                                                    "b r y\n"
-                                                    "g p b\n"
-                                                    "r y p"},
+                                                    "# #   #\n"
+                                                    ". g   o\n"
+                                                    "b [r] y\n"
+                                                    "g p   b\n"
+                                                    "r y   p"},
                                            FallCase{"UnreachableCellStaysEmpty",
                                                     "# # #\n"
                                                     "C1 C1 C1\n"
                                                     "g . b",
-                                                    nullptr,
                                                     {},
                                                     "# # #\n"
                                                     "C1 C1 C1\n"
@@ -193,8 +177,6 @@ TEST(BoardRefill, ItemDestroyedWhileFallingKeepsTheCountersRight) {
     EXPECT_EQ(b.droppingItems, 0);
     EXPECT_EQ(b.destroyingItems, 0);
     b.lockSwap = false;
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }  // namespace
@@ -234,8 +216,6 @@ TEST(BoardRefill, DiagonalFillRefillsTheSourceColumnAboveItsTopItem) {
     s.Run(0.2f);
     EXPECT_EQ(b.droppingItems, 0);
     b.lockSwap = false;
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }  // namespace

@@ -102,8 +102,6 @@ TEST(BoardHint, DeadBoardGetsAMoveBackByRecolouring) {
             EXPECT_EQ(ItemKind::ColorOf(item->type), item->color) << "kind and colour number agree";
         }
     }
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }  // namespace

@@ -137,8 +137,6 @@ TEST(BoardResolve, TargetsMetWithMovesLeftPlayTheRestAutomatically) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].fields["result"], "win");
     EXPECT_EQ(ends[0].fields["score"], b.score);
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(BoardLoop, BackKeyOpensAndClosesPopups) {
@@ -250,8 +248,7 @@ std::vector<std::string> PlayWholeLevel(bool fastForward) {
         }
         s.Drag(i, j, direction);
         ++played;
-        const auto broken = s.CheckInvariants();
-        EXPECT_TRUE(broken.empty()) << broken.front() << "\n" << s.Picture();
+        s.ExpectInvariantsHold();
     }
     const auto ends = s.EventsNamed("level_end");
     EXPECT_EQ(ends.size(), 1u);

@@ -121,8 +121,6 @@ TEST_P(Combinations, PairDecidesTheCombination) {
     EXPECT_EQ(s.board().state, GAME_STATE::WAITING_USER_SWAP);
     EXPECT_TRUE(s.board().sameColorList.empty());
     EXPECT_TRUE(s.board().changingList.empty());
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 const auto R = SWAP_DIRECTION::RIGHT;
@@ -202,8 +200,6 @@ TEST(Combinations, SameGameInBothClockModes) {
         for (const RecordedEvent& e : s.EventsNamed("create")) refills += e.fields["cause"] == "refill";
         EXPECT_GT(refills, 0);
         runs.push_back(s.EventLines());
-        const auto broken = s.CheckInvariants();
-        EXPECT_TRUE(broken.empty()) << broken.front();
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
@@ -367,8 +363,6 @@ TEST(BreakerDetonation, ConvertsThenDetonatesOneAtATime) {
     EXPECT_FALSE(earlyRed) << "only the rainbow goes at once";
     EXPECT_TRUE(b.changingList.empty());
     EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP);
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 // Right after the swap: the cookies are breakers of their colour, the swapped breaker is untouched and
@@ -452,8 +446,6 @@ TEST(BreakerDetonation, EachBreakerGoesOffWhereTheFallsLeftIt) {
     EXPECT_FALSE(secondFromItsOldCell);
     // The diagonals of (3,4); (1,2) and (2,3) were emptied by the falls and hold nothing to destroy.
     EXPECT_EQ(DestroyedBetween(s, second, 0.05f), (CellSet{{3, 4}, {4, 3}, {5, 2}, {6, 1}}));
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 // No plain cookie of the breaker's colour: the routine still waits 0.5 s, restores the state and starts
@@ -565,8 +557,6 @@ TEST(GrowingBreaker, GrowsThenSweepsAndTheBombIsAPlainCookieMeanwhile) {
     EXPECT_FALSE(s.EventsNamed("destroy").empty());
     EXPECT_NEAR(FirstTime(s, "destroy") - SwapTime(s), 0.5f, 0.03f) << "changingTime";
     s.RunUntilQuiet();
-    const auto broken = s.CheckInvariants();
-    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }  // namespace

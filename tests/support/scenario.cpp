@@ -78,6 +78,34 @@ ITEM_TYPE TypeOfToken(const std::string& token) {
     }
 }
 
+// A picture cell parted into its item token and the layers written around it.
+struct LayeredCell {
+    std::string item;
+    int waffle = 0;
+    bool cage = false;
+};
+
+LayeredCell SplitLayers(const std::string& token) {
+    LayeredCell cell{token};
+    const size_t mark = cell.item.rfind('_');
+    if (mark != std::string::npos && mark + 2 == cell.item.size() && cell.item[mark + 1] >= '1' &&
+        cell.item[mark + 1] <= '3') {
+        cell.waffle = cell.item[mark + 1] - '0';
+        cell.item.resize(mark);
+    }
+    if (cell.item.size() >= 2 && cell.item.front() == '[' && cell.item.back() == ']') {
+        cell.cage = true;
+        cell.item = cell.item.substr(1, cell.item.size() - 2);
+    }
+    return cell;
+}
+
+std::string JoinLayers(const LayeredCell& cell) {
+    std::string token = cell.cage ? "[" + cell.item + "]" : cell.item;
+    if (cell.waffle) token += "_" + std::to_string(cell.waffle);
+    return token;
+}
+
 }  // namespace
 
 std::string Token(const Item* item) {
@@ -123,18 +151,20 @@ std::string LevelJson(const LevelFixture& fixture) {
          cageData = Json::array();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
-            const std::string& token = items[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            const auto at = [i, j](const std::vector<std::vector<std::string>>& picture) {
+                return picture.empty() ? std::string(".")
+                                       : picture[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            };
+            const LayeredCell cell = SplitLayers(at(items));
             TILE_TYPE tile = (i + j) % 2 ? TILE_TYPE::DARD_TILE : TILE_TYPE::LIGHT_TILE;
-            if (token == "#") tile = TILE_TYPE::NONE;
-            if (token == "~") tile = TILE_TYPE::PASS_THROUGH;
+            if (cell.item == "#") tile = TILE_TYPE::NONE;
+            if (cell.item == "~") tile = TILE_TYPE::PASS_THROUGH;
             // Tile id 73 + t is the tile-layer tile t; data values are tile id + 1.
             tileData.push_back(kTilesetFirstTileLayerId + static_cast<int>(tile) + 1);
-            itemData.push_back(ItemKind::Value(TypeOfToken(token)));
-            int w = 0;
-            if (!waffles.empty())
-                w = std::atoi(waffles[static_cast<size_t>(i)][static_cast<size_t>(j)].c_str());
+            itemData.push_back(ItemKind::Value(TypeOfToken(cell.item)));
+            const int w = cell.waffle ? cell.waffle : std::atoi(at(waffles).c_str());
             waffleData.push_back(w ? kTilesetFirstWaffleId + w : 0);
-            const bool caged = !cages.empty() && cages[static_cast<size_t>(i)][static_cast<size_t>(j)] == "c";
+            const bool caged = cell.cage || at(cages) == "c";
             cageData.push_back(caged ? kTilesetCageId + 1 : 0);
         }
     }
@@ -186,6 +216,8 @@ Scenario::Scenario(ScenarioOptions options) : options_(options), backend_(option
 }
 
 Scenario::~Scenario() {
+    // After a fatal failure the test stopped wherever it was; a second report would only add noise.
+    if (loaded_ && !endsMidResolve_ && !::testing::Test::HasFatalFailure()) ExpectInvariantsHold();
     GameEvents::ClearSink();
 }
 
@@ -220,6 +252,7 @@ bool Scenario::Load(const std::string& levelJson) {
         [this] { return board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet(); }, 20.0f,
         options_.fastForward ? RunMode::FastForward : RunMode::Fixed);
     if (!ready) ADD_FAILURE() << "the board never became ready for a swap";
+    loaded_ = ready;
     return ready;
 }
 
@@ -324,13 +357,21 @@ std::string Scenario::Picture() const {
         for (int j = 0; j < board_->Columns(); ++j) {
             if (j) out += " ";
             Node* node = board_->GetNode(i, j);
-            if (!node || !node->tile || node->tile->type == TILE_TYPE::NONE) {
-                out += node && node->GetItem() ? "!" + Token(node->GetItem()) : "#";
-            } else if (node->tile->type == TILE_TYPE::PASS_THROUGH) {
-                out += node->GetItem() ? "!" + Token(node->GetItem()) : "~";
-            } else {
-                out += Token(node->GetItem());
+            if (!node) {
+                out += "#";
+                continue;
             }
+            LayeredCell cell;
+            Item* item = node->GetItem();
+            const bool noTile = !node->tile || node->tile->type == TILE_TYPE::NONE;
+            if (noTile || node->tile->type == TILE_TYPE::PASS_THROUGH) {
+                cell.item = item ? "!" + Token(item) : noTile ? "#" : "~";
+            } else {
+                cell.item = Token(item);
+            }
+            if (node->waffle) cell.waffle = static_cast<int>(node->waffle->type);
+            cell.cage = static_cast<bool>(node->cage);
+            out += JoinLayers(cell);
         }
     }
     return out;
@@ -382,6 +423,15 @@ std::vector<std::string> Scenario::CheckInvariants() const {
         if (!node || node->GetItem() != item) broken.push_back("an item object has no cell");
     }
     return broken;
+}
+
+bool Scenario::ExpectInvariantsHold() const {
+    const std::vector<std::string> broken = CheckInvariants();
+    if (broken.empty()) return true;
+    std::string report = "broken board invariants:";
+    for (const std::string& line : broken) report += "\n  " + line;
+    ADD_FAILURE() << report << "\nboard:\n" << Picture();
+    return false;
 }
 
 std::vector<RecordedEvent> Scenario::EventsNamed(const std::string& name) const {

@@ -15,8 +15,13 @@
 //   .                a playable cell without an item
 //   #                no cell (tile NONE)
 //   ~                a pass-through cell
-// Waffle and cage layers are separate pictures of the same shape: "1" "2" "3" waffle layers, "c" a cage,
-// "." nothing.
+//   !x               (read back only) item x on a cell that cannot hold one
+// Layers wrap the cell's token: a cage in brackets, the waffle under it as a suffix giving its layers.
+//   [x]              x under a cage                    e.g. [b] [C3]
+//   x_1 x_2 x_3      x on a waffle of 1, 2 or 3 layers e.g. b_2 Gb_1 ._3
+//   [x]_n            both                              e.g. [r]_1
+// A level may give its layers this way or as separate pictures of the same shape (LevelFixture::waffles:
+// "1" "2" "3"; LevelFixture::cages: "c"; "." nothing); the board always reads back in the first form.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +71,8 @@ struct ScenarioOptions {
     int levelNumber = 1;
 };
 
+// A loaded scenario checks the board's invariants when it goes out of scope and fails the test if one
+// is broken, unless the test has already failed fatally or called EndsMidResolve().
 class Scenario {
   public:
     explicit Scenario(ScenarioOptions options = {});
@@ -97,6 +104,11 @@ class Scenario {
     std::string Picture() const;
     // Broken invariants, one line each; empty when all hold.
     std::vector<std::string> CheckInvariants() const;
+    // Adds a test failure listing every broken invariant and the board; false when one is broken.
+    bool ExpectInvariantsHold() const;
+    // For a scenario that stops on purpose while the board is still resolving (items half-way, counters
+    // busy): skips the check at the end.
+    void EndsMidResolve() { endsMidResolve_ = true; }
 
     const std::vector<RecordedEvent>& events() const { return events_; }
     std::vector<RecordedEvent> EventsNamed(const std::string& name) const;
@@ -111,6 +123,8 @@ class Scenario {
     ScenarioOptions options_;
     mutable HeadlessBackend backend_;
     Board* board_ = nullptr;
+    bool loaded_ = false;
+    bool endsMidResolve_ = false;
     std::vector<RecordedEvent> events_;
     std::string dataDir_;
 };

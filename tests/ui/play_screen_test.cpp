@@ -39,7 +39,6 @@ TEST(PlayScreen, AMoveShowsTheBoardsScoreMovesAndTargets) {
     EXPECT_NEAR(ImageOf(top.progess)->fillAmount, top.progress, 1e-6f);
     EXPECT_GT(top.progress, top.progress1);
     EXPECT_EQ(PictureIn(top.progressStar1), Configure::ProgressGoldStar());
-    EXPECT_TRUE(s.CheckInvariants().empty());
 }
 
 TEST(PlayScreen, MetTargetShowsItsTickAfterTheLastFlightLands) {
