@@ -176,6 +176,20 @@ struct WorldImpl {
     void TearDown(Component* component);
     void ProcessPendingDestruction();
 
+    // Frame phases (world.cpp), in the order World::TickSeconds runs them.
+    // Moves both clocks; returns the routines that waited for this frame.
+    std::vector<std::uint64_t> AdvanceTime(double dt);
+    void RunInput();  // input events, canvas layout, UI pointer events
+    void RunFrameStartHooks();
+    void RunComponentHooks();  // Start, Update, LateUpdate
+    void RunDueEvents(double frameTime);
+    void Draw();
+    void ResumeEach(std::vector<std::uint64_t>& queue);  // empties the queue first
+    void FreeTornDown();
+    // Whether a timed event still refers to something; with `handle` it also does what it stands
+    // for. Stale events are only dropped.
+    bool VisitEvent(const Event& ev, bool handle);
+
     // Tweens (tween.cpp).
     TweenHandle AddTween(std::unique_ptr<TweenRec> rec);
     void ApplyTweens(double time);
