@@ -341,17 +341,27 @@ void WorldImpl::RunDueEvents(double frameTime) {
 void WorldImpl::Draw() {
     if (!renderer) return;
     LayoutCanvases(self);
-    DrawList list = CollectDrawList(self);
     FrameInfo info;
     info.width = app.screenWidth;
     info.height = app.screenHeight;
     if (Camera* cam = Camera::main()) info.clearColor = cam->backgroundColor;
+    if (!renderer->drawsEveryFrame()) {
+        // Nobody looks at this frame unless they ask; building the list is most of a frame's cost.
+        lastDrawCurrent = false;
+        Guarded("draw", [&] {
+            renderer->BeginFrame(info);
+            renderer->EndFrame();
+        });
+        return;
+    }
+    DrawList list = CollectDrawList(self);
     Guarded("draw", [&] {
         renderer->BeginFrame(info);
         renderer->Draw(list);
         renderer->EndFrame();
     });
     lastDraw = std::move(list);
+    lastDrawCurrent = true;
 }
 
 void WorldImpl::ResumeEach(std::vector<std::uint64_t>& queue) {
@@ -580,7 +590,12 @@ void World::SetAudio(AudioDevice* audio) {
     impl_->audio = audio;
 }
 const DrawList& World::lastDrawList() const {
-    return impl_->lastDraw;
+    auto& w = *impl_;
+    if (!w.lastDrawCurrent && w.renderer && !w.renderer->drawsEveryFrame()) {
+        w.lastDraw = CollectDrawList(*this);
+        w.lastDrawCurrent = true;
+    }
+    return w.lastDraw;
 }
 
 void World::SetSortingLayers(std::vector<std::string> names) {

@@ -93,6 +93,7 @@ struct WorldImpl {
     Renderer* renderer = nullptr;
     AudioDevice* audio = nullptr;
     DrawList lastDraw;
+    bool lastDrawCurrent = false;  // lastDraw shows the last frame (false: collect when asked)
     std::vector<std::string> sortingLayers{"Default"};
 
     std::uint64_t nextObjectId = 1;

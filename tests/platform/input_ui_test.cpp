@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,40 @@ TEST_F(SceneFixture, DrawListIsSortedByLayerOrderThenCreation) {
     sr->gameObject()->SetLocalScale({2, 1, 1});
     Bounds bb = sr->bounds();
     EXPECT_EQ(bb.size, Vec3(2, 1, 0));
+}
+
+// The headless renderer is handed no list per frame; asked after a frame, it gets that frame's list,
+// kept until the next frame. A renderer that draws every frame is still handed each one.
+TEST_F(SceneFixture, HeadlessDrawListIsCollectedWhenAskedOncePerFrame) {
+    GameObject* a = Piece("a", {0, 0, 0}, 0, 0);
+    backend.Step(0.01f);
+    ASSERT_EQ(backend.renderer().lastFrame().size(), 1u);
+    EXPECT_FLOAT_EQ(backend.renderer().lastFrame()[0].x, 360);
+    a->SetPosition({1, 0, 0});
+    EXPECT_FLOAT_EQ(backend.renderer().lastFrame()[0].x, 360) << "a frame's list stays until the next one";
+    backend.Step(0.01f);
+    EXPECT_FLOAT_EQ(backend.renderer().lastFrame()[0].x, 360 + 128);
+    EXPECT_EQ(backend.renderer().framesDrawn(), 2);
+
+    const auto shot = std::filesystem::path(::testing::TempDir()) / "headless-shot.txt";
+    ASSERT_TRUE(backend.renderer().SaveScreenshot(shot.string()));
+    std::stringstream text;
+    text << std::ifstream(shot).rdbuf();
+    EXPECT_NE(text.str().find("sprite 'a' at 488,640"), std::string::npos) << text.str();
+
+    struct Counting : Renderer {
+        std::vector<std::size_t> sizes;
+        void BeginFrame(const FrameInfo&) override {}
+        void Draw(const DrawList& items) override { sizes.push_back(items.size()); }
+        void EndFrame() override {}
+        bool SaveScreenshot(const std::string&) override { return false; }
+    } counting;
+    world.SetRenderer(&counting);
+    Piece("b", {0, 0, 0}, 0, 0);
+    backend.RunFixed(2.0f / 60.0f);
+    EXPECT_EQ(counting.sizes, (std::vector<std::size_t>{2, 2}));
+    EXPECT_EQ(world.lastDrawList().size(), 2u);
+    world.SetRenderer(&backend.renderer());
 }
 
 class UITest : public ::testing::Test {
