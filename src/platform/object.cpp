@@ -65,6 +65,13 @@ Vec3 InverseOf(const WorldTransform& w, Vec3 point) {
     return {SafeDiv(d.x, w.scale.x), SafeDiv(d.y, w.scale.y), SafeDiv(d.z, w.scale.z)};
 }
 
+bool HasRectBelow(const GameObject* o) {
+    if (o->GetComponent<RectTransform>()) return true;
+    for (auto* c : o->children())
+        if (HasRectBelow(c)) return true;
+    return false;
+}
+
 void CollectSubtree(GameObject* o, std::vector<GameObject*>& out, bool onlyActiveChildren) {
     out.push_back(o);
     for (auto* c : o->children())
@@ -80,9 +87,11 @@ void WorldImpl::Register(Component* c) {
     if (dynamic_cast<Camera*>(c)) cameras.push_back(c);
     if (dynamic_cast<Canvas*>(c)) canvases.push_back(c);
     if (dynamic_cast<Collider2D*>(c)) colliders.push_back(c);
+    if (dynamic_cast<Canvas*>(c) || dynamic_cast<RectTransform*>(c)) ++layout.version;
 }
 
 void WorldImpl::Unregister(Component* c) {
+    if (dynamic_cast<Canvas*>(c) || dynamic_cast<RectTransform*>(c)) ++layout.version;
     for (auto* list : {&drawables, &cameras, &canvases, &colliders}) {
         auto it = std::find(list->begin(), list->end(), c);
         if (it != list->end()) list->erase(it);
@@ -247,6 +256,11 @@ Vec3 GameObject::TransformPoint(Vec3 local) const {
     return w.position + RotateZ(Vec3::Scale(w.scale, local), w.rotation.z);
 }
 
+void GameObject::TransformPoints(std::span<Vec3> points) const {
+    WorldTransform w = WorldOf(this);
+    for (Vec3& p : points) p = w.position + RotateZ(Vec3::Scale(w.scale, p), w.rotation.z);
+}
+
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     return InverseOf(WorldOf(this), world);
 }
@@ -277,6 +291,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (HasRectBelow(this)) ++world_->impl().layout.version;
     if (worldPositionStays) {
         if (parent_) {
             WorldTransform p = WorldOf(parent_);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -189,6 +190,8 @@ class GameObject : public detail::Lifetime {
     void SetRotation(Vec3 worldEuler);
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     Vec3 TransformPoint(Vec3 local) const;
+    // TransformPoint on each point in place, with one walk up the hierarchy for all of them.
+    void TransformPoints(std::span<Vec3> points) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     // Hierarchy.

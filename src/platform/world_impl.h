@@ -2,6 +2,7 @@
 
 // Engine-internal state of a World. Not for game code.
 
+#include <array>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -19,8 +20,10 @@
 #include "platform/world.h"
 
 namespace crumble {
+class Canvas;
 class Graphic;
-}
+class RectTransform;
+}  // namespace crumble
 
 namespace crumble::detail {
 
@@ -149,6 +152,18 @@ struct WorldImpl {
     std::string pendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads;
 
+    // Canvas layout (ui.cpp): what the last full layout walked. The walk is needed again only when
+    // the root canvases, the set of rects below them or a rect's fields changed.
+    struct LayoutPlan {
+        std::uint64_t version =
+            0;  // bumped when a rect or canvas comes or goes, or a subtree with a rect moves
+        std::uint64_t plannedFor = ~std::uint64_t{0};
+        std::vector<Canvas*> canvases;        // root canvases, as RootCanvases lists them
+        std::vector<RectTransform*> rects;    // every rect the anchoring walk visits
+        std::vector<RectTransform*> watched;  // rects above the canvases (their sizes reach down)
+        std::vector<Canvas*> current;         // this pass's root canvases
+    } layout;
+
     // UI pointer routing (ui.cpp).
     struct UIPointer {
         Ref<Component> press;  // the handler that got the press
@@ -213,7 +228,7 @@ void LayoutCanvases(World& world);
 // Every drawn UI graphic in drawing order with its group alpha and whether the pointer can hit it.
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn);
 // The four world corners of a UI graphic (its RectTransform, else 100 x 100 around its object).
-std::vector<Vec3> GraphicCorners(const Graphic& g);
+std::array<Vec3, 4> GraphicCorners(const Graphic& g);
 void DispatchPointer(World& world);
 
 // Calls a game hook, logging instead of letting an exception escape the frame loop.

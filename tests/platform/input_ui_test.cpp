@@ -204,6 +204,26 @@ TEST_F(UITest, AnchorsFollowAScreenResize) {
     EXPECT_NEAR(corners[2].y, 1600.0f, 1e-3);
 }
 
+// Layout walks the rects only when something of theirs changed; a rect moved on quiet frames, or
+// moved to another parent, must still keep its place when its parent is resized later.
+TEST_F(UITest, AnchoringKeepsUpWithMovesAndNewParentsBetweenResizes) {
+    GameObject* a = Box("a", canvasObject, {0.5f, 0.5f}, {-200, 0}, {200, 200});
+    GameObject* b = Box("b", canvasObject, {0.5f, 0.5f}, {200, 0}, {200, 200});
+    GameObject* moved = Box("moved", a, {1, 1}, {-20, -20}, {10, 10});  // top-right of a
+    GameObject* carried = Box("carried", a, {1, 1}, {-30, -30}, {10, 10});
+    backend.RunFixed(3.0f / 60.0f);
+    carried->SetParent(b, false);  // the same offset from b's top-right corner now
+    backend.RunFixed(3.0f / 60.0f);
+    moved->SetLocalPosition(moved->localPosition() + Vec3{10, 0, 0});
+    backend.RunFixed(3.0f / 60.0f);
+    for (GameObject* parent : {a, b}) parent->GetComponent<RectTransform>()->sizeDelta = {300, 300};
+    backend.Step(1.0f / 60.0f);
+    EXPECT_EQ(moved->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-10, -20));
+    EXPECT_EQ(moved->position(), Vec3(360 - 200 + 150 - 10, 640 + 150 - 20, 0));
+    EXPECT_EQ(carried->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-30, -30));
+    EXPECT_EQ(carried->position(), Vec3(360 + 200 + 150 - 30, 640 + 150 - 30, 0));
+}
+
 TEST_F(UITest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {
     backend.Step(0.01f);
     GameObject* ok = Box("OK", canvasObject, {0.5f, 0.5f}, {0, 0}, {200, 100});
