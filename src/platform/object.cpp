@@ -211,10 +211,11 @@ GameObject::GameObject(World& world, std::string name, std::uint64_t id)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+void GameObject::RefreshActiveBelow() {
+    bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree's values follow from this one
+    activeInHierarchy_ = now;
+    for (auto* c : children_) c->RefreshActiveBelow();
 }
 
 bool GameObject::destroyPending() const {
@@ -225,9 +226,10 @@ bool GameObject::destroyPending() const {
 
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
-    bool before = activeInHierarchy();
+    bool before = activeInHierarchy_;
     active_ = active;
-    bool after = activeInHierarchy();
+    RefreshActiveBelow();
+    bool after = activeInHierarchy_;
     if (before != after && !dead_) detail::NotifyActivation(*this, after);
 }
 
@@ -291,6 +293,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    RefreshActiveBelow();
     if (HasRectBelow(this)) ++world_->impl().layout.version;
     if (worldPositionStays) {
         if (parent_) {
@@ -378,6 +381,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
+    impl.updaters.push_back(c);
+    impl.lateUpdaters.push_back(c);
     impl.Register(c);
     if (dead_) {
         impl.TearDown(c);

@@ -135,8 +135,10 @@ class Component : public detail::Lifetime {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions note that they ran, and the world stops calling them: only components that
+    // override Update or LateUpdate cost anything per frame.
+    virtual void Update() { baseHooks_ |= kBaseUpdate; }
+    virtual void LateUpdate() { baseHooks_ |= kBaseLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -147,8 +149,12 @@ class Component : public detail::Lifetime {
     friend class World;
     friend struct detail::WorldAccess;
 
+    static constexpr std::uint8_t kBaseUpdate = 1;
+    static constexpr std::uint8_t kBaseLateUpdate = 2;
+
     GameObject* object_ = nullptr;
     std::uint64_t id_ = 0;
+    std::uint8_t baseHooks_ = 0;  // kBase* bits of the hooks found not overridden
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -170,7 +176,7 @@ class GameObject : public detail::Lifetime {
     // drawn, not hit by colliders or UI, and are not found by World::Find.
     void SetActive(bool active);
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Destroy() was called on it or an ancestor; it still exists until the end of the frame.
     bool destroyPending() const;
 
@@ -261,6 +267,9 @@ class GameObject : public detail::Lifetime {
     GameObject(World& world, std::string name, std::uint64_t id);
 
     Component* Attach(std::unique_ptr<Component> component);
+    // Brings the cached activeInHierarchy of this object and its subtree up to date with the active
+    // flags and the parent links.
+    void RefreshActiveBelow();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         for (auto* t : GetComponents<T>()) out.push_back(t);
@@ -272,6 +281,7 @@ class GameObject : public detail::Lifetime {
     std::uint64_t id_;
     std::string name_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;  // active_ of this object and every ancestor
     bool destroyPending_ = false;
     bool dead_ = false;        // torn down; only its memory remains until the world frees it
     bool persistent_ = false;  // survives scene loads (root objects only)

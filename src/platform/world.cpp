@@ -94,6 +94,7 @@ void Subtree(GameObject* o, std::vector<GameObject*>& out) {
 }
 
 void RemoveFromRegistry(WorldImpl& w, Component* c) {
+    w.hookListsStale = true;  // the hook lists drop it at the end of the frame
     // The registry is in id order (nulls aside), so a binary search over ids finds the slot.
     auto& v = w.components;
     std::size_t lo = 0, hi = v.size();
@@ -163,6 +164,7 @@ void WorldImpl::TearDown(GameObject* object) {
         auto& siblings = WorldAccess::children(*parent);
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
         WorldAccess::parent(*object) = nullptr;
+        WorldAccess::RefreshActiveBelow(*object);
     }
     for (auto* o : done) {
         auto it = objects.find(o->id());
@@ -245,17 +247,26 @@ void WorldImpl::RunComponentHooks() {
         Guarded("Start", [&] { WorldAccess::Start(*c); });
     }
     unstarted = std::move(keep);
-    // Components added by these hooks wait for the next frame.
-    std::size_t n = components.size();
+    // Components added by Update or LateUpdate wait for the next frame.
+    std::size_t updates = updaters.size();
+    std::size_t lateUpdates = lateUpdaters.size();
+    RunEach(updaters, updates, WorldAccess::kBaseUpdate, "Update",
+            [](Component& c) { WorldAccess::Update(c); });
+    RunEach(lateUpdaters, lateUpdates, WorldAccess::kBaseLateUpdate, "LateUpdate",
+            [](Component& c) { WorldAccess::LateUpdate(c); });
+}
+
+template <class Call>
+void WorldImpl::RunEach(std::vector<Component*>& list, std::size_t n, std::uint8_t baseBit, const char* what,
+                        Call call) {
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components[i];
-        if (c && WorldAccess::started(*c) && c->isActiveAndEnabled())
-            Guarded("Update", [&] { WorldAccess::Update(*c); });
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components[i];
-        if (c && WorldAccess::started(*c) && c->isActiveAndEnabled())
-            Guarded("LateUpdate", [&] { WorldAccess::LateUpdate(*c); });
+        Component* c = list[i];
+        if (!c || !WorldAccess::started(*c) || !c->isActiveAndEnabled()) continue;
+        Guarded(what, [&] { call(*c); });
+        if (WorldAccess::baseHooks(*c) & baseBit) {
+            list[i] = nullptr;
+            hookListsStale = true;
+        }
     }
 }
 
@@ -375,6 +386,13 @@ void WorldImpl::FreeTornDown() {
     // Nothing on the stack can point at what was torn down this frame any more.
     auto isGone = [](Component* c) { return WorldAccess::destroying(*c) && !c->RefToken()->alive; };
     unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), isGone), unstarted.end());
+    if (hookListsStale) {
+        for (auto* list : {&updaters, &lateUpdaters})
+            list->erase(
+                std::remove_if(list->begin(), list->end(), [&](Component* c) { return !c || isGone(c); }),
+                list->end());
+        hookListsStale = false;
+    }
     componentGraveyard.clear();
     objectGraveyard.clear();
     if (deadComponentSlots > 64 && deadComponentSlots * 2 > components.size()) {

@@ -111,6 +111,11 @@ struct WorldImpl {
     std::vector<Component*> components;                            // creation order; null = gone
     std::size_t deadComponentSlots = 0;
     std::vector<Component*> unstarted;
+    // Components that may override Update / LateUpdate, in creation order. One whose base hook ran
+    // leaves its list (null until the end of the frame); torn-down ones leave at the end of the frame.
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    bool hookListsStale = false;
     // Components the engine looks up every frame, by kind, in creation order.
     std::vector<Component*> drawables;  // SpriteRenderer, TextMesh
     std::vector<Component*> cameras;
@@ -198,6 +203,9 @@ struct WorldImpl {
     void RunInput();  // input events, canvas layout, UI pointer events
     void RunFrameStartHooks();
     void RunComponentHooks();  // Start, Update, LateUpdate
+    template <class Call>
+    void RunEach(std::vector<Component*>& list, std::size_t n, std::uint8_t baseBit, const char* what,
+                 Call call);
     void RunDueEvents(double frameTime);
     void Draw();
     void ResumeEach(std::vector<std::uint64_t>& queue);  // empties the queue first
@@ -274,6 +282,10 @@ struct WorldAccess {
     static void OnDisable(Component& c) { c.OnDisable(); }
     static void Start(Component& c) { c.Start(); }
     static void Update(Component& c) { c.Update(); }
+    static std::uint8_t baseHooks(const Component& c) { return c.baseHooks_; }
+    static constexpr std::uint8_t kBaseUpdate = Component::kBaseUpdate;
+    static constexpr std::uint8_t kBaseLateUpdate = Component::kBaseLateUpdate;
+    static void RefreshActiveBelow(GameObject& o) { o.RefreshActiveBelow(); }
     static void LateUpdate(Component& c) { c.LateUpdate(); }
     static void OnDestroy(Component& c) { c.OnDestroy(); }
     static void OnApplicationPause(Component& c, bool p) { c.OnApplicationPause(p); }
