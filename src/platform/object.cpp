@@ -209,7 +209,9 @@ void Component::CancelInvoke() {
 GameObject::GameObject(World& world, std::string name, std::uint64_t id)
     : world_(&world), id_(id), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    ForgetLookups();  // a component destructor that looks things up finds what is left
+}
 
 void GameObject::RefreshActiveBelow() {
     bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
@@ -379,6 +381,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     c->object_ = this;
     c->id_ = impl.nextComponentId++;
     components_.push_back(std::move(component));
+    ForgetLookups();
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
     impl.updaters.push_back(c);

@@ -44,6 +44,10 @@ class Lifetime {
 };
 
 struct WorldAccess;  // the world's private door into objects and components
+
+// One address per type, as the key of the component lookups below.
+template <class T>
+inline constexpr char kTypeKey = 0;
 }  // namespace detail
 
 // Weak reference to a GameObject or a Component (or any class derived from them). Reads as empty
@@ -223,17 +227,19 @@ class GameObject : public detail::Lifetime {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
         return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
     }
+    // The first component that is a T (a base class or an interface counts), in the order they
+    // were added. The answer for each type is kept until a component comes or goes.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        Lookup l = Find<T>();
+        return l.count ? static_cast<T*>(lookupHits_[l.first]) : nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
+        Lookup l = Find<T>();
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        out.reserve(l.count);
+        for (std::uint32_t i = 0; i < l.count; ++i) out.push_back(static_cast<T*>(lookupHits_[l.first + i]));
         return out;
     }
     // On this object or a descendant, depth first in child order. Inactive descendants are skipped
@@ -267,6 +273,31 @@ class GameObject : public detail::Lifetime {
     GameObject(World& world, std::string name, std::uint64_t id);
 
     Component* Attach(std::unique_ptr<Component> component);
+
+    // Components of one type: lookupHits_[first, first + count) hold them as T*.
+    struct Lookup {
+        const void* type;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    template <class T>
+    Lookup Find() const {
+        const void* key = &detail::kTypeKey<std::remove_cv_t<T>>;
+        for (const Lookup& l : lookups_)
+            if (l.type == key) return l;
+        Lookup l{key, static_cast<std::uint32_t>(lookupHits_.size()), 0};
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                lookupHits_.push_back(static_cast<void*>(t));
+                ++l.count;
+            }
+        lookups_.push_back(l);
+        return l;
+    }
+    void ForgetLookups() const {
+        lookups_.clear();
+        lookupHits_.clear();
+    }
     // Brings the cached activeInHierarchy of this object and its subtree up to date with the active
     // flags and the parent links.
     void RefreshActiveBelow();
@@ -290,6 +321,8 @@ class GameObject : public detail::Lifetime {
     Vec3 localRotation_{};
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    mutable std::vector<Lookup> lookups_;
+    mutable std::vector<void*> lookupHits_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

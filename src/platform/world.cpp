@@ -190,6 +190,7 @@ void WorldImpl::TearDown(Component* component) {
     if (it != comps.end()) {
         componentGraveyard.push_back(std::move(*it));
         comps.erase(it);
+        WorldAccess::ForgetLookups(*o);
     }
 }
 

@@ -265,6 +265,7 @@ struct WorldAccess {
     static GameObject*& parent(GameObject& o) { return o.parent_; }
     static std::vector<GameObject*>& children(GameObject& o) { return o.children_; }
     static std::vector<std::unique_ptr<Component>>& components(GameObject& o) { return o.components_; }
+    static void ForgetLookups(GameObject& o) { o.ForgetLookups(); }
     static void MarkDead(GameObject& o) { o.MarkDead(); }
     static GameObject* NewObject(World& w, std::string name, std::uint64_t id) {
         return new GameObject(w, std::move(name), id);

@@ -368,5 +368,42 @@ TEST_F(ObjectTest, ActiveInHierarchyFollowsFlagsAndParentsThroughRandomChanges) 
     }
 }
 
+// Lookups are kept per type: they must see a base class or an interface, keep the order components
+// were added in, and notice every add and removal.
+TEST_F(ObjectTest, ComponentLookupsSeeBasesAndInterfacesAndFollowAddsAndRemovals) {
+    struct Closable {
+        virtual ~Closable() = default;
+        virtual int Close() = 0;
+    };
+    struct Panel : Component {};
+    struct Dialog : Panel, Closable {  // the interface lies at an offset from the component
+        int n = 0;
+        int Close() override { return n; }
+    };
+    struct Plain : Component {};
+    GameObject* o = world.CreateObject("O");
+    EXPECT_EQ(o->GetComponent<Closable>(), nullptr);
+    auto* plain = o->AddComponent<Plain>();
+    auto* d1 = o->AddComponent<Dialog>();
+    auto* d2 = o->AddComponent<Dialog>();
+    d1->n = 1;
+    d2->n = 2;
+    ASSERT_NE(o->GetComponent<Closable>(), nullptr) << "an add must undo a cached miss";
+    EXPECT_EQ(o->GetComponent<Closable>()->Close(), 1);
+    EXPECT_EQ(o->GetComponent<Panel>(), d1);
+    EXPECT_EQ(o->GetComponent<Component>(), plain);
+    EXPECT_EQ(o->GetComponents<Closable>(), (std::vector<Closable*>{d1, d2}));
+    EXPECT_EQ(plain->GetComponent<Dialog>(), d1);
+    DestroyImmediate(d1);
+    EXPECT_EQ(o->GetComponent<Closable>(), static_cast<Closable*>(d2));
+    EXPECT_EQ(o->GetComponents<Component>(), (std::vector<Component*>{plain, d2}));
+    Destroy(d2);
+    EXPECT_EQ(o->GetComponent<Panel>(), d2) << "found until the end of the frame";
+    backend.Step(0.01f);
+    EXPECT_EQ(o->GetComponent<Panel>(), nullptr);
+    EXPECT_EQ(o->GetComponents<Closable>().size(), 0u);
+    EXPECT_EQ(o->GetComponent<Plain>(), plain);
+}
+
 }  // namespace
 }  // namespace crumble
