@@ -65,6 +65,13 @@ Vec3 InverseOf(const WorldTransform& w, Vec3 point) {
     return {SafeDiv(d.x, w.scale.x), SafeDiv(d.y, w.scale.y), SafeDiv(d.z, w.scale.z)};
 }
 
+bool HasRectBelow(const GameObject* o) {
+    if (o->GetComponent<RectTransform>()) return true;
+    for (auto* c : o->children())
+        if (HasRectBelow(c)) return true;
+    return false;
+}
+
 void CollectSubtree(GameObject* o, std::vector<GameObject*>& out, bool onlyActiveChildren) {
     out.push_back(o);
     for (auto* c : o->children())
@@ -80,9 +87,11 @@ void WorldImpl::Register(Component* c) {
     if (dynamic_cast<Camera*>(c)) cameras.push_back(c);
     if (dynamic_cast<Canvas*>(c)) canvases.push_back(c);
     if (dynamic_cast<Collider2D*>(c)) colliders.push_back(c);
+    if (dynamic_cast<Canvas*>(c) || dynamic_cast<RectTransform*>(c)) ++layout.version;
 }
 
 void WorldImpl::Unregister(Component* c) {
+    if (dynamic_cast<Canvas*>(c) || dynamic_cast<RectTransform*>(c)) ++layout.version;
     for (auto* list : {&drawables, &cameras, &canvases, &colliders}) {
         auto it = std::find(list->begin(), list->end(), c);
         if (it != list->end()) list->erase(it);
@@ -200,12 +209,15 @@ void Component::CancelInvoke() {
 GameObject::GameObject(World& world, std::string name, std::uint64_t id)
     : world_(&world), id_(id), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    ForgetLookups();  // a component destructor that looks things up finds what is left
+}
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+void GameObject::RefreshActiveBelow() {
+    bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree's values follow from this one
+    activeInHierarchy_ = now;
+    for (auto* c : children_) c->RefreshActiveBelow();
 }
 
 bool GameObject::destroyPending() const {
@@ -216,9 +228,10 @@ bool GameObject::destroyPending() const {
 
 void GameObject::SetActive(bool active) {
     if (active_ == active) return;
-    bool before = activeInHierarchy();
+    bool before = activeInHierarchy_;
     active_ = active;
-    bool after = activeInHierarchy();
+    RefreshActiveBelow();
+    bool after = activeInHierarchy_;
     if (before != after && !dead_) detail::NotifyActivation(*this, after);
 }
 
@@ -245,6 +258,11 @@ void GameObject::SetRotation(Vec3 worldEuler) {
 Vec3 GameObject::TransformPoint(Vec3 local) const {
     WorldTransform w = WorldOf(this);
     return w.position + RotateZ(Vec3::Scale(w.scale, local), w.rotation.z);
+}
+
+void GameObject::TransformPoints(std::span<Vec3> points) const {
+    WorldTransform w = WorldOf(this);
+    for (Vec3& p : points) p = w.position + RotateZ(Vec3::Scale(w.scale, p), w.rotation.z);
 }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
@@ -277,6 +295,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    RefreshActiveBelow();
+    if (HasRectBelow(this)) ++world_->impl().layout.version;
     if (worldPositionStays) {
         if (parent_) {
             WorldTransform p = WorldOf(parent_);
@@ -361,8 +381,11 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     c->object_ = this;
     c->id_ = impl.nextComponentId++;
     components_.push_back(std::move(component));
+    ForgetLookups();
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
+    impl.updaters.push_back(c);
+    impl.lateUpdaters.push_back(c);
     impl.Register(c);
     if (dead_) {
         impl.TearDown(c);

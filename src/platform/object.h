@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,6 +44,10 @@ class Lifetime {
 };
 
 struct WorldAccess;  // the world's private door into objects and components
+
+// One address per type, as the key of the component lookups below.
+template <class T>
+inline constexpr char kTypeKey = 0;
 }  // namespace detail
 
 // Weak reference to a GameObject or a Component (or any class derived from them). Reads as empty
@@ -134,8 +139,10 @@ class Component : public detail::Lifetime {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions note that they ran, and the world stops calling them: only components that
+    // override Update or LateUpdate cost anything per frame.
+    virtual void Update() { baseHooks_ |= kBaseUpdate; }
+    virtual void LateUpdate() { baseHooks_ |= kBaseLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -146,8 +153,12 @@ class Component : public detail::Lifetime {
     friend class World;
     friend struct detail::WorldAccess;
 
+    static constexpr std::uint8_t kBaseUpdate = 1;
+    static constexpr std::uint8_t kBaseLateUpdate = 2;
+
     GameObject* object_ = nullptr;
     std::uint64_t id_ = 0;
+    std::uint8_t baseHooks_ = 0;  // kBase* bits of the hooks found not overridden
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -169,7 +180,7 @@ class GameObject : public detail::Lifetime {
     // drawn, not hit by colliders or UI, and are not found by World::Find.
     void SetActive(bool active);
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Destroy() was called on it or an ancestor; it still exists until the end of the frame.
     bool destroyPending() const;
 
@@ -189,6 +200,8 @@ class GameObject : public detail::Lifetime {
     void SetRotation(Vec3 worldEuler);
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     Vec3 TransformPoint(Vec3 local) const;
+    // TransformPoint on each point in place, with one walk up the hierarchy for all of them.
+    void TransformPoints(std::span<Vec3> points) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     // Hierarchy.
@@ -214,17 +227,19 @@ class GameObject : public detail::Lifetime {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
         return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
     }
+    // The first component that is a T (a base class or an interface counts), in the order they
+    // were added. The answer for each type is kept until a component comes or goes.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        Lookup l = Find<T>();
+        return l.count ? static_cast<T*>(lookupHits_[l.first]) : nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
+        Lookup l = Find<T>();
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        out.reserve(l.count);
+        for (std::uint32_t i = 0; i < l.count; ++i) out.push_back(static_cast<T*>(lookupHits_[l.first + i]));
         return out;
     }
     // On this object or a descendant, depth first in child order. Inactive descendants are skipped
@@ -258,6 +273,34 @@ class GameObject : public detail::Lifetime {
     GameObject(World& world, std::string name, std::uint64_t id);
 
     Component* Attach(std::unique_ptr<Component> component);
+
+    // Components of one type: lookupHits_[first, first + count) hold them as T*.
+    struct Lookup {
+        const void* type;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    template <class T>
+    Lookup Find() const {
+        const void* key = &detail::kTypeKey<std::remove_cv_t<T>>;
+        for (const Lookup& l : lookups_)
+            if (l.type == key) return l;
+        Lookup l{key, static_cast<std::uint32_t>(lookupHits_.size()), 0};
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                lookupHits_.push_back(static_cast<void*>(t));
+                ++l.count;
+            }
+        lookups_.push_back(l);
+        return l;
+    }
+    void ForgetLookups() const {
+        lookups_.clear();
+        lookupHits_.clear();
+    }
+    // Brings the cached activeInHierarchy of this object and its subtree up to date with the active
+    // flags and the parent links.
+    void RefreshActiveBelow();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         for (auto* t : GetComponents<T>()) out.push_back(t);
@@ -269,6 +312,7 @@ class GameObject : public detail::Lifetime {
     std::uint64_t id_;
     std::string name_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;  // active_ of this object and every ancestor
     bool destroyPending_ = false;
     bool dead_ = false;        // torn down; only its memory remains until the world frees it
     bool persistent_ = false;  // survives scene loads (root objects only)
@@ -277,6 +321,8 @@ class GameObject : public detail::Lifetime {
     Vec3 localRotation_{};
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    mutable std::vector<Lookup> lookups_;
+    mutable std::vector<void*> lookupHits_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

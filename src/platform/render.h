@@ -131,6 +131,10 @@ class Renderer {
     virtual void EndFrame() = 0;
     // Saves the last finished frame; false on failure.
     virtual bool SaveScreenshot(const std::string& path) = 0;
+    // False for a renderer that shows no picture of its own (headless): the world then builds no
+    // list per frame (Begin and EndFrame still mark each frame), and whoever wants the picture asks
+    // World::lastDrawList().
+    virtual bool drawsEveryFrame() const { return true; }
     // Makes a downloaded picture (encoded bytes) available to UIRawImage under `key`.
     virtual bool LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) {
         (void)key;

@@ -161,12 +161,12 @@ void RectTransform::Remember() {
     lastAnchored_ = anchoredPosition();
 }
 
-std::vector<Vec3> RectTransform::GetWorldCorners() const {
+std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
     Rect r = rect();
-    GameObject* o = gameObject();
-    return {o->TransformPoint({r.x, r.y, 0.0f}), o->TransformPoint({r.x, r.y + r.height, 0.0f}),
-            o->TransformPoint({r.x + r.width, r.y + r.height, 0.0f}),
-            o->TransformPoint({r.x + r.width, r.y, 0.0f})};
+    std::array<Vec3, 4> corners{Vec3{r.x, r.y, 0.0f}, Vec3{r.x, r.y + r.height, 0.0f},
+                                Vec3{r.x + r.width, r.y + r.height, 0.0f}, Vec3{r.x + r.width, r.y, 0.0f}};
+    gameObject()->TransformPoints(corners);
+    return corners;
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
@@ -186,6 +186,21 @@ void RectTransform::KeepAnchoring() {
     if (gameObject()->parent() == lastParent_ && !(ps.x == lastParentSize_.x && ps.y == lastParentSize_.y))
         SetAnchoredPosition(lastAnchored_);
     Remember();
+}
+
+bool RectTransform::ChangedSinceLayout() const {
+    // Written so that a NaN counts as a change, as it does for KeepAnchoring.
+    auto same = [](Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; };
+    return !(same(anchorMin, seenAnchorMin_) && same(anchorMax, seenAnchorMax_) && same(pivot, seenPivot_) &&
+             same(sizeDelta, seenSizeDelta_));
+}
+
+void RectTransform::NoteLayout() {
+    seenAnchorMin_ = anchorMin;
+    seenAnchorMax_ = anchorMax;
+    seenPivot_ = pivot;
+    seenSizeDelta_ = sizeDelta;
+    seenReference_ = AnchorReference();
 }
 
 // ---- widgets ----
@@ -299,11 +314,13 @@ void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, flo
     for (Canvas* canvas : RootCanvases(world)) Walk(canvas->gameObject(), 1.0f, true, fn);
 }
 
-std::vector<Vec3> GraphicCorners(const Graphic& g) {
+std::array<Vec3, 4> GraphicCorners(const Graphic& g) {
     GameObject* o = g.gameObject();
     if (auto* rt = o->GetComponent<RectTransform>()) return rt->GetWorldCorners();
-    return {o->TransformPoint({-50.0f, -50.0f, 0.0f}), o->TransformPoint({-50.0f, 50.0f, 0.0f}),
-            o->TransformPoint({50.0f, 50.0f, 0.0f}), o->TransformPoint({50.0f, -50.0f, 0.0f})};
+    std::array<Vec3, 4> corners{Vec3{-50.0f, -50.0f, 0.0f}, Vec3{-50.0f, 50.0f, 0.0f},
+                                Vec3{50.0f, 50.0f, 0.0f}, Vec3{50.0f, -50.0f, 0.0f}};
+    o->TransformPoints(corners);
+    return corners;
 }
 
 namespace {
@@ -311,12 +328,45 @@ void KeepAnchors(GameObject* o) {
     if (auto* rt = o->GetComponent<RectTransform>()) rt->KeepAnchoring();
     for (auto* c : o->children()) KeepAnchors(c);
 }
+
+void CollectRects(const GameObject* o, std::vector<RectTransform*>& out) {
+    if (auto* rt = o->GetComponent<RectTransform>()) out.push_back(rt);
+    for (auto* c : o->children()) CollectRects(c, out);
+}
+
+void Replan(WorldImpl::LayoutPlan& plan) {
+    plan.canvases = plan.current;
+    plan.rects.clear();
+    plan.watched.clear();
+    for (Canvas* canvas : plan.canvases) {
+        CollectRects(canvas->gameObject(), plan.rects);
+        for (const GameObject* p = canvas->gameObject()->parent(); p; p = p->parent())
+            if (auto* rt = p->GetComponent<RectTransform>()) plan.watched.push_back(rt);
+    }
+    plan.plannedFor = plan.version;
+}
 }  // namespace
 
 void LayoutCanvases(World& world) {
-    for (Canvas* canvas : RootCanvases(world)) {
-        canvas->Layout();
-        KeepAnchors(canvas->gameObject());
+    auto& plan = world.impl().layout;
+    plan.current = RootCanvases(world);
+    // Placing a canvas is cheap and undoes anything that moved it; the walk below is not.
+    for (Canvas* canvas : plan.current) canvas->Layout();
+    bool full = plan.plannedFor != plan.version || plan.current != plan.canvases;
+    if (full) Replan(plan);
+    for (std::size_t i = 0; !full && i < plan.rects.size(); ++i) full = plan.rects[i]->ChangedSinceLayout();
+    for (std::size_t i = 0; !full && i < plan.watched.size(); ++i)
+        full = plan.watched[i]->ChangedSinceLayout();
+    if (full) {
+        for (Canvas* canvas : plan.canvases) KeepAnchors(canvas->gameObject());
+        for (auto* rt : plan.rects) rt->NoteLayout();
+        for (auto* rt : plan.watched) rt->NoteLayout();
+        return;
+    }
+    // No size or reference moved, so anchoring would only note where each rect sits now.
+    for (auto* rt : plan.rects) {
+        Vec2 lp = rt->gameObject()->localPosition().xy();
+        rt->lastAnchored_ = lp - rt->seenReference_;
     }
 }
 

@@ -4,6 +4,7 @@
 // screen pixels (origin bottom-left, y up), so UI objects can be tweened and placed like any other
 // object. RectTransform gives an object a layout rectangle inside its parent's.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "platform/render.h"
 
 namespace crumble {
+
+namespace detail {
+void LayoutCanvases(World& world);
+}
 
 struct Rect {
     float x = 0.0f;  // left
@@ -69,25 +74,33 @@ class RectTransform : public Component {
     Rect rect() const;
     // The four corners in world space (screen pixels under a canvas): bottom-left, top-left,
     // top-right, bottom-right.
-    std::vector<Vec3> GetWorldCorners() const;
+    std::array<Vec3, 4> GetWorldCorners() const;
     bool ContainsScreenPoint(Vec2 screen) const;
     // Stretch to fill the parent.
     void StretchToParent();
 
     // Keeps anchoredPosition when the parent's size changed since it was last seen (the world calls
-    // it every frame). A new parent is taken as it is.
+    // it when the screen, a rect's fields or the rects' hierarchy changed). A new parent is taken as
+    // it is.
     void KeepAnchoring();
 
   protected:
     void Awake() override { Remember(); }
 
   private:
+    friend void detail::LayoutCanvases(World& world);
     Vec2 ParentSize() const;
     Vec2 AnchorReference() const;
     void Remember();
+    // The layout fields as the last full layout saw them, and the anchor reference it found: while
+    // neither they nor the hierarchy change, sizes and references stay as they were.
+    bool ChangedSinceLayout() const;
+    void NoteLayout();
     const GameObject* lastParent_ = nullptr;
     Vec2 lastParentSize_{};
     Vec2 lastAnchored_{};
+    Vec2 seenAnchorMin_{}, seenAnchorMax_{}, seenPivot_{}, seenSizeDelta_{};
+    Vec2 seenReference_{};
 };
 
 // Base of the UI pieces that draw and can be hit by the pointer.

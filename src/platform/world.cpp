@@ -94,6 +94,7 @@ void Subtree(GameObject* o, std::vector<GameObject*>& out) {
 }
 
 void RemoveFromRegistry(WorldImpl& w, Component* c) {
+    w.hookListsStale = true;  // the hook lists drop it at the end of the frame
     // The registry is in id order (nulls aside), so a binary search over ids finds the slot.
     auto& v = w.components;
     std::size_t lo = 0, hi = v.size();
@@ -163,6 +164,7 @@ void WorldImpl::TearDown(GameObject* object) {
         auto& siblings = WorldAccess::children(*parent);
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
         WorldAccess::parent(*object) = nullptr;
+        WorldAccess::RefreshActiveBelow(*object);
     }
     for (auto* o : done) {
         auto it = objects.find(o->id());
@@ -188,6 +190,7 @@ void WorldImpl::TearDown(Component* component) {
     if (it != comps.end()) {
         componentGraveyard.push_back(std::move(*it));
         comps.erase(it);
+        WorldAccess::ForgetLookups(*o);
     }
 }
 
@@ -204,6 +207,200 @@ void WorldImpl::ProcessPendingDestruction() {
         for (auto* o : objs)
             if (!WorldAccess::dead(*o)) TearDown(o);
     }
+}
+
+// ---- WorldImpl: frame phases ----
+
+std::vector<std::uint64_t> WorldImpl::AdvanceTime(double dt) {
+    clock.frameCount++;
+    clock.unscaledDeltaTime = static_cast<float>(dt);
+    double scaled = dt * static_cast<double>(clock.timeScale);
+    clock.deltaTime = static_cast<float>(scaled);
+    clock.unscaledTime += dt;
+    clock.time += scaled;
+    std::vector<std::uint64_t> waiters = std::move(nextFrameTasks);
+    nextFrameTasks.clear();
+    return waiters;
+}
+
+void WorldImpl::RunInput() {
+    input.BeginFrame();
+    LayoutCanvases(self);
+    DispatchPointer(self);
+}
+
+void WorldImpl::RunFrameStartHooks() {
+    std::vector<std::function<void()>> hooks;
+    for (auto& [id, hook] : frameHooks) hooks.push_back(hook);
+    for (auto& hook : hooks) Guarded("frame hook", hook);
+}
+
+void WorldImpl::RunComponentHooks() {
+    std::vector<Component*> keep;
+    for (std::size_t i = 0; i < unstarted.size(); ++i) {
+        Component* c = unstarted[i];
+        if (WorldAccess::destroying(*c) || WorldAccess::started(*c)) continue;
+        if (!c->isActiveAndEnabled()) {
+            keep.push_back(c);
+            continue;
+        }
+        WorldAccess::started(*c) = true;
+        Guarded("Start", [&] { WorldAccess::Start(*c); });
+    }
+    unstarted = std::move(keep);
+    // Components added by Update or LateUpdate wait for the next frame.
+    std::size_t updates = updaters.size();
+    std::size_t lateUpdates = lateUpdaters.size();
+    RunEach(updaters, updates, WorldAccess::kBaseUpdate, "Update",
+            [](Component& c) { WorldAccess::Update(c); });
+    RunEach(lateUpdaters, lateUpdates, WorldAccess::kBaseLateUpdate, "LateUpdate",
+            [](Component& c) { WorldAccess::LateUpdate(c); });
+}
+
+template <class Call>
+void WorldImpl::RunEach(std::vector<Component*>& list, std::size_t n, std::uint8_t baseBit, const char* what,
+                        Call call) {
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !WorldAccess::started(*c) || !c->isActiveAndEnabled()) continue;
+        Guarded(what, [&] { call(*c); });
+        if (WorldAccess::baseHooks(*c) & baseBit) {
+            list[i] = nullptr;
+            hookListsStale = true;
+        }
+    }
+}
+
+bool WorldImpl::VisitEvent(const Event& ev, bool handle) {
+    switch (ev.kind) {
+        case EventKind::ResumeTask: {
+            auto it = tasks.find(ev.target);
+            if (it == tasks.end() || it->second->cancelled) return false;
+            if (handle) ResumeTask(ev.target);
+            return true;
+        }
+        case EventKind::FixedStep: {
+            if (fixedTasks.empty()) {
+                fixedStepScheduled = false;  // the next fixed-step wait schedules a fresh one
+                return false;
+            }
+            if (handle) {
+                fixedStepScheduled = false;
+                ResumeEach(fixedTasks);
+            }
+            return true;
+        }
+        case EventKind::TweenStart:
+        case EventKind::TweenEnd: {
+            auto it = tweenById.find(ev.target);
+            if (it == tweenById.end() || it->second->dead) return false;
+            if (!handle) return true;
+            if (ev.kind == EventKind::TweenStart)
+                StartTween(*it->second, ev.time);
+            else
+                EndTween(*it->second);
+            return true;
+        }
+        case EventKind::Invoke: {
+            auto it = invokes.find(ev.target);
+            if (it == invokes.end()) return false;
+            if (!handle) return true;
+            InvokeEntry entry = std::move(it->second);
+            invokes.erase(it);
+            if (entry.life && entry.life->alive) Guarded("Invoke", entry.fn);
+            return true;
+        }
+        case EventKind::DestroyRequest: {
+            auto it = destroyRequests.find(ev.target);
+            if (it == destroyRequests.end()) return false;
+            if (!handle) return true;
+            DestroyRequest req = std::move(it->second);
+            destroyRequests.erase(it);
+            if (!req.life || !req.life->alive) return true;
+            if (req.object)
+                MarkPending(req.object);
+            else if (req.component)
+                MarkPending(req.component);
+            return true;
+        }
+    }
+    return false;
+}
+
+void WorldImpl::RunDueEvents(double frameTime) {
+    while (!realtimeWaits.empty() && realtimeWaits.top().time <= clock.unscaledTime + kDeadlineSlack) {
+        auto id = realtimeWaits.top().task;
+        realtimeWaits.pop();
+        ResumeTask(id);
+    }
+    std::size_t handled = 0;
+    while (!events.empty() && events.top().time <= frameTime + kDeadlineSlack) {
+        if (++handled > kMaxEventsPerFrame) {
+            Log("frame stopped after too many events at one time; the rest wait for the next frame");
+            break;
+        }
+        Event ev = events.top();
+        events.pop();
+        // The event's own moment; events come sorted, so this only moves forward within the phase.
+        clock.time = ev.time;
+        ApplyTweens(clock.time);
+        VisitEvent(ev, true);
+    }
+    clock.time = std::max(frameTime, clock.time);
+    ApplyTweens(clock.time);
+}
+
+void WorldImpl::Draw() {
+    if (!renderer) return;
+    LayoutCanvases(self);
+    FrameInfo info;
+    info.width = app.screenWidth;
+    info.height = app.screenHeight;
+    if (Camera* cam = Camera::main()) info.clearColor = cam->backgroundColor;
+    if (!renderer->drawsEveryFrame()) {
+        // Nobody looks at this frame unless they ask; building the list is most of a frame's cost.
+        lastDrawCurrent = false;
+        Guarded("draw", [&] {
+            renderer->BeginFrame(info);
+            renderer->EndFrame();
+        });
+        return;
+    }
+    DrawList list = CollectDrawList(self);
+    Guarded("draw", [&] {
+        renderer->BeginFrame(info);
+        renderer->Draw(list);
+        renderer->EndFrame();
+    });
+    lastDraw = std::move(list);
+    lastDrawCurrent = true;
+}
+
+void WorldImpl::ResumeEach(std::vector<std::uint64_t>& queue) {
+    // Routines resumed here that wait again join a fresh queue.
+    auto ids = std::move(queue);
+    queue.clear();
+    for (auto id : ids) ResumeTask(id);
+}
+
+void WorldImpl::FreeTornDown() {
+    // Nothing on the stack can point at what was torn down this frame any more.
+    auto isGone = [](Component* c) { return WorldAccess::destroying(*c) && !c->RefToken()->alive; };
+    unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), isGone), unstarted.end());
+    if (hookListsStale) {
+        for (auto* list : {&updaters, &lateUpdaters})
+            list->erase(
+                std::remove_if(list->begin(), list->end(), [&](Component* c) { return !c || isGone(c); }),
+                list->end());
+        hookListsStale = false;
+    }
+    componentGraveyard.clear();
+    objectGraveyard.clear();
+    if (deadComponentSlots > 64 && deadComponentSlots * 2 > components.size()) {
+        components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+        deadComponentSlots = 0;
+    }
+    CompactTweens();
 }
 
 }  // namespace detail
@@ -308,7 +505,6 @@ void World::Tick(float dt) {
 }
 
 void World::TickSeconds(double dt) {
-    using detail::EventKind;
     auto& w = *impl_;
     if (w.inTick) {
         Log("World::Tick called from inside a frame; ignored");
@@ -317,196 +513,29 @@ void World::TickSeconds(double dt) {
     if (!(dt >= 0.0)) dt = 0.0;
     Scope scope(*this);
     w.inTick = true;
-
-    // 1. Time.
-    auto& clock = w.clock;
-    clock.frameCount++;
-    clock.unscaledDeltaTime = static_cast<float>(dt);
-    double scaled = dt * static_cast<double>(clock.timeScale);
-    clock.deltaTime = static_cast<float>(scaled);
-    clock.unscaledTime += dt;
-    clock.time += scaled;
-    const double frameTime = clock.time;
-    // Routines that asked for "the next frame" before this one started; later requests wait for
-    // the frame after.
-    std::vector<std::uint64_t> frameWaiters = std::move(w.nextFrameTasks);
-    w.nextFrameTasks.clear();
-
-    // 2. Input, layout and UI pointer events.
-    w.input.BeginFrame();
-    detail::LayoutCanvases(*this);
-    detail::DispatchPointer(*this);
-
-    // 3. Frame-start hooks (network results).
-    {
-        std::vector<std::function<void()>> hooks;
-        for (auto& [id, hook] : w.frameHooks) hooks.push_back(hook);
-        for (auto& hook : hooks) detail::Guarded("frame hook", hook);
-    }
-
-    // 4. Start, Update, LateUpdate.
-    {
-        std::vector<Component*> keep;
-        for (std::size_t i = 0; i < w.unstarted.size(); ++i) {
-            Component* c = w.unstarted[i];
-            if (WorldAccess::destroying(*c) || WorldAccess::started(*c)) continue;
-            if (!c->isActiveAndEnabled()) {
-                keep.push_back(c);
-                continue;
-            }
-            WorldAccess::started(*c) = true;
-            detail::Guarded("Start", [&] { WorldAccess::Start(*c); });
-        }
-        w.unstarted = std::move(keep);
-        std::size_t n = w.components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = w.components[i];
-            if (c && WorldAccess::started(*c) && c->isActiveAndEnabled())
-                detail::Guarded("Update", [&] { WorldAccess::Update(*c); });
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = w.components[i];
-            if (c && WorldAccess::started(*c) && c->isActiveAndEnabled())
-                detail::Guarded("LateUpdate", [&] { WorldAccess::LateUpdate(*c); });
-        }
-    }
-
-    // 5. Due events in deadline order.
-    while (!w.realtimeWaits.empty() && w.realtimeWaits.top().time <= clock.unscaledTime + kDeadlineSlack) {
-        auto id = w.realtimeWaits.top().task;
-        w.realtimeWaits.pop();
-        w.ResumeTask(id);
-    }
-    std::size_t handled = 0;
-    while (!w.events.empty() && w.events.top().time <= frameTime + kDeadlineSlack) {
-        if (++handled > kMaxEventsPerFrame) {
-            Log("frame stopped after too many events at one time; the rest wait for the next frame");
-            break;
-        }
-        detail::Event ev = w.events.top();
-        w.events.pop();
-        // The event's own moment; events come sorted, so this only moves forward within the phase.
-        clock.time = ev.time;
-        w.ApplyTweens(clock.time);
-        switch (ev.kind) {
-            case EventKind::ResumeTask:
-                w.ResumeTask(ev.target);
-                break;
-            case EventKind::FixedStep: {
-                w.fixedStepScheduled = false;
-                auto ids = std::move(w.fixedTasks);
-                w.fixedTasks.clear();
-                for (auto id : ids) w.ResumeTask(id);
-                break;
-            }
-            case EventKind::TweenStart: {
-                auto it = w.tweenById.find(ev.target);
-                if (it != w.tweenById.end() && !it->second->dead) w.StartTween(*it->second, ev.time);
-                break;
-            }
-            case EventKind::TweenEnd: {
-                auto it = w.tweenById.find(ev.target);
-                if (it != w.tweenById.end() && !it->second->dead) w.EndTween(*it->second);
-                break;
-            }
-            case EventKind::Invoke: {
-                auto it = w.invokes.find(ev.target);
-                if (it == w.invokes.end()) break;
-                detail::InvokeEntry entry = std::move(it->second);
-                w.invokes.erase(it);
-                if (entry.life && entry.life->alive) detail::Guarded("Invoke", entry.fn);
-                break;
-            }
-            case EventKind::DestroyRequest: {
-                auto it = w.destroyRequests.find(ev.target);
-                if (it == w.destroyRequests.end()) break;
-                detail::DestroyRequest req = std::move(it->second);
-                w.destroyRequests.erase(it);
-                if (!req.life || !req.life->alive) break;
-                if (req.object)
-                    w.MarkPending(req.object);
-                else if (req.component)
-                    w.MarkPending(req.component);
-                break;
-            }
-        }
-    }
-    clock.time = std::max(frameTime, clock.time);
-    w.ApplyTweens(clock.time);
+    // The phases as world.h numbers them. The routines that asked for "the next frame" before this
+    // one started run after the due events; later requests wait for the frame after.
+    std::vector<std::uint64_t> frameWaiters = w.AdvanceTime(dt);  // 1
+    const double frameTime = w.clock.time;
+    w.RunInput();               // 2
+    w.RunFrameStartHooks();     // 3
+    w.RunComponentHooks();      // 4
+    w.RunDueEvents(frameTime);  // 5
     for (auto id : frameWaiters) w.ResumeTask(id);
-
-    // 6. Drawing.
-    if (w.renderer) {
-        detail::LayoutCanvases(*this);
-        DrawList list = CollectDrawList(*this);
-        FrameInfo info;
-        info.width = w.app.screenWidth;
-        info.height = w.app.screenHeight;
-        if (Camera* cam = Camera::main()) info.clearColor = cam->backgroundColor;
-        detail::Guarded("draw", [&] {
-            w.renderer->BeginFrame(info);
-            w.renderer->Draw(list);
-            w.renderer->EndFrame();
-        });
-        w.lastDraw = std::move(list);
-    }
-
-    // 7. End of frame.
-    {
-        auto ids = std::move(w.endOfFrameTasks);
-        w.endOfFrameTasks.clear();
-        for (auto id : ids) w.ResumeTask(id);
-    }
-
-    // 8. Pending destruction, 9. scene loads.
+    w.Draw();                         // 6
+    w.ResumeEach(w.endOfFrameTasks);  // 7
+    w.ProcessPendingDestruction();    // 8
+    w.ProcessSceneLoads();            // 9
     w.ProcessPendingDestruction();
-    w.ProcessSceneLoads();
-    w.ProcessPendingDestruction();
-
-    // Free what was torn down this frame; nothing on the stack can point at it any more.
-    auto isGone = [](Component* c) { return WorldAccess::destroying(*c) && !c->RefToken()->alive; };
-    w.unstarted.erase(std::remove_if(w.unstarted.begin(), w.unstarted.end(), isGone), w.unstarted.end());
-    w.componentGraveyard.clear();
-    w.objectGraveyard.clear();
-    if (w.deadComponentSlots > 64 && w.deadComponentSlots * 2 > w.components.size()) {
-        w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr),
-                           w.components.end());
-        w.deadComponentSlots = 0;
-    }
-    w.CompactTweens();
+    w.FreeTornDown();
     w.inTick = false;
 }
 
 double World::NextDeadline() const {
-    using detail::EventKind;
     auto& w = *impl_;
     while (!w.events.empty()) {
         const auto& ev = w.events.top();
-        bool stale = false;
-        switch (ev.kind) {
-            case EventKind::ResumeTask: {
-                auto it = w.tasks.find(ev.target);
-                stale = it == w.tasks.end() || it->second->cancelled;
-                break;
-            }
-            case EventKind::FixedStep:
-                stale = w.fixedTasks.empty();
-                break;
-            case EventKind::TweenStart:
-            case EventKind::TweenEnd: {
-                auto it = w.tweenById.find(ev.target);
-                stale = it == w.tweenById.end() || it->second->dead;
-                break;
-            }
-            case EventKind::Invoke:
-                stale = !w.invokes.count(ev.target);
-                break;
-            case EventKind::DestroyRequest:
-                stale = !w.destroyRequests.count(ev.target);
-                break;
-        }
-        if (!stale) return ev.time;
-        if (ev.kind == EventKind::FixedStep) w.fixedStepScheduled = false;
+        if (w.VisitEvent(ev, false)) return ev.time;
         w.events.pop();
     }
     return std::numeric_limits<double>::infinity();
@@ -580,7 +609,12 @@ void World::SetAudio(AudioDevice* audio) {
     impl_->audio = audio;
 }
 const DrawList& World::lastDrawList() const {
-    return impl_->lastDraw;
+    auto& w = *impl_;
+    if (!w.lastDrawCurrent && w.renderer && !w.renderer->drawsEveryFrame()) {
+        w.lastDraw = CollectDrawList(*this);
+        w.lastDrawCurrent = true;
+    }
+    return w.lastDraw;
 }
 
 void World::SetSortingLayers(std::vector<std::string> names) {

@@ -124,7 +124,9 @@ class World {
     void SetRenderer(Renderer* renderer);
     AudioDevice* audio() const;
     void SetAudio(AudioDevice* audio);
-    const DrawList& lastDrawList() const;  // what the last frame drew
+    // What the last frame drew. For a renderer that does not draw every frame it is collected on
+    // the first call after a frame, from the world as it stands then, and kept until the next frame.
+    const DrawList& lastDrawList() const;
 
     // Sorting layer names in drawing order (first = lowest). The default table is {"Default"}.
     void SetSortingLayers(std::vector<std::string> names);

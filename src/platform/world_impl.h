@@ -2,6 +2,7 @@
 
 // Engine-internal state of a World. Not for game code.
 
+#include <array>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -19,8 +20,10 @@
 #include "platform/world.h"
 
 namespace crumble {
+class Canvas;
 class Graphic;
-}
+class RectTransform;
+}  // namespace crumble
 
 namespace crumble::detail {
 
@@ -93,6 +96,7 @@ struct WorldImpl {
     Renderer* renderer = nullptr;
     AudioDevice* audio = nullptr;
     DrawList lastDraw;
+    bool lastDrawCurrent = false;  // lastDraw shows the last frame (false: collect when asked)
     std::vector<std::string> sortingLayers{"Default"};
 
     std::uint64_t nextObjectId = 1;
@@ -107,6 +111,11 @@ struct WorldImpl {
     std::vector<Component*> components;                            // creation order; null = gone
     std::size_t deadComponentSlots = 0;
     std::vector<Component*> unstarted;
+    // Components that may override Update / LateUpdate, in creation order. One whose base hook ran
+    // leaves its list (null until the end of the frame); torn-down ones leave at the end of the frame.
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    bool hookListsStale = false;
     // Components the engine looks up every frame, by kind, in creation order.
     std::vector<Component*> drawables;  // SpriteRenderer, TextMesh
     std::vector<Component*> cameras;
@@ -148,6 +157,18 @@ struct WorldImpl {
     std::string pendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads;
 
+    // Canvas layout (ui.cpp): what the last full layout walked. The walk is needed again only when
+    // the root canvases, the set of rects below them or a rect's fields changed.
+    struct LayoutPlan {
+        std::uint64_t version =
+            0;  // bumped when a rect or canvas comes or goes, or a subtree with a rect moves
+        std::uint64_t plannedFor = ~std::uint64_t{0};
+        std::vector<Canvas*> canvases;        // root canvases, as RootCanvases lists them
+        std::vector<RectTransform*> rects;    // every rect the anchoring walk visits
+        std::vector<RectTransform*> watched;  // rects above the canvases (their sizes reach down)
+        std::vector<Canvas*> current;         // this pass's root canvases
+    } layout;
+
     // UI pointer routing (ui.cpp).
     struct UIPointer {
         Ref<Component> press;  // the handler that got the press
@@ -176,6 +197,23 @@ struct WorldImpl {
     void TearDown(Component* component);
     void ProcessPendingDestruction();
 
+    // Frame phases (world.cpp), in the order World::TickSeconds runs them.
+    // Moves both clocks; returns the routines that waited for this frame.
+    std::vector<std::uint64_t> AdvanceTime(double dt);
+    void RunInput();  // input events, canvas layout, UI pointer events
+    void RunFrameStartHooks();
+    void RunComponentHooks();  // Start, Update, LateUpdate
+    template <class Call>
+    void RunEach(std::vector<Component*>& list, std::size_t n, std::uint8_t baseBit, const char* what,
+                 Call call);
+    void RunDueEvents(double frameTime);
+    void Draw();
+    void ResumeEach(std::vector<std::uint64_t>& queue);  // empties the queue first
+    void FreeTornDown();
+    // Whether a timed event still refers to something; with `handle` it also does what it stands
+    // for. Stale events are only dropped.
+    bool VisitEvent(const Event& ev, bool handle);
+
     // Tweens (tween.cpp).
     TweenHandle AddTween(std::unique_ptr<TweenRec> rec);
     void ApplyTweens(double time);
@@ -198,7 +236,7 @@ void LayoutCanvases(World& world);
 // Every drawn UI graphic in drawing order with its group alpha and whether the pointer can hit it.
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn);
 // The four world corners of a UI graphic (its RectTransform, else 100 x 100 around its object).
-std::vector<Vec3> GraphicCorners(const Graphic& g);
+std::array<Vec3, 4> GraphicCorners(const Graphic& g);
 void DispatchPointer(World& world);
 
 // Calls a game hook, logging instead of letting an exception escape the frame loop.
@@ -227,6 +265,7 @@ struct WorldAccess {
     static GameObject*& parent(GameObject& o) { return o.parent_; }
     static std::vector<GameObject*>& children(GameObject& o) { return o.children_; }
     static std::vector<std::unique_ptr<Component>>& components(GameObject& o) { return o.components_; }
+    static void ForgetLookups(GameObject& o) { o.ForgetLookups(); }
     static void MarkDead(GameObject& o) { o.MarkDead(); }
     static GameObject* NewObject(World& w, std::string name, std::uint64_t id) {
         return new GameObject(w, std::move(name), id);
@@ -244,6 +283,10 @@ struct WorldAccess {
     static void OnDisable(Component& c) { c.OnDisable(); }
     static void Start(Component& c) { c.Start(); }
     static void Update(Component& c) { c.Update(); }
+    static std::uint8_t baseHooks(const Component& c) { return c.baseHooks_; }
+    static constexpr std::uint8_t kBaseUpdate = Component::kBaseUpdate;
+    static constexpr std::uint8_t kBaseLateUpdate = Component::kBaseLateUpdate;
+    static void RefreshActiveBelow(GameObject& o) { o.RefreshActiveBelow(); }
     static void LateUpdate(Component& c) { c.LateUpdate(); }
     static void OnDestroy(Component& c) { c.OnDestroy(); }
     static void OnApplicationPause(Component& c, bool p) { c.OnApplicationPause(p); }

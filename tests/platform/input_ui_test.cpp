@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,40 @@ TEST_F(SceneFixture, DrawListIsSortedByLayerOrderThenCreation) {
     EXPECT_EQ(bb.size, Vec3(2, 1, 0));
 }
 
+// The headless renderer is handed no list per frame; asked after a frame, it gets that frame's list,
+// kept until the next frame. A renderer that draws every frame is still handed each one.
+TEST_F(SceneFixture, HeadlessDrawListIsCollectedWhenAskedOncePerFrame) {
+    GameObject* a = Piece("a", {0, 0, 0}, 0, 0);
+    backend.Step(0.01f);
+    ASSERT_EQ(backend.renderer().lastFrame().size(), 1u);
+    EXPECT_FLOAT_EQ(backend.renderer().lastFrame()[0].x, 360);
+    a->SetPosition({1, 0, 0});
+    EXPECT_FLOAT_EQ(backend.renderer().lastFrame()[0].x, 360) << "a frame's list stays until the next one";
+    backend.Step(0.01f);
+    EXPECT_FLOAT_EQ(backend.renderer().lastFrame()[0].x, 360 + 128);
+    EXPECT_EQ(backend.renderer().framesDrawn(), 2);
+
+    const auto shot = std::filesystem::path(::testing::TempDir()) / "headless-shot.txt";
+    ASSERT_TRUE(backend.renderer().SaveScreenshot(shot.string()));
+    std::stringstream text;
+    text << std::ifstream(shot).rdbuf();
+    EXPECT_NE(text.str().find("sprite 'a' at 488,640"), std::string::npos) << text.str();
+
+    struct Counting : Renderer {
+        std::vector<std::size_t> sizes;
+        void BeginFrame(const FrameInfo&) override {}
+        void Draw(const DrawList& items) override { sizes.push_back(items.size()); }
+        void EndFrame() override {}
+        bool SaveScreenshot(const std::string&) override { return false; }
+    } counting;
+    world.SetRenderer(&counting);
+    Piece("b", {0, 0, 0}, 0, 0);
+    backend.RunFixed(2.0f / 60.0f);
+    EXPECT_EQ(counting.sizes, (std::vector<std::size_t>{2, 2}));
+    EXPECT_EQ(world.lastDrawList().size(), 2u);
+    world.SetRenderer(&backend.renderer());
+}
+
 class UITest : public ::testing::Test {
   protected:
     UITest() {
@@ -165,6 +202,26 @@ TEST_F(UITest, AnchorsFollowAScreenResize) {
     auto corners = rt->GetWorldCorners();
     EXPECT_NEAR(corners[2].x, 720.0f, 1e-3);  // its top-right corner touches the screen's
     EXPECT_NEAR(corners[2].y, 1600.0f, 1e-3);
+}
+
+// Layout walks the rects only when something of theirs changed; a rect moved on quiet frames, or
+// moved to another parent, must still keep its place when its parent is resized later.
+TEST_F(UITest, AnchoringKeepsUpWithMovesAndNewParentsBetweenResizes) {
+    GameObject* a = Box("a", canvasObject, {0.5f, 0.5f}, {-200, 0}, {200, 200});
+    GameObject* b = Box("b", canvasObject, {0.5f, 0.5f}, {200, 0}, {200, 200});
+    GameObject* moved = Box("moved", a, {1, 1}, {-20, -20}, {10, 10});  // top-right of a
+    GameObject* carried = Box("carried", a, {1, 1}, {-30, -30}, {10, 10});
+    backend.RunFixed(3.0f / 60.0f);
+    carried->SetParent(b, false);  // the same offset from b's top-right corner now
+    backend.RunFixed(3.0f / 60.0f);
+    moved->SetLocalPosition(moved->localPosition() + Vec3{10, 0, 0});
+    backend.RunFixed(3.0f / 60.0f);
+    for (GameObject* parent : {a, b}) parent->GetComponent<RectTransform>()->sizeDelta = {300, 300};
+    backend.Step(1.0f / 60.0f);
+    EXPECT_EQ(moved->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-10, -20));
+    EXPECT_EQ(moved->position(), Vec3(360 - 200 + 150 - 10, 640 + 150 - 20, 0));
+    EXPECT_EQ(carried->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-30, -30));
+    EXPECT_EQ(carried->position(), Vec3(360 + 200 + 150 - 30, 640 + 150 - 30, 0));
 }
 
 TEST_F(UITest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/random.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -267,6 +270,139 @@ TEST_F(ObjectTest, FrameStartHooksRunBeforeUpdate) {
     world.RemoveFrameStartHook(id);
     backend.Step(0.01f);
     EXPECT_EQ(delivered, 1);
+}
+
+// Only components that override a hook stay in its per-frame list; the calls keep creation order,
+// an override inherited from a base class counts, and what Update adds waits for the next frame.
+TEST_F(ObjectTest, UpdateAndLateUpdateKeepCreationOrderForEveryKindOfComponent) {
+    struct Updates : Component {
+        std::string tag;
+        std::function<void()> also;
+        void Update() override {
+            g_events->push_back(tag + ".Update");
+            if (auto f = std::exchange(also, nullptr)) f();
+        }
+    };
+    struct LateOnly : Component {
+        void LateUpdate() override { g_events->push_back("late.LateUpdate"); }
+    };
+    struct Both : Updates {  // Update from its base class
+        void LateUpdate() override { g_events->push_back(tag + ".LateUpdate"); }
+    };
+    struct Neither : Component {};
+    GameObject* o = world.CreateObject("O");
+    auto* first = o->AddComponent<Updates>();
+    first->tag = "first";
+    o->AddComponent<Neither>();
+    o->AddComponent<LateOnly>();
+    auto* both = world.CreateObject("B")->AddComponent<Both>();
+    both->tag = "both";
+    auto* later = o->AddComponent<Updates>();
+    later->tag = "later";
+    later->SetEnabled(false);
+    first->also = [&] { o->AddComponent<Both>()->tag = "spawned"; };
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"first.Update", "both.Update", "late.LateUpdate",
+                                                "both.LateUpdate"}));
+    events.clear();
+    later->SetEnabled(true);
+    backend.RunFixed(0.02f, 0.01f);
+    const std::vector<std::string> frame{"first.Update",      "both.Update",     "later.Update",
+                                         "spawned.Update",    "late.LateUpdate", "both.LateUpdate",
+                                         "spawned.LateUpdate"};
+    std::vector<std::string> twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(events, twice);
+}
+
+// The cached activeInHierarchy against the flags it stands for, through random activation,
+// reparenting and destruction; OnEnable / OnDisable must agree with it too.
+TEST_F(ObjectTest, ActiveInHierarchyFollowsFlagsAndParentsThroughRandomChanges) {
+    struct Tracker : Component {
+        int enabled = 0;
+        void OnEnable() override { ++enabled; }
+        void OnDisable() override { --enabled; }
+    };
+    std::vector<Ref<GameObject>> objects;
+    for (int k = 0; k < 10; ++k) {
+        GameObject* o = world.CreateObject("o" + std::to_string(k));
+        o->AddComponent<Tracker>();
+        objects.emplace_back(o);
+    }
+    Random random(5);
+    auto pick = [&] { return objects[static_cast<std::size_t>(random.Range(0, 10))].get(); };
+    for (int step = 0; step < 400; ++step) {
+        GameObject* o = pick();
+        if (!o) continue;
+        switch (random.Range(0, 10)) {
+            case 0:
+                o->SetParent(nullptr, random.Range(0, 2) == 0);
+                break;
+            case 1:
+                if (step % 20 != 0) break;
+                DestroyImmediate(o);  // its children too; fresh objects take their places
+                for (auto& ref : objects)
+                    if (!ref) {
+                        GameObject* parent = pick();
+                        ref = world.CreateObject("fresh", parent);
+                        ref->AddComponent<Tracker>();
+                    }
+                break;
+            case 2:
+            case 3:
+            case 4:
+                o->SetParent(pick(), random.Range(0, 2) == 0);  // cycles are refused
+                break;
+            default:
+                o->SetActive(!o->activeSelf());
+        }
+        for (const auto& ref : objects) {
+            const GameObject* g = ref.get();
+            if (!g) continue;
+            bool expected = true;
+            for (const GameObject* p = g; p; p = p->parent()) expected = expected && p->activeSelf();
+            ASSERT_EQ(g->activeInHierarchy(), expected) << g->name() << " after step " << step;
+            ASSERT_EQ(g->GetComponent<Tracker>()->enabled, expected ? 1 : 0)
+                << g->name() << " after step " << step;
+        }
+    }
+}
+
+// Lookups are kept per type: they must see a base class or an interface, keep the order components
+// were added in, and notice every add and removal.
+TEST_F(ObjectTest, ComponentLookupsSeeBasesAndInterfacesAndFollowAddsAndRemovals) {
+    struct Closable {
+        virtual ~Closable() = default;
+        virtual int Close() = 0;
+    };
+    struct Panel : Component {};
+    struct Dialog : Panel, Closable {  // the interface lies at an offset from the component
+        int n = 0;
+        int Close() override { return n; }
+    };
+    struct Plain : Component {};
+    GameObject* o = world.CreateObject("O");
+    EXPECT_EQ(o->GetComponent<Closable>(), nullptr);
+    auto* plain = o->AddComponent<Plain>();
+    auto* d1 = o->AddComponent<Dialog>();
+    auto* d2 = o->AddComponent<Dialog>();
+    d1->n = 1;
+    d2->n = 2;
+    ASSERT_NE(o->GetComponent<Closable>(), nullptr) << "an add must undo a cached miss";
+    EXPECT_EQ(o->GetComponent<Closable>()->Close(), 1);
+    EXPECT_EQ(o->GetComponent<Panel>(), d1);
+    EXPECT_EQ(o->GetComponent<Component>(), plain);
+    EXPECT_EQ(o->GetComponents<Closable>(), (std::vector<Closable*>{d1, d2}));
+    EXPECT_EQ(plain->GetComponent<Dialog>(), d1);
+    DestroyImmediate(d1);
+    EXPECT_EQ(o->GetComponent<Closable>(), static_cast<Closable*>(d2));
+    EXPECT_EQ(o->GetComponents<Component>(), (std::vector<Component*>{plain, d2}));
+    Destroy(d2);
+    EXPECT_EQ(o->GetComponent<Panel>(), d2) << "found until the end of the frame";
+    backend.Step(0.01f);
+    EXPECT_EQ(o->GetComponent<Panel>(), nullptr);
+    EXPECT_EQ(o->GetComponents<Closable>().size(), 0u);
+    EXPECT_EQ(o->GetComponent<Plain>(), plain);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ bool HeadlessRenderer::SaveScreenshot(const std::string& path) {
         return false;
     }
     out << "frame " << info_.width << "x" << info_.height << "\n";
-    for (const auto& d : last_) {
+    for (const auto& d : lastFrame()) {
         const char* kind = d.kind == DrawItem::Kind::Sprite ? "sprite"
                            : d.kind == DrawItem::Kind::Text ? "text"
                                                             : "raw";
@@ -89,6 +89,7 @@ std::vector<std::string> RecordingAudioDevice::OneShots() const {
 // ---- HeadlessBackend ----
 
 HeadlessBackend::HeadlessBackend(std::uint64_t seed) : world_(seed), scope_(world_) {
+    renderer_.DrawOnDemand(&world_);
     world_.SetRenderer(&renderer_);
     world_.SetAudio(&audio_);
 }

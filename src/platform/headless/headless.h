@@ -1,8 +1,8 @@
 #pragma once
 
 // Virtual-time backend: no window, a clock the caller drives, scripted pointer input, a renderer
-// that keeps the draw lists and an audio device that records calls. Tests, the simulator and
-// replays run on it.
+// that hands out the draw list when asked and an audio device that records calls. Tests, the
+// simulator and replays run on it.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,11 @@ namespace crumble {
 
 class HeadlessRenderer : public Renderer {
   public:
+    // With a source world no list is handed over per frame: lastFrame() has the world collect its
+    // list when asked (once a frame). Without one, it keeps what each frame hands it.
+    void DrawOnDemand(const World* source) { source_ = source; }
+    bool drawsEveryFrame() const override { return source_ == nullptr; }
+
     void BeginFrame(const FrameInfo& frame) override;
     void Draw(const DrawList& items) override;
     void EndFrame() override;
@@ -25,12 +30,13 @@ class HeadlessRenderer : public Renderer {
     bool SaveScreenshot(const std::string& path) override;
     bool LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) override;
 
-    const DrawList& lastFrame() const { return last_; }
+    const DrawList& lastFrame() const { return source_ ? source_->lastDrawList() : last_; }
     const FrameInfo& lastFrameInfo() const { return info_; }
     std::int64_t framesDrawn() const { return frames_; }
     bool HasImage(const std::string& key) const;
 
   private:
+    const World* source_ = nullptr;
     FrameInfo info_;
     DrawList current_;
     DrawList last_;
