@@ -249,12 +249,19 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
                 backend.Release();
                 step();
             }
+            // Why the board ignored the drag, read before it: the board says why for the refusals it sees.
+            const char* reason = !node                                     ? "no_cell"
+                                 : !item                                   ? "no_item"
+                                 : !item->Movable()                        ? "not_movable"
+                                 : boardRef->booster != BOOSTER_TYPE::NONE ? "booster_armed"
+                                                                           : "busy";
             auto refuseIfIgnored = [&] {
                 // Nothing to pick up, or the board ignored the drag: the swap did not happen.
                 if (swapEvents != before) return;
                 GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
                                           {"to", {swap.i + swap.di, swap.j + swap.dj}},
-                                          {"result", "refused"}});
+                                          {"result", "refused"},
+                                          {"reason", reason}});
             };
             // A swap the board takes locks input at once; one it ignores leaves the board open.
             step();

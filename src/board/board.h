@@ -53,6 +53,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     bool generatingGingerbread = false;
     bool skipGenerateGingerbread = false;
     bool showingInspiringPopup = false;
+    // The automatic finish after a win is running: the frame's state repair stays off and no routine
+    // ends the level but the finish itself.
+    bool autoFinishing = false;
+    bool levelWon = false;  // a won level never ends again
     int32_t skipGingerbreadCount = 0;
     std::vector<Ref<Item>> changingList;
     std::vector<Ref<Item>> sameColorList;
@@ -193,6 +197,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     std::vector<Item*> GetRandomItems(int number) const;
     std::vector<Item*> GetAllSpecialItems() const;
     void SaveLevelInfo();
+    // The one way a level ends: result saved (on a win), popup, sound and the level_end event. False,
+    // doing nothing, once the level has been won.
+    bool EndLevel(bool won);
     void TargetPopup();
     Routine StartTargetPopup();
     Routine Plus5MovesPopup();

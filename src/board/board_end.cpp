@@ -51,6 +51,7 @@ void Board::ClosePopupNamed(std::string_view name) {
 }
 
 Routine Board::PreWinAutoPlay() {
+    autoFinishing = true;
     HideHint();
     dropTime = 1;
     SetState(GAME_STATE::OPENING_POPUP);
@@ -110,11 +111,24 @@ Routine Board::PreWinAutoPlay() {
     co_await WaitWhileBusy(&destroyingItems);
     co_await WaitWhileBusy(&droppingItems);
     co_await Wait(0.5f);
+    autoFinishing = false;
+    EndLevel(true);
+}
+
+bool Board::EndLevel(bool won) {
+    if (levelWon) return false;
+    levelWon = won;
+    if (won) SaveLevelInfo();
     SetState(GAME_STATE::OPENING_POPUP);
-    SaveLevelInfo();
-    AudioMgr().PopupWinAudio();
-    if (winPopup) winPopup->OpenPopup();
-    GameEvents::Emit("level_end", {{"result", "win"}, {"score", score}, {"stars", star}});
+    if (PopupLauncher* popup = won ? winPopup.get() : losePopup.get()) popup->OpenPopup();
+    if (won) {
+        AudioMgr().PopupWinAudio();
+    } else {
+        AudioMgr().PopupLoseAudio();
+    }
+    GameEvents::Emit("level_end",
+                     {{"result", won ? "win" : "lose"}, {"score", score}, {"stars", won ? star : 0}});
+    return true;
 }
 
 void Board::SaveLevelInfo() {

@@ -5,6 +5,7 @@
 #include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_util.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
@@ -37,6 +38,32 @@ TweenOptions Options(float duration, Ease ease) {
     return options;
 }
 
+// Holds one of the board's run-once counters while a routine runs. The count drops on every exit,
+// also when the routine is dropped mid-wait because the object that ran it was destroyed; a
+// counter left raised would block every later call.
+class RunOnce {
+  public:
+    RunOnce(Board& board, int32_t Board::*counter) : board_(&board), counter_(counter) {
+        board.*counter_ += 1;
+    }
+    ~RunOnce() { Release(); }
+    RunOnce(const RunOnce&) = delete;
+    RunOnce& operator=(const RunOnce&) = delete;
+
+    // This call is the only one running.
+    bool first() const { return held_ && board_ && board_.get()->*counter_ == 1; }
+    void Release() {
+        if (!held_) return;
+        held_ = false;
+        if (Board* b = board_.get()) b->*counter_ -= 1;
+    }
+
+  private:
+    Ref<Board> board_;
+    int32_t Board::*counter_;
+    bool held_ = true;
+};
+
 }  // namespace
 
 void Board::Hint() {
@@ -44,27 +71,16 @@ void Board::Hint() {
 }
 
 Routine Board::CheckHint() {
-    checkHintCall += 1;
-    if (checkHintCall > 1) {
-        checkHintCall -= 1;
-        co_return;
-    }
-    if (!Config().showHint || moveLeft < 1) {
-        checkHintCall -= 1;
-        co_return;
-    }
+    RunOnce call(*this, &Board::checkHintCall);
+    if (!call.first() || !Config().showHint || moveLeft < 1) co_return;
     HideHint();
     while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
     if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
         StartRoutine(ShowHint());
-        checkHintCall -= 1;
         co_return;
     }
-    if (FindObject(kNoMatchesPopup)) {
-        checkHintCall -= 1;
-        co_return;
-    }
+    if (FindObject(kNoMatchesPopup)) co_return;
     SetState(GAME_STATE::NO_MATCHES_REGENERATING);
     lockSwap = true;
     AudioMgr().PopupNoMatchesAudio();
@@ -98,23 +114,14 @@ Routine Board::CheckHint() {
         // sequence; a booster or the settings popup are still open to the player.
         Log("Board: no recolouring gives this board a move");
         lockSwap = false;
-        checkHintCall -= 1;
         co_return;
     }
     FindMatches();
-    checkHintCall -= 1;
 }
 
 Routine Board::ShowHint() {
-    showHintCall += 1;
-    if (showHintCall > 1) {
-        showHintCall -= 1;
-        co_return;
-    }
-    if (!Config().showHint) {
-        showHintCall -= 1;
-        co_return;
-    }
+    RunOnce call(*this, &Board::showHintCall);
+    if (!call.first() || !Config().showHint) co_return;
     co_await Wait(Config().hintDelay);
     while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
@@ -131,13 +138,20 @@ Routine Board::ShowHint() {
         options.onCompleteParams = {{"item", Ref<GameObject>(item->gameObject())}};
         Tweens::ShakeRotation(item->gameObject(), Vec3{0, 0, 50}, options);
     }
+    if (GameEvents::HasSink() && !hintItems.empty()) {
+        nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+        for (const Ref<Item>& item : hintItems) {
+            if (item && item->node) cells.push_back({item->node->i, item->node->j});
+        }
+        GameEvents::Emit("hint", {{"cells", std::move(cells)}});
+    }
     if (hintItems.empty()) {
-        showHintCall -= 1;
+        call.Release();
         StartRoutine(CheckHint());
         co_return;
     }
     co_await Wait(1.5f);
-    showHintCall -= 1;
+    call.Release();  // before the next check, which may start the next hint at once
     StartRoutine(CheckHint());
 }
 

@@ -127,8 +127,8 @@ void Board::Update() {
         }
     }
 
-    if (state == GAME_STATE::DESTROYING_ITEMS && !lockSwap && destroyingItems == 0 && droppingItems == 0 &&
-        flyingItems == 0 && matching == 0) {
+    if (state == GAME_STATE::DESTROYING_ITEMS && !autoFinishing && !lockSwap && destroyingItems == 0 &&
+        droppingItems == 0 && flyingItems == 0 && matching == 0) {
         SetState(GAME_STATE::WAITING_USER_SWAP);
     }
 
@@ -182,7 +182,7 @@ Routine Board::DestroyMatches() {
         matching -= 1;
         co_return;
     }
-    if (state == GAME_STATE::WAITING_USER_SWAP) {
+    if (state == GAME_STATE::WAITING_USER_SWAP && !autoFinishing) {
         if (moveLeft >= 1 && IsLevelCompleted()) {
             StartRoutine(PreWinAutoPlay());
         } else if (moveLeft >= 1) {
@@ -201,16 +201,8 @@ Routine Board::DestroyMatches() {
                 StartRoutine(CheckHint());
             }
         } else if (moveLeft == 0 && IsLevelCompleted()) {
-            SaveLevelInfo();
-            SetState(GAME_STATE::OPENING_POPUP);
-            if (winPopup) winPopup->OpenPopup();
-            AudioMgr().PopupWinAudio();
-            GameEvents::Emit("level_end", {{"result", "win"}, {"score", score}, {"stars", star}});
-        } else if (moveLeft == 0) {
-            SetState(GAME_STATE::OPENING_POPUP);
-            if (losePopup) losePopup->OpenPopup();
-            AudioMgr().PopupLoseAudio();
-            GameEvents::Emit("level_end", {{"result", "lose"}, {"score", score}, {"stars", 0}});
+            EndLevel(true);
+        } else if (moveLeft == 0 && EndLevel(false)) {
             co_await Wait(1.0f);
             if (host.ads) host.ads->ShowAd();
         }

@@ -150,7 +150,8 @@ bool Board::MoveGingerbread() {
              for (Item* item : GingerbreadOnBoard()) refs.emplace_back(item);
              return refs;
          }()) {
-        if (!g || g->destroying) continue;
+        // Only presence counts: one whose cage just broke still carries the blow's `destroying` mark.
+        if (!g || !g->node) continue;
         Item* upper = GetUpperItem(g->node.get());
         if (upper && upper->node && !upper->IsGingerbread() && !g->node->cage) {
             Node* from = g->node.get();

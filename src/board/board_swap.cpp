@@ -154,9 +154,14 @@ void Item::SwapDirection(Vec3 delta) {
         return;
     }
     if (node && code != SWAP_DIRECTION::NONE) {
+        const char* reason = !candidate                         ? "no_cell"
+                             : !candidate->GetItem()            ? "no_item"
+                             : !candidate->GetItem()->Movable() ? "not_movable"
+                                                                : "tutorial";
         GameEvents::Emit("swap", {{"from", Cell(node.get())},
                                   {"to", nlohmann::ordered_json::array({node->i + di, node->j + dj})},
-                                  {"result", "refused"}});
+                                  {"result", "refused"},
+                                  {"reason", reason}});
     }
     Reset();
 }

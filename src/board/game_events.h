@@ -19,6 +19,7 @@ namespace crumble {
 //               a combination starts; NAME its operation ("RainbowDestroy", ...), the moved item first
 //   "state"     {"state":NAME}
 //   "level_end" {"result":"win"|"lose","score":S,"stars":N}
+//   "hint"      {"cells":[[i,j],...]}              a hint starts to wiggle these items
 class GameEvents {
   public:
     using Sink = std::function<void(std::string_view name, const nlohmann::ordered_json& fields, float time)>;
