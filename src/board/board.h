@@ -207,7 +207,8 @@ class Board : public Component {
     int32_t TargetLeft(int slot) const;
 
   private:
-    // Waits while the given counter is above 0 (0.1 s polls), then waits for the end of the frame.
+    // Waits while the given counter is above 0 (0.1 s polls); it ends on a poll's deadline, never on
+    // a frame's end, so what follows does not depend on the frame length.
     Routine WaitWhileBusy(const int32_t* counter);
     void ClosePopupNamed(std::string_view name);
     void CreateBox(Node* node);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kHintAnimation = "HintAnimation";
 constexpr const char* kNoMatchesPopup = "NoMatchesdPopup(Clone)";
-// A board whose plain cookies can never be recoloured into a move would retry every frame with the
+// A board whose plain cookies can never be recoloured into a move would retry for ever with the
 // board off the screen; after this many tries the sequence gives up and play goes on.
 constexpr int kMaxRegenerations = 200;
 
@@ -87,7 +87,6 @@ Routine Board::CheckHint() {
     while (!found && tries < kMaxRegenerations) {
         NoMoveRegenerate();
         ++tries;
-        co_await EndOfFrame();
         found = GetHintByColor();
     }
     hintItems.clear();

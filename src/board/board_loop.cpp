@@ -172,7 +172,6 @@ void Board::FindMatches() {
 
 Routine Board::WaitWhileBusy(const int32_t* counter) {
     while (*counter > 0) co_await Wait(0.1f);
-    co_await EndOfFrame();
 }
 
 Routine Board::DestroyMatches() {
