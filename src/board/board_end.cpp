@@ -180,7 +180,8 @@ Routine Board::Plus5MovesPopup() {
 }
 
 void Board::ShowInspiringPopup() {
-    const int k = Rng().Range(0, 3);
+    // Which cheer shows is looks only, so it leaves the rules' draws alone.
+    const int k = Rng().Stream(0x6368656572ULL + static_cast<std::uint64_t>(moveLeft)).Range(0, 3);
     AudioManager* audio = AudioMgr();
     if (k == 0) {
         StartRoutine(InspiringPopup(amazingPopup, k));

@@ -201,9 +201,11 @@ void Board::CheckHintNode(Node* node, int32_t color, bool needMove) {
 }
 
 std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
-    // Drawn from the world's generator so that a seed replays the same hints.
+    // Which hint shows is looks only: a stream of its own per move keeps the rules' draws apart from
+    // when the hint is looked for, and a seed still replays the same hints.
+    Random looks = Rng().Stream(0x68696e74ULL + static_cast<std::uint64_t>(moveLeft));
     for (size_t n = list.size(); n >= 2; --n) {
-        const size_t k = static_cast<size_t>(Rng().Range(0, static_cast<int>(n)));
+        const size_t k = static_cast<size_t>(looks.Range(0, static_cast<int>(n)));
         std::swap(list[k], list[n - 1]);
     }
     return list;
@@ -221,7 +223,9 @@ bool Board::GetHintByColor() {
         {0, 1, -1, 0, -2, 0}, {0, 1, 1, 0, 2, 0},    {0, -1, -1, 0, -2, 0}, {0, -1, 1, 0, 2, 0},
         {0, -1, 0, 1, 0, 2},  {0, 1, 0, -1, 0, -2},  {-1, 0, 1, 0, 2, 0},   {1, 0, -1, 0, -2, 0},
     };
-    const std::vector<int32_t> colors = Shuffle(level->usingColors);
+    // A copy: the level's own colour order is read by the rules (recolouring) and stays as loaded.
+    std::vector<int32_t> colors = level->usingColors;
+    Shuffle(colors);
     for (int32_t c : colors) {
         for (int j = 0; j < Columns(); ++j) {
             for (int i = 0; i < Rows(); ++i) {
