@@ -113,6 +113,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     Routine DestroyMatches();
     // True when no destruction, fall, flight or resolve routine runs and input is not locked.
     bool IsQuiet() const;
+    // A routine can leave DESTROYING_ITEMS behind on an idle board; it goes back to waiting for a swap.
+    // Run where the board goes idle and at the timed polls that wait for it (so what they see does not
+    // hang on the frame length), and every frame as a safety net. True when the board waits for a swap.
+    bool RepairState();
 
     // Matching.
     std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches) const;
@@ -214,7 +218,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     int32_t TargetLeft(int slot) const;
 
   private:
-    // Waits while the given counter is above 0 (0.1 s polls), then waits for the end of the frame.
+    // Waits while the given counter is above 0 (0.1 s polls); it ends on a poll's deadline, never on
+    // a frame's end, so what follows does not depend on the frame length.
     Routine WaitWhileBusy(const int32_t* counter);
     void ClosePopupNamed(std::string_view name);
     void CreateBox(Node* node);

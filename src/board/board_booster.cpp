@@ -171,7 +171,6 @@ Routine Board::DestroyOvenBooster(Item* boosterItem) {
         SetParentKeepWorld(first->gameObject(), secondNode->gameObject());
         SetParentKeepWorld(second->gameObject(), firstNode->gameObject());
     }
-    co_await EndOfFrame();
     ovenTouchItem = Ref<Item>();
     if (host.boosterBar) host.boosterBar->BoosterComplete();
     co_await Wait(0.1f);

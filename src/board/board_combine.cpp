@@ -208,10 +208,8 @@ Routine Board::StartDestroyChangingList() {
     for (size_t i = 0; i < changingList.size(); ++i) {
         if (Item* item = changingList[i].get()) item->Destroy(false);
         while (destroyingItems >= 1) co_await Wait(0.1f);
-        co_await NextFrame();
         Drop();
         while (droppingItems >= 1) co_await Wait(0.1f);
-        co_await NextFrame();
     }
     changingList.clear();
     RestoreState(*this, saved);

@@ -77,15 +77,20 @@ Routine Board::PreWinAutoPlay() {
         const Vec3 endPosition = Position(cookie->gameObject());
         const Vec3 bending{1, 1, 0};
         const float timeToTravel = 0.2f;
-        const float timeStamp = Now();
-        if (starObject) SetPosition(starObject.get(), startPosition);
-        while (Now() < timeStamp + timeToTravel) {
-            const float u = std::clamp((Now() - timeStamp) / timeToTravel, 0.0f, 1.0f);
-            if (starObject)
-                SetPosition(starObject.get(),
-                            Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
-            co_await NextFrame();
+        if (GameObject* flyer = starObject.get()) {
+            SetPosition(flyer, startPosition);
+            TweenOptions travel;
+            travel.duration = timeToTravel;
+            travel.ease = Ease::Linear;
+            Tweens::ValueTo(
+                flyer, 0.0f, 1.0f,
+                [=](float u) {
+                    SetPosition(flyer,
+                                Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
+                },
+                travel);
         }
+        co_await Wait(timeToTravel);
         if (starObject) crumble::Destroy(starObject.get());
         if (cookie) cookie->Destroy(false);
         co_await Wait(0.1f);
@@ -183,7 +188,8 @@ Routine Board::Plus5MovesPopup() {
 }
 
 void Board::ShowInspiringPopup() {
-    const int k = Rng().Range(0, 3);
+    // Which cheer shows is looks only, so it leaves the rules' draws alone.
+    const int k = Rng().Stream(0x6368656572ULL + static_cast<std::uint64_t>(moveLeft)).Range(0, 3);
     AudioManager& audio = AudioMgr();
     if (k == 0) {
         StartRoutine(InspiringPopup(amazingPopup, k));

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kHintAnimation = "HintAnimation";
 constexpr const char* kNoMatchesPopup = "NoMatchesdPopup(Clone)";
-// A board whose plain cookies can never be recoloured into a move would retry every frame with the
+// A board whose plain cookies can never be recoloured into a move would retry for ever with the
 // board off the screen; after this many tries the sequence gives up and play goes on.
 constexpr int kMaxRegenerations = 200;
 
@@ -74,7 +74,7 @@ Routine Board::CheckHint() {
     RunOnce call(*this, &Board::checkHintCall);
     if (!call.first() || !Config().showHint || moveLeft < 1) co_return;
     HideHint();
-    while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
+    while (!RepairState()) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
     if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
         StartRoutine(ShowHint());
@@ -102,7 +102,6 @@ Routine Board::CheckHint() {
     while (!found && tries < kMaxRegenerations) {
         NoMoveRegenerate();
         ++tries;
-        co_await EndOfFrame();
         found = GetHintByColor();
     }
     hintItems.clear();
@@ -123,7 +122,7 @@ Routine Board::ShowHint() {
     RunOnce call(*this, &Board::showHintCall);
     if (!call.first() || !Config().showHint) co_return;
     co_await Wait(Config().hintDelay);
-    while (state != GAME_STATE::WAITING_USER_SWAP) co_await Wait(0.1f);
+    while (!RepairState()) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
     for (Item* item : GetListItems()) {
         if (!item || HasItem(hintItems, item)) continue;
@@ -215,9 +214,11 @@ void Board::CheckHintNode(Node* node, int32_t color, bool needMove) {
 }
 
 std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
-    // Drawn from the world's generator so that a seed replays the same hints.
+    // Which hint shows is looks only: a stream of its own per move keeps the rules' draws apart from
+    // when the hint is looked for, and a seed still replays the same hints.
+    Random looks = Rng().Stream(0x68696e74ULL + static_cast<std::uint64_t>(moveLeft));
     for (size_t n = list.size(); n >= 2; --n) {
-        const size_t k = static_cast<size_t>(Rng().Range(0, static_cast<int>(n)));
+        const size_t k = static_cast<size_t>(looks.Range(0, static_cast<int>(n)));
         std::swap(list[k], list[n - 1]);
     }
     return list;
@@ -235,7 +236,9 @@ bool Board::GetHintByColor() {
         {0, 1, -1, 0, -2, 0}, {0, 1, 1, 0, 2, 0},    {0, -1, -1, 0, -2, 0}, {0, -1, 1, 0, 2, 0},
         {0, -1, 0, 1, 0, 2},  {0, 1, 0, -1, 0, -2},  {-1, 0, 1, 0, 2, 0},   {1, 0, -1, 0, -2, 0},
     };
-    const std::vector<int32_t> colors = Shuffle(level->usingColors);
+    // A copy: the level's own colour order is read by the rules (recolouring) and stays as loaded.
+    std::vector<int32_t> colors = level->usingColors;
+    Shuffle(colors);
     for (int32_t c : colors) {
         for (int j = 0; j < Columns(); ++j) {
             for (int i = 0; i < Rows(); ++i) {

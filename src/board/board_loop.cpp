@@ -85,6 +85,12 @@ void Board::Start() {
     StartRoutine(StartTargetPopup());
 }
 
+bool Board::RepairState() {
+    if (state == GAME_STATE::DESTROYING_ITEMS && !autoFinishing && IsQuiet())
+        SetState(GAME_STATE::WAITING_USER_SWAP);
+    return state == GAME_STATE::WAITING_USER_SWAP;
+}
+
 bool Board::IsQuiet() const {
     return destroyingItems == 0 && droppingItems == 0 && flyingItems == 0 && matching == 0 && !lockSwap;
 }
@@ -127,10 +133,7 @@ void Board::Update() {
         }
     }
 
-    if (state == GAME_STATE::DESTROYING_ITEMS && !autoFinishing && !lockSwap && destroyingItems == 0 &&
-        droppingItems == 0 && flyingItems == 0 && matching == 0) {
-        SetState(GAME_STATE::WAITING_USER_SWAP);
-    }
+    RepairState();
 
     if (Input::GetBackKeyDown()) {
         if (GameObject* shop = FindObject("ShopPopupPlay(Clone)")) {
@@ -161,7 +164,6 @@ void Board::FindMatches() {
 
 Routine Board::WaitWhileBusy(const int32_t* counter) {
     while (*counter > 0) co_await Wait(0.1f);
-    co_await EndOfFrame();
 }
 
 Routine Board::DestroyMatches() {
@@ -215,7 +217,10 @@ Routine Board::DestroyMatches() {
     co_await Wait(0.2f);
     // A routine started by this one (after a gingerbread climb) may still be resolving; the last routine
     // to finish releases the input, so no swap lands in the middle of a cascade.
-    if (matching == 0) lockSwap = false;
+    if (matching == 0) {
+        lockSwap = false;
+        RepairState();
+    }
 }
 
 }  // namespace crumble

@@ -16,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/resources.h"
+#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -24,10 +25,9 @@ using namespace board_util;
 
 namespace {
 
-struct FlyingLook {
-    const char* name;
-    std::string picture;
-};
+// Key of the flights' stream of looks, and the curve parameter a flight covers.
+constexpr std::uint64_t kFlightStream = 0x666c69676874ULL;
+constexpr float kFlightLength = 0.4f;
 
 std::string CookiePicture(int32_t c) {
     return ItemTemplatePath(ItemKind::CookieOfColor(c));
@@ -143,7 +143,6 @@ bool Board::CollectCollectible() {
 }
 
 Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
-    co_await FixedStep();
     Ref<GameObject> target;
     switch (order) {
         case 1:
@@ -161,24 +160,32 @@ Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
         default:
             break;
     }
+    // Counted from the start, so a resolve that checks for flights cannot miss one just begun.
     flyingItems += 1;
     const Vec3 start = Position(item.get());
     // Without a slot object the flight ends where it started, so it still takes its time and lands.
     const Vec3 end = target ? Position(target.get()) : start;
-    AnimationCurve curveX{{0.0f, start.x}, {0.4f, end.x}};
-    curveX.AddKey(0.2f, start.x + Rng().Range(-2.0f, 2.0f));
-    AnimationCurve curveY{{0.0f, start.y}, {0.4f, end.y}};
-    curveY.AddKey(0.2f, start.y + Rng().Range(-1.0f, 0.0f));
-    const float startTime = Now();
-    const float speed = static_cast<float>(flyingItems) * 0.25f + 2.0f;
-    float distCovered = 0.0f;
-    while (true) {
-        distCovered = (Now() - startTime) / speed;
-        if (item) item->SetPosition(Vec3{curveX.Evaluate(distCovered), curveY.Evaluate(distCovered), 0});
-        const float covered = distCovered;
-        co_await FixedStep();
-        if (covered >= 0.4f) break;
+    // The bend is looks only: drawn from a stream of its own, it leaves the rules' draws alone.
+    Random looks = Rng().Stream(kFlightStream ^ (item ? item->id() : 0));
+    AnimationCurve curveX{{0.0f, start.x}, {kFlightLength, end.x}};
+    curveX.AddKey(kFlightLength * 0.5f, start.x + looks.Range(-2.0f, 2.0f));
+    AnimationCurve curveY{{0.0f, start.y}, {kFlightLength, end.y}};
+    curveY.AddKey(kFlightLength * 0.5f, start.y + looks.Range(-1.0f, 0.0f));
+    // Each flight already in the air slows this one, so a burst lands one piece after another.
+    const float duration = kFlightLength * (static_cast<float>(flyingItems) * 0.25f + 2.0f);
+    if (GameObject* flying = item.get()) {
+        TweenOptions options;
+        options.duration = duration;
+        options.ease = Ease::Linear;
+        Tweens::ValueTo(
+            flying, 0.0f, kFlightLength,
+            [flying, curveX, curveY](float d) {
+                flying->SetPosition(Vec3{curveX.Evaluate(d), curveY.Evaluate(d), 0});
+            },
+            options);
     }
+    // The landing is a deadline of its own, not the end of whichever frame passes it.
+    co_await Wait(duration);
     AudioMgr().CollectTargetAudio();
     if (order >= 1 && order <= 4 && UITarget) UITarget->UpdateTargetAmount(order);
     if (item) crumble::Destroy(item.get());

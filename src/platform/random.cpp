@@ -84,6 +84,12 @@ float Random::Range(float a, float b) {
     return r;
 }
 
+Random Random::Stream(std::uint64_t key) const {
+    // An odd multiplier spreads nearby keys apart before the seed is mixed in.
+    std::uint64_t x = seed_ ^ (key * 0xd1b54a32d192ed03ULL);
+    return Random(SplitMix(x));
+}
+
 Random& Random::Current() {
     return World::Current().random();
 }

@@ -25,6 +25,11 @@ class Random {
     std::uint64_t Below(std::uint64_t n);
     std::uint64_t NextU64();
 
+    // A generator of its own for `key`, seeded from this one's seed without drawing from it: for
+    // looks (a flight's bend, which hint or cheer shows), so that they never move the rules' draws
+    // however their moments fall. The same seed and key give the same stream.
+    Random Stream(std::uint64_t key) const;
+
     // The current world's generator.
     static Random& Current();
 

@@ -7,7 +7,7 @@
 #include "level/level_loader.h"
 #include "platform/effects.h"
 #include "platform/log.h"
-#include "platform/time.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "ui/hud_widgets.h"
 
@@ -16,6 +16,13 @@ namespace crumble {
 namespace {
 // The star's pulse once it has turned gold, one step every 0.05 s.
 constexpr std::array<float, 9> kStarPulse = {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.4f, 1.3f, 1.2f, 1.1f};
+
+TweenOptions CountUp(float seconds) {
+    TweenOptions options;
+    options.duration = seconds;
+    options.ease = Ease::Linear;
+    return options;
+}
 }  // namespace
 
 // Runs on the first frame, once the scene has bound the widgets and the level is loaded.
@@ -90,17 +97,21 @@ void UITop::ShowMovesRing() {
     EffectPool::Current().Get(Configure::RingExplosion(), MovesWorldPosition());
 }
 
+// The count-ups are tweens, functions of the time since they began, so they ask for no frames of
+// their own and end at their deadline whatever the frame length.
 Routine UITop::StartUpdateScore(int target) {
-    float timer = 0.0f;
-    while (timer < duration) {
-        // `start` is read on every step: it moves only when a routine ends, so overlapping ones
-        // all count from the same value.
-        const double from = start;
-        const double shown = from + (static_cast<double>(target) - from) * (timer / duration);
-        SetText(scoreText, std::to_string(static_cast<long long>(shown)));
-        co_await NextFrame();
-        timer += Time::deltaTime();
-    }
+    // `start` is read on every update: it moves only when a count-up ends, so overlapping ones all
+    // count from the same value.
+    SetText(scoreText, std::to_string(start));
+    Tweens::ValueTo(
+        gameObject(), 0.0f, 1.0f,
+        [this, target](float u) {
+            const double from = start;
+            const double shown = from + (static_cast<double>(target) - from) * static_cast<double>(u);
+            SetText(scoreText, std::to_string(static_cast<long long>(shown)));
+        },
+        CountUp(duration));
+    co_await Wait(duration);
     start = target;
     SetText(scoreText, std::to_string(target));
 }
@@ -108,12 +119,13 @@ Routine UITop::StartUpdateScore(int target) {
 Routine UITop::StartUpdateProgress(float target) {
     const UIImage* bar = ImageOf(progess);
     const float from = bar ? bar->fillAmount : 0.0f;
-    float timer = 0.0f;
-    while (timer < duration) {
-        if (UIImage* fill = ImageOf(progess)) fill->fillAmount = from + (target - from) * (timer / duration);
-        co_await NextFrame();
-        timer += Time::deltaTime();
-    }
+    Tweens::ValueTo(
+        gameObject(), from, target,
+        [this](float fill) {
+            if (UIImage* image = ImageOf(progess)) image->fillAmount = fill;
+        },
+        CountUp(duration));
+    co_await Wait(duration);
     if (UIImage* fill = ImageOf(progess)) fill->fillAmount = target;
 }
 

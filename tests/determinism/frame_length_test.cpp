@@ -1,0 +1,392 @@
+// The same level, seed and swaps must give the same game whatever the frame length: fixed frames of
+// 1/30, 1/60, 1/120 and 1/144 s and fast-forward (frames that jump to the next deadline) must produce
+// the same event stream and the same final board.
+//
+// Two kinds of player. One acts at the same moments in every run: when the board takes a swap, the
+// drag starts at the next multiple of kGrid seconds (a multiple of every frame length, and every run
+// has a frame on each), in the same 1/60 s frames whatever the run's own. Then every event must also
+// come at the same moment, which catches a wait that ends with a frame instead of its deadline. The
+// other acts in the first frame that the board takes a swap, as `crumble replay` does, so its input
+// lands up to a frame apart from run to run; the events must still be the same, which catches rules
+// whose draws depend on when the input came within a quiet board.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/board.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/level_loader.h"
+#include "level/level_parser.h"
+#include "platform/headless/headless.h"
+#include "platform/resources.h"
+#include "platform/storage.h"
+#include "scenes/play_scene.h"
+
+namespace crumble::test {
+namespace {
+
+constexpr double kGrid = 1.0 / 6.0;
+constexpr double kDragFrame = 1.0 / 60.0;
+constexpr float kMaxSettleSeconds = 120.0f;
+// Event times are floats of game time; this is well under the shortest wait of the game.
+constexpr double kTimeTolerance = 1e-3;
+
+struct Swap {
+    int i = 0;
+    int j = 0;
+    int di = 0;
+    int dj = 0;
+};
+
+struct Event {
+    std::string line;  // name and fields
+    double time = 0.0;
+};
+
+struct Game {
+    std::vector<Event> events;
+    std::string summary;  // state, moves, score, targets and board at the end
+    int swapsMade = 0;
+};
+
+// 0 means fast-forward.
+std::string FrameName(double frame) {
+    if (frame == 0.0) return "fast-forward";
+    std::ostringstream out;
+    out << "1/" << std::lround(1.0 / frame) << " s";
+    return out.str();
+}
+
+bool IsRainbow(const Item* item) {
+    return item->type == ITEM_TYPE::COOKIE_RAINBOW;
+}
+
+// Swaps the board keeps, in scan order: a rainbow with any movable piece, two breakers, or two pieces
+// whose exchange makes a line of three.
+std::vector<Swap> LegalSwaps(const Board& board) {
+    const int rows = board.Rows();
+    const int columns = board.Columns();
+    auto itemAt = [&](int i, int j) -> Item* {
+        if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
+        Node* node = board.GetNode(i, j);
+        return node ? node->GetItem() : nullptr;
+    };
+    std::vector<Swap> out;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                Item* a = itemAt(i, j);
+                Item* b = itemAt(i + di, j + dj);
+                if (!a || !b || !a->Movable() || !b->Movable()) continue;
+                if (IsRainbow(a) || IsRainbow(b) || (Item::IsBreaker(a->type) && Item::IsBreaker(b->type))) {
+                    out.push_back({i, j, di, dj});
+                    continue;
+                }
+                // The colour each cell would show after the exchange (-1: takes part in no line).
+                auto colourAt = [&](int r, int c) -> int {
+                    Item* it = itemAt(r, c);
+                    if (r == i && c == j) it = b;
+                    if (r == i + di && c == j + dj) it = a;
+                    return it && it->Matchable() ? it->color : -1;
+                };
+                auto makesLine = [&](int r, int c) {
+                    const int colour = colourAt(r, c);
+                    if (colour < 0) return false;
+                    for (auto [sr, sc] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                        int n = 1;
+                        for (int s : {1, -1}) {
+                            for (int k = 1; colourAt(r + s * sr * k, c + s * sc * k) == colour; ++k) ++n;
+                        }
+                        if (n >= 3) return true;
+                    }
+                    return false;
+                };
+                if (makesLine(i, j) || makesLine(i + di, j + dj)) out.push_back({i, j, di, dj});
+            }
+        }
+    }
+    return out;
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "crumble-determinism-XXXXXX").string();
+        if (char* made = mkdtemp(templ.data())) path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Where the moves come from: a fixed list, or the board itself (a seeded pick among the legal swaps,
+// the same pick for the same board).
+struct Player {
+    std::vector<Swap> script;
+    bool bot = false;
+    int maxMoves = 0;
+    bool onGrid = true;  // acts at the same moments in every run (else in the first ready frame)
+};
+
+class Runner {
+  public:
+    Runner(std::uint64_t seed, double frame) : frame_(frame), seed_(seed), backend_(seed) {
+        // Nothing of the rules reads what is drawn; without drawing a frame costs a third.
+        backend_.world().SetRenderer(nullptr);
+    }
+
+    std::optional<Game> Play(const std::string& level, const Player& player) {
+        auto text = Resources::LoadText("levels/" + level);
+        if (!text) {
+            ADD_FAILURE() << "no level " << level;
+            return std::nullopt;
+        }
+        LevelParseResult parsed = ParseLevel(*text, "levels/" + level);
+        if (!parsed.ok()) {
+            ADD_FAILURE() << parsed.error;
+            return std::nullopt;
+        }
+        TempDir data;
+        Storage::SetDataDir(data.path());
+        Game game;
+        GameEvents::SetSink([&](std::string_view name, const nlohmann::ordered_json& fields, float time) {
+            if (name == "level_end") ended_ = true;
+            if (name == "swap") ++game.swapsMade;
+            // A hint changes nothing on the board and its moment follows the player's pauses (and, for
+            // now, the frame a swap's drag lands in), so the comparison is of the game, not the hints.
+            if (name == "hint") return;
+            game.events.push_back({std::string(name) + " " + fields.dump(), static_cast<double>(time)});
+        });
+        EnsureGameServices(backend_.world());
+        LevelLoader* loader = LevelLoader::instance;
+        static_cast<LevelData&>(*loader) = parsed.level;
+        loader->names = parsed.names;
+        loader->level = std::stoi(level);
+        board_ = Ref<Board>(BuildPlayScene(backend_.world()));
+        // The scene starts in the same first frame in every run.
+        backend_.Step(kDragFrame);
+
+        bool ok = Settle(player.onGrid);
+        const int moves = player.bot ? player.maxMoves : static_cast<int>(player.script.size());
+        for (int k = 0; ok && k < moves && board_ && !ended_; ++k) {
+            Swap swap;
+            if (player.bot) {
+                const std::vector<Swap> legal = LegalSwaps(*board_);
+                if (legal.empty()) break;
+                swap = legal[(seed_ * 7 + static_cast<std::uint64_t>(k) * 13) % legal.size()];
+            } else {
+                swap = player.script[static_cast<std::size_t>(k)];
+            }
+            MakeSwap(swap, game.swapsMade, player.onGrid);
+            ok = Settle(player.onGrid);
+        }
+        if (ok && board_ && !ended_) {
+            ok = Run(player.onGrid, [&] {
+                return !board_ || ended_ ||
+                       (board_->IsQuiet() && board_->state != GAME_STATE::PRE_WIN_AUTO_PLAYING &&
+                        board_->state != GAME_STATE::PREPARING_LEVEL);
+            });
+        }
+        if (!ok)
+            ADD_FAILURE() << "level " << level << " at " << FrameName(frame_) << ": the board never settled";
+        if (board_) game.summary = Summary(*board_);
+        GameEvents::ClearSink();
+        Storage::SetDataDir({});
+        return game;
+    }
+
+  private:
+    bool TakesInput() const {
+        return board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet() && board_->moveLeft >= 1;
+    }
+
+    double Now() { return backend_.world().clock().unscaledTime; }
+
+    // Frames of this run's length (or fast-forward frames), cut so that one lands on every multiple
+    // of kGrid, until pred() holds after a frame.
+    bool RunOnGrid(const std::function<bool()>& pred) {
+        const double end = Now() + kMaxSettleSeconds;
+        while (Now() < end) {
+            const double next = (std::floor(Now() / kGrid + 1e-6) + 1.0) * kGrid;
+            const auto span = static_cast<float>(next - Now());
+            const bool done = frame_ == 0.0
+                                  ? backend_.RunUntil(pred, span, RunMode::FastForward)
+                                  : backend_.RunUntil(pred, span, RunMode::Fixed, static_cast<float>(frame_));
+            if (done) return true;
+        }
+        return false;
+    }
+
+    bool Run(bool onGrid, const std::function<bool()>& pred) {
+        if (onGrid) return RunOnGrid(pred);
+        return frame_ == 0.0
+                   ? backend_.RunUntil(pred, kMaxSettleSeconds, RunMode::FastForward)
+                   : backend_.RunUntil(pred, kMaxSettleSeconds, RunMode::Fixed, static_cast<float>(frame_));
+    }
+
+    bool Settle(bool onGrid) {
+        return Run(onGrid, [&] { return !board_ || ended_ || TakesInput(); });
+    }
+
+    // The finger goes down (at the next grid point when on the grid) and moves one cell towards the
+    // neighbour.
+    void MakeSwap(const Swap& swap, const int& swapsMade, bool onGrid) {
+        const double start = std::ceil(Now() / kGrid - 1e-6) * kGrid;
+        if (onGrid && start > Now()) {
+            if (frame_ == 0.0) {
+                backend_.RunFastForward(static_cast<float>(start - Now()));
+            } else {
+                backend_.RunFixed(static_cast<float>(start - Now()), static_cast<float>(frame_));
+            }
+        }
+        const int before = swapsMade;
+        Node* node = board_->GetNode(swap.i, swap.j);
+        if (Item* item = node ? node->GetItem() : nullptr) {
+            const Vec3 from = item->gameObject()->position();
+            const Vec3 offset{static_cast<float>(swap.dj) * Board::NodeSize(),
+                              static_cast<float>(-swap.di) * Board::NodeSize(), 0};
+            backend_.Press(backend_.ScreenPointOf(from));
+            backend_.Step(kDragFrame);
+            backend_.MoveTo(backend_.ScreenPointOf(from + offset * 0.5f));
+            backend_.Step(kDragFrame);
+            backend_.MoveTo(backend_.ScreenPointOf(from + offset));
+            backend_.Step(kDragFrame);
+            backend_.Release();
+            backend_.Step(kDragFrame);
+        }
+        backend_.Step(kDragFrame);
+        // A drag the board ignored still shows in the log, so two runs that disagree on it differ.
+        if (swapsMade == before && board_ && !board_->lockSwap) {
+            GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
+                                      {"to", {swap.i + swap.di, swap.j + swap.dj}},
+                                      {"result", "ignored"}});
+        }
+    }
+
+    static std::string Summary(const Board& board) {
+        nlohmann::ordered_json out;
+        out["state"] = ToString(board.state);
+        out["moves_left"] = board.moveLeft;
+        out["score"] = board.score;
+        out["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
+        nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+        for (int i = 0; i < board.Rows(); ++i) {
+            for (int j = 0; j < board.Columns(); ++j) {
+                Node* node = board.GetNode(i, j);
+                Item* item = node ? node->GetItem() : nullptr;
+                cells.push_back(item ? static_cast<int>(item->type) : -1);
+            }
+        }
+        out["board"] = std::move(cells);
+        return out.dump();
+    }
+
+    double frame_;
+    std::uint64_t seed_;
+    HeadlessBackend backend_;
+    Ref<Board> board_;
+    bool ended_ = false;
+};
+
+// The first place two games part, as a readable message; empty when they agree.
+std::string FirstDifference(const Game& want, const Game& got, bool compareTimes) {
+    const std::size_t n = std::min(want.events.size(), got.events.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const Event& a = want.events[k];
+        const Event& b = got.events[k];
+        if (a.line != b.line || (compareTimes && std::fabs(a.time - b.time) > kTimeTolerance)) {
+            std::ostringstream out;
+            out << "event " << k << ":\n  want t=" << a.time << " " << a.line << "\n  got  t=" << b.time
+                << " " << b.line;
+            return out.str();
+        }
+    }
+    if (want.events.size() != got.events.size()) {
+        return "event counts " + std::to_string(want.events.size()) + " and " +
+               std::to_string(got.events.size());
+    }
+    if (want.summary != got.summary)
+        return "final boards:\n  want " + want.summary + "\n  got  " + got.summary;
+    return {};
+}
+
+struct GameCase {
+    const char* name;
+    const char* level;
+    std::uint64_t seed;
+    Player player;
+};
+
+void PrintTo(const GameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameLength : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(FrameLength, GivesTheSameGame) {
+    const GameCase& c = GetParam();
+    std::optional<Game> reference = Runner(c.seed, 0.0).Play(c.level, c.player);
+    ASSERT_TRUE(reference);
+    // A game of refused swaps would agree trivially; the cases are chosen to play.
+    int kept = 0;
+    for (const Event& e : reference->events) kept += e.line.find("\"result\":\"kept\"") != std::string::npos;
+    EXPECT_GE(kept, 3) << "the case keeps too few swaps to show anything";
+    for (double frame : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 120.0, 1.0 / 144.0}) {
+        std::optional<Game> game = Runner(c.seed, frame).Play(c.level, c.player);
+        ASSERT_TRUE(game);
+        EXPECT_EQ(FirstDifference(*reference, *game, c.player.onGrid), "")
+            << "fast-forward and " << FrameName(frame) << " frames part";
+    }
+}
+
+Player Bot(int moves, bool onGrid) {
+    return Player{{}, true, moves, onGrid};
+}
+
+// Scripted swaps: kept or refused, whatever the board does with them.
+Player Script(std::vector<Swap> swaps, bool onGrid) {
+    return Player{std::move(swaps), false, 0, onGrid};
+}
+
+const std::vector<Swap> kLevel1Swaps = {{6, 2, 0, 1}, {7, 4, 0, 1}, {2, 1, 1, 0}, {0, 0, 0, 1},
+                                        {4, 3, 1, 0}, {4, 2, 1, 0}, {5, 3, 1, 0}};
+const std::vector<Swap> kLevel3Swaps = {{0, 5, 0, 1}, {6, 1, 0, 1}, {2, 0, 1, 0}, {6, 3, 1, 0}, {2, 5, 1, 0},
+                                        {2, 0, 1, 0}, {2, 2, 1, 0}, {2, 0, 0, 1}, {4, 4, 1, 0}, {6, 4, 0, 1},
+                                        {3, 0, 0, 1}, {1, 3, 0, 1}, {4, 1, 1, 0}, {3, 2, 1, 0}, {7, 2, 0, 1},
+                                        {3, 3, 1, 0}, {0, 4, 1, 0}, {4, 4, 0, 1}, {5, 0, 1, 0}, {5, 2, 1, 0}};
+
+// Level 4 is won early, so its case also plays the automatic end of the remaining moves.
+INSTANTIATE_TEST_SUITE_P(SameMoments, FrameLength,
+                         ::testing::Values(GameCase{"level1_script", "1", 1, Script(kLevel1Swaps, true)},
+                                           GameCase{"level4_bot_seed1", "4", 1, Bot(30, true)},
+                                           GameCase{"level999_bot_seed11", "999", 11, Bot(20, true)}),
+                         [](const ::testing::TestParamInfo<GameCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(FirstReadyFrame, FrameLength,
+                         ::testing::Values(GameCase{"level2_bot_seed7", "2", 7, Bot(30, false)},
+                                           GameCase{"level3_script", "3", 7, Script(kLevel3Swaps, false)},
+                                           GameCase{"level5_bot_seed3", "5", 3, Bot(30, false)}),
+                         [](const ::testing::TestParamInfo<GameCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+}  // namespace
+}  // namespace crumble::test
