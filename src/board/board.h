@@ -57,6 +57,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // ends the level but the finish itself.
     bool autoFinishing = false;
     bool levelWon = false;  // a won level never ends again
+    bool noMoveLeft = false;  // recolouring found no board with a move: only a booster can go on
     int32_t skipGingerbreadCount = 0;
     std::vector<Ref<Item>> changingList;
     std::vector<Ref<Item>> sameColorList;
@@ -201,6 +202,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     std::vector<Item*> GetRandomItems(int number) const;
     std::vector<Item*> GetAllSpecialItems() const;
     void SaveLevelInfo();
+    // Stars the score earns by the level's thresholds (0 to 3).
+    int StarsForScore() const;
     // The one way a level ends: result saved (on a win), popup, sound and the level_end event. False,
     // doing nothing, once the level has been won.
     bool EndLevel(bool won);

@@ -136,18 +136,17 @@ bool Board::EndLevel(bool won) {
     return true;
 }
 
+int Board::StarsForScore() const {
+    const LevelLoader* level = Level();
+    if (!level || score < level->score1Star) return 0;
+    if (score < level->score2Star) return 1;
+    return score < level->score3Star ? 2 : 3;
+}
+
 void Board::SaveLevelInfo() {
     LevelLoader* level = Level();
     if (!level) return;
-    if (score < level->score1Star) {
-        star = 0;
-    } else if (score < level->score2Star) {
-        star = 1;
-    } else if (score < level->score3Star) {
-        star = 2;
-    } else {
-        star = 3;
-    }
+    star = StarsForScore();
     ProgressStore* data = host.progress.get();
     if (!data) return;
     data->SaveLevelStatistics(level->level, score, star);

@@ -112,6 +112,7 @@ Routine Board::CheckHint() {
         // Nothing to resolve and nothing to hint: the cycle stops here instead of repeating the
         // sequence; a booster or the settings popup are still open to the player.
         Log("Board: no recolouring gives this board a move");
+        noMoveLeft = true;
         lockSwap = false;
         co_return;
     }
