@@ -2,13 +2,16 @@
 # `crumble replay` end to end: result shape, a kept swap that scores, determinism, bad arguments.
 set -euo pipefail
 bin=$1
+src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export CRUMBLE_DATA_DIR="$tmp/never-used"   # replay must not touch a profile even when one is named
 
-python3 - "$bin" "$tmp" <<'PY'
+python3 - "$bin" "$tmp" "$src" <<'PY'
 import json, os, subprocess, sys
-bin, tmp = sys.argv[1], sys.argv[2]
+bin, tmp, src = sys.argv[1], sys.argv[2], sys.argv[3]
+sys.path.insert(0, os.path.join(src, "tools", "levels"))
+import make_golden as bot
 
 def replay(*args, events=None):
     cmd = [bin, "replay", "--level", "1", "--seed", "11", *args]
@@ -109,5 +112,64 @@ open(broken, "w").write('{"width": 3, "height": "x"}')
 p = subprocess.run([bin, "replay", "--level", broken, "--seed", "1"], capture_output=True, text=True)
 if p.returncode == 0 or p.stderr.count("\n") != 1 or "height" not in p.stderr:
     fail("a broken level file must fail with one clear line: %r" % p.stderr)
+# The summary carries stars and the waffle and cage layers, each the board's shape.
+for key in ["stars", "waffle", "cage"]:
+    if key not in start:
+        fail("result has no " + key)
+for key in ["waffle", "cage"]:
+    if len(start[key]) != rows or any(len(r) != cols for r in start[key]):
+        fail(key + " is not rows x columns")
+
+# A script of legal swaps plays one move per swap: on the gingerbread level, a second resolve after a
+# climb releases the input a moment after the first, and a swap given then was once refused ("busy")
+# or reported twice. These seeds did both.
+for seed in (46, 49, 53):
+    script = []
+    for step in range(12):
+        rc, out = bot.replay(bin, "999", seed, script)
+        if rc != 0:
+            fail("level 999 seed %d: replay failed" % seed)
+        s = json.loads(out)
+        if s["state"] != "WAITING_USER_SWAP":
+            break
+        cand = bot.candidates(s["board"])
+        if not cand:
+            break
+        script.append(cand[(seed * 7 + step * 13) % len(cand)])
+    log = os.path.join(tmp, "bot.events")
+    bot.replay(bin, "999", seed, script, log)
+    swaps = [json.loads(l) for l in open(log) if '"ev":"swap"' in l]
+    if len(swaps) != len(script):
+        fail("seed %d: %d swaps gave %d swap events" % (seed, len(script), len(swaps)))
+    busy = [e for e in swaps if e.get("reason") == "busy"]
+    if busy:
+        fail("seed %d: swaps refused while the board was still busy: %s" % (seed, busy))
+    if any(e["result"] == "refused" and "reason" not in e for e in swaps):
+        fail("a refused swap must say why")
+
+# --wait lets the clock run: a hint shows after the idle time, and waits keep their place among swaps.
+p = replay("--wait", "8", events=os.path.join(tmp, "wait.events"))
+hints = [json.loads(l) for l in open(os.path.join(tmp, "wait.events")) if '"ev":"hint"' in l]
+if p.returncode != 0 or not hints or len(hints[0]["cells"]) < 2:
+    fail("a wait of 8 s shows a hint with its cells: %r %r" % (p.stderr, hints))
+for bad in ("-1", "x", "1e9"):
+    p = replay("--wait", bad)
+    if p.returncode != 2 or p.stderr.count("\n") != 1:
+        fail("--wait %s must fail with one line: %r" % (bad, p.stderr))
+
+# A board that no recolouring can give a move (three cells in a row, two colours) ends the replay
+# with a clear state instead of playing on.
+level = json.load(open(os.path.join(src, "data", "levels", "1.json")))
+level["width"], level["height"] = 3, 1
+for layer in level["layers"]:
+    layer["width"], layer["height"] = 3, 1
+    layer["data"] = layer["data"][:3]
+level["properties"].update({"cookies": "1,1,0,0,0,0", "cookies_weight": "1,1,0,0,0,0"})
+dead = os.path.join(tmp, "dead.json")
+json.dump(level, open(dead, "w"))
+p = subprocess.run([bin, "replay", "--level", dead, "--seed", "1", "--swap", "0,0,right"],
+                   capture_output=True, text=True, timeout=120)
+if p.returncode != 0 or json.loads(p.stdout)["state"] != "NO_MOVES" or "recolouring" not in p.stderr:
+    fail("a board without any move must end as NO_MOVES with a message: %d %r %r" % (p.returncode, p.stdout, p.stderr))
 print("replay: 1 passed, 0 failed")
 PY

@@ -13,6 +13,7 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
+#include "board/tile.h"
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/headless/headless.h"
@@ -31,6 +32,11 @@ namespace {
 // A whole replay is bounded in virtual time, so a board that never settles ends with an error
 // instead of spinning.
 constexpr float kMaxSettleSeconds = 600.0f;
+constexpr float kMaxWaitSeconds = 3600.0f;
+// The board takes the next swap only after it has waited for one this long without anything
+// moving: a second resolve (after a gingerbread climb) can release the input a moment after the
+// first, and a swap in between would land in the middle of the turn.
+constexpr float kQuietSeconds = 0.3f;
 
 struct ScriptedSwap {
     int i = 0;
@@ -113,15 +119,30 @@ bool TakesInput(const Board& board) {
 }  // namespace
 
 int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
-    std::vector<ScriptedSwap> swaps;
-    for (const auto& s : options.swaps) {
+    struct Step {
+        std::optional<ScriptedSwap> swap;  // empty: a wait
+        float wait = 0.0f;
+    };
+    std::vector<Step> steps;
+    for (const ReplayStep& given : options.steps) {
+        if (given.kind == ReplayStep::Kind::Wait) {
+            char* end = nullptr;
+            const float seconds = std::strtof(given.text.c_str(), &end);
+            if (given.text.empty() || *end != '\0' || !(seconds >= 0.0f) || seconds > kMaxWaitSeconds) {
+                err << "replay: --wait " << given.text << ": expected seconds from 0 to " << kMaxWaitSeconds
+                    << "\n";
+                return 2;
+            }
+            steps.push_back({std::nullopt, seconds});
+            continue;
+        }
         std::string error;
-        auto swap = ParseSwap(s, error);
+        auto swap = ParseSwap(given.text, error);
         if (!swap) {
             err << "replay: " << error << "\n";
             return 2;
         }
-        swaps.push_back(*swap);
+        steps.push_back({swap, 0.0f});
     }
 
     // Level text: a number names the game's own level, anything else is a file.
@@ -159,7 +180,9 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         err << "replay: " << parsed.error << "\n";
         return 1;
     }
-    for (const auto& swap : swaps) {
+    for (const Step& step : steps) {
+        if (!step.swap) continue;
+        const ScriptedSwap& swap = *step.swap;
         if (swap.i < 0 || swap.j < 0 || swap.i >= parsed.level.row || swap.j >= parsed.level.column) {
             err << "replay: --swap " << swap.text << ": cell is outside the " << parsed.level.row << " x "
                 << parsed.level.column << " board\n";
@@ -191,9 +214,13 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     // Log lines would mix with the JSON result; keep them on stderr.
     int swapEvents = 0;
     bool sawLevelEnd = false;
+    bool lost = false;
     auto record = [&](std::string_view name, const json& fields, float time) {
         if (name == "swap") ++swapEvents;
-        if (name == "level_end") sawLevelEnd = true;
+        if (name == "level_end") {
+            sawLevelEnd = true;
+            lost = fields.value("result", "") == "lose";
+        }
         if (events) {
             json line;
             line["t"] = time;
@@ -215,26 +242,56 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         Board* board = BuildPlayScene(backend.world());
         Ref<Board> boardRef(board);
 
+        // Runs until the board has waited for a swap, with nothing moving, for kQuietSeconds; or the
+        // level has ended; or recolouring found no board with a move.
         auto settle = [&] {
+            double quietSince = -1.0;
             return backend.RunUntil(
-                [&] { return !boardRef || LevelEnded(*boardRef, sawLevelEnd) || TakesInput(*boardRef); },
+                [&] {
+                    if (!boardRef || LevelEnded(*boardRef, sawLevelEnd) || boardRef->noMoveLeft) return true;
+                    const double now = backend.world().clock().time;
+                    if (!TakesInput(*boardRef)) {
+                        quietSince = -1.0;
+                        return false;
+                    }
+                    if (quietSince < 0.0) quietSince = now;
+                    return now - quietSince >= kQuietSeconds - 1e-6;
+                },
                 kMaxSettleSeconds, RunMode::FastForward);
         };
         auto step = [&] { backend.Step(1.0f / 60.0f); };
+        auto stuck = [&] { return boardRef && boardRef->noMoveLeft && !sawLevelEnd; };
 
         if (!settle()) {
             err << "replay: the board never became ready for a swap\n";
             status = 1;
         }
-        for (size_t k = 0; status == 0 && k < swaps.size(); ++k) {
-            const ScriptedSwap& swap = swaps[k];
+        for (size_t k = 0; status == 0 && k < steps.size() && !stuck(); ++k) {
+            if (!steps[k].swap) {
+                if (boardRef && !LevelEnded(*boardRef, sawLevelEnd)) backend.RunFastForward(steps[k].wait);
+                continue;
+            }
+            const ScriptedSwap& swap = *steps[k].swap;
             if (!boardRef || LevelEnded(*boardRef, sawLevelEnd)) {
                 err << "replay: --swap " << swap.text << " not made: the level has ended\n";
                 break;
             }
+            if (!settle()) {
+                err << "replay: the board did not settle before --swap " << swap.text << "\n";
+                status = 1;
+                break;
+            }
+            if (stuck()) break;
             const int before = swapEvents;
             Node* node = boardRef->GetNode(swap.i, swap.j);
             Item* item = node ? node->item.get() : nullptr;
+            // Why the board would ignore the drag, read before it; the board itself says why for the
+            // refusals it sees (a neighbour that cannot move, a tutorial step).
+            const char* reason = !node                                     ? "no_cell"
+                                 : !item                                   ? "no_item"
+                                 : !item->Movable()                        ? "not_movable"
+                                 : boardRef->booster != BOOSTER_TYPE::NONE ? "booster_armed"
+                                                                           : "busy";
             if (item) {
                 // The finger moves one cell towards the neighbour, as a player drags.
                 const Vec3 start = item->gameObject()->position();
@@ -249,68 +306,68 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
                 backend.Release();
                 step();
             }
-            // Why the board ignored the drag, read before it: the board says why for the refusals it sees.
-            const char* reason = !node                                     ? "no_cell"
-                                 : !item                                   ? "no_item"
-                                 : !item->Movable()                        ? "not_movable"
-                                 : boardRef->booster != BOOSTER_TYPE::NONE ? "booster_armed"
-                                                                           : "busy";
-            auto refuseIfIgnored = [&] {
-                // Nothing to pick up, or the board ignored the drag: the swap did not happen.
-                if (swapEvents != before) return;
-                GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
-                                          {"to", {swap.i + swap.di, swap.j + swap.dj}},
-                                          {"result", "refused"},
-                                          {"reason", reason}});
-            };
-            // A swap the board takes locks input at once; one it ignores leaves the board open.
-            step();
-            if (boardRef && !boardRef->lockSwap) refuseIfIgnored();
+            // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
+            // leaves no trace, so the replay reports it once the board has settled again.
             if (!settle()) {
                 err << "replay: the board did not settle after --swap " << swap.text << "\n";
                 status = 1;
             }
-            refuseIfIgnored();
+            if (swapEvents == before) {
+                GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
+                                          {"to", {swap.i + swap.di, swap.j + swap.dj}},
+                                          {"result", "refused"},
+                                          {"reason", reason}});
+            }
         }
-        // After the last swap: until the board is quiet or the level has ended (the win or lose popup).
-        if (status == 0) {
-            backend.RunUntil(
-                [&] {
-                    return !boardRef || sawLevelEnd ||
-                           (boardRef->IsQuiet() && boardRef->state != GAME_STATE::PRE_WIN_AUTO_PLAYING &&
-                            boardRef->state != GAME_STATE::PREPARING_LEVEL);
-                },
-                kMaxSettleSeconds, RunMode::FastForward);
+        // The summary is of a board at rest after the last step.
+        if (status == 0 && !settle()) {
+            err << "replay: the board did not settle after the last step\n";
+            status = 1;
+        }
+        if (status == 0 && stuck()) {
+            err << "replay: no swap on this board makes a line and recolouring found none; the replay "
+                   "ends here\n";
         }
 
         if (status == 0 && boardRef) {
             json result;
             result["level"] = loader->level;
             result["seed"] = options.seed;
-            result["state"] = ToString(boardRef->state);
+            // NO_MOVES: a board that only a booster could take further.
+            result["state"] = stuck() ? std::string("NO_MOVES") : ToString(boardRef->state);
             result["moves_left"] = boardRef->moveLeft;
             result["score"] = boardRef->score;
+            result["stars"] = lost ? 0 : boardRef->StarsForScore();
             result["targets_left"] = {boardRef->target1Left, boardRef->target2Left, boardRef->target3Left,
                                       boardRef->target4Left};
             const int rows = boardRef->Rows();
             const int columns = boardRef->Columns();
             result["rows"] = rows;
             result["columns"] = columns;
+            // One grid per layer, each rows x columns, null where the board has no cell.
             json cells = json::array();
+            json waffles = json::array();
+            json cages = json::array();
             for (int i = 0; i < rows; ++i) {
-                json row = json::array();
+                json itemRow = json::array();
+                json waffleRow = json::array();
+                json cageRow = json::array();
                 for (int j = 0; j < columns; ++j) {
                     Node* node = boardRef->GetNode(i, j);
                     Item* item = node ? node->item.get() : nullptr;
-                    if (item) {
-                        row.push_back(static_cast<int>(item->type));
-                    } else {
-                        row.push_back(nullptr);
-                    }
+                    itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
+                    waffleRow.push_back(!node            ? json(nullptr)
+                                        : node->waffle   ? json(static_cast<int>(node->waffle->type))
+                                                         : json(0));
+                    cageRow.push_back(!node ? json(nullptr) : json(node->cage ? 1 : 0));
                 }
-                cells.push_back(std::move(row));
+                cells.push_back(std::move(itemRow));
+                waffles.push_back(std::move(waffleRow));
+                cages.push_back(std::move(cageRow));
             }
             result["board"] = std::move(cells);
+            result["waffle"] = std::move(waffles);
+            result["cage"] = std::move(cages);
             out << result.dump() << "\n";
         }
         GameEvents::ClearSink();

@@ -8,10 +8,17 @@
 
 namespace crumble {
 
+// One step of a replay script, in the order given on the command line.
+struct ReplayStep {
+    enum class Kind { Swap, Wait };
+    Kind kind = Kind::Swap;
+    std::string text;  // "I,J,DIR" for a swap, seconds for a wait
+};
+
 struct ReplayOptions {
     std::string level;  // a level number or a level file
     std::uint64_t seed = 0;
-    std::vector<std::string> swaps;  // "I,J,DIR"
+    std::vector<ReplayStep> steps;
     std::string eventsFile;          // empty: no event log
     std::string dataDir;             // empty: a fresh temporary folder
 };

@@ -47,16 +47,25 @@ int main(int argc, char** argv) {
 
     // replay
     crumble::ReplayOptions replay;
+    std::vector<std::string> replaySwaps;
+    std::vector<std::string> replayWaits;
     auto* replayCmd = app.add_subcommand(
         "replay", "Play a level headlessly with a seed and scripted swaps; print the result as JSON");
     replayCmd->add_option("--level", replay.level, "Level number or level file")->required();
     replayCmd->add_option("--seed", replay.seed, "Seed of the random engine")->required();
-    replayCmd
-        ->add_option("--swap", replay.swaps,
-                     "I,J,DIR: press on the item in row I, column J (row 0 at the top) and drag towards its "
-                     "neighbour DIR (up, down, left, right). Repeat for more swaps.")
-        ->take_all()
-        ->allow_extra_args(false);
+    auto* swapOption =
+        replayCmd
+            ->add_option("--swap", replaySwaps,
+                         "I,J,DIR: press on the item in row I, column J (row 0 at the top) and drag towards "
+                         "its neighbour DIR (up, down, left, right). Repeat for more swaps.")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    auto* waitOption = replayCmd
+                           ->add_option("--wait", replayWaits,
+                                        "SECONDS: let the clock run with no input (hints show), between "
+                                        "or after the swaps, in the order given")
+                           ->expected(1)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     replayCmd->add_option("--events", replay.eventsFile, "Write an event log, one JSON object a line");
     replayCmd->add_option("--data-dir", replay.dataDir,
                           "Folder for saves and preferences (default: a fresh temporary folder)");
@@ -71,7 +80,19 @@ int main(int argc, char** argv) {
 
     if (!assetsDir.empty()) crumble::Resources::SetAssetsDir(assetsDir);
 
-    if (*replayCmd) return crumble::RunReplay(replay, std::cout, std::cerr);
+    if (*replayCmd) {
+        // Swaps and waits are one script, in the order they were given.
+        size_t nextSwap = 0;
+        size_t nextWait = 0;
+        for (const CLI::Option* option : replayCmd->parse_order()) {
+            if (option == swapOption && nextSwap < replaySwaps.size()) {
+                replay.steps.push_back({crumble::ReplayStep::Kind::Swap, replaySwaps[nextSwap++]});
+            } else if (option == waitOption && nextWait < replayWaits.size()) {
+                replay.steps.push_back({crumble::ReplayStep::Kind::Wait, replayWaits[nextWait++]});
+            }
+        }
+        return crumble::RunReplay(replay, std::cout, std::cerr);
+    }
     if (*checkCmd) {
         if (checkPaths.empty())
             checkPaths.push_back((crumble::Resources::AssetsDir() / "data" / "levels").string());
