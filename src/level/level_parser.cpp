@@ -71,6 +71,18 @@ std::string Quote(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
 
+// Bounds of what a level may ask for. Every sum the board forms from them (scores against star
+// thresholds, targets plus extra marshmallow, counts per cell) then stays far inside 32 bits, and
+// the largest boards of the game fit with room to spare.
+constexpr int32_t kMaxBoardSide = 20;
+constexpr int32_t kMaxMoves = 999;
+constexpr int32_t kMaxStarScore = 100'000'000;
+constexpr int32_t kMaxTargetAmount = 9'999;
+constexpr int32_t kCookieColors = 6;
+constexpr int32_t kCollectibleNumbers = 20;
+// Fewer cookie colours than this, and refills make lines without end.
+constexpr size_t kMinPlayableColors = 3;
+
 class Reader {
   public:
     explicit Reader(std::string_view source) : source_(source) {}
@@ -194,6 +206,12 @@ class LevelReader {
             r_.Fail(Member("width") + ": " + std::to_string(level_.column) + " must be at least 1");
         if (level_.row < 1)
             r_.Fail(Member("height") + ": " + std::to_string(level_.row) + " must be at least 1");
+        if (level_.column > kMaxBoardSide)
+            r_.Fail(Member("width") + ": " + std::to_string(level_.column) + " is more than " +
+                    std::to_string(kMaxBoardSide) + " cells");
+        if (level_.row > kMaxBoardSide)
+            r_.Fail(Member("height") + ": " + std::to_string(level_.row) + " is more than " +
+                    std::to_string(kMaxBoardSide) + " cells");
         const int64_t cells = int64_t{level_.column} * level_.row;
         if (cells > std::numeric_limits<int32_t>::max())
             r_.Fail("the board of " + std::to_string(level_.column) + " x " + std::to_string(level_.row) +
@@ -322,6 +340,7 @@ class LevelReader {
                         const char* weightsName, bool cookies) {
         const std::vector<std::string> flags = SplitCommaList(flagsText);
         const std::vector<std::string> weights = SplitCommaList(weightsText);
+        std::vector<size_t> pastSixth;  // one warning for all of them, however many
         for (size_t p = 0; p < flags.size(); ++p) {
             const int32_t f = r_.ListInt(flags[p], Property(flagsName), p);
             if (p >= weights.size())
@@ -338,10 +357,17 @@ class LevelReader {
                     level_.usingGingerbreads.push_back(ItemKind::GingerbreadOfColor(color));
                 }
             } else {
-                Warn(Property(flagsName) + " element " + std::to_string(p + 1) +
-                     " enables a colour past the sixth; only its weight is kept");
+                pastSixth.push_back(p + 1);
             }
             (cookies ? level_.cookieWeight : level_.gingerbreadWeight).push_back(w);
+        }
+        if (pastSixth.size() == 1) {
+            Warn(Property(flagsName) + " element " + std::to_string(pastSixth[0]) +
+                 " enables a colour past the sixth; only its weight is kept");
+        } else if (pastSixth.size() > 1) {
+            Warn(Property(flagsName) + ": " + std::to_string(pastSixth.size()) + " elements (from element " +
+                 std::to_string(pastSixth[0]) +
+                 ") enable colours past the sixth; only their weights are kept");
         }
     }
 
@@ -393,11 +419,20 @@ class LevelReader {
                  ": no gingerbread colour has a positive weight, so none can be drawn");
     }
 
-    void OptionalInt(const Json& props, const char* key, int32_t& into) {
+    void OptionalInt(const Json& props, const char* key, int32_t& into, int32_t low, int32_t high) {
         const Json* v = Optional(props, key);
         if (!v || (v->is_string() && v->get_ref<const std::string&>().empty())) return;
-        into = r_.Int(*v, Property(key));
+        into = InRange(r_.Int(*v, Property(key)), low, high, Property(key));
     }
+
+    int32_t InRange(int32_t value, int32_t low, int32_t high, const std::string& where) const {
+        if (value < low || value > high)
+            r_.Fail(where + ": " + std::to_string(value) + " is outside " + std::to_string(low) + " to " +
+                    std::to_string(high));
+        return value;
+    }
+
+    int32_t Cells() const { return level_.column * level_.row; }
 
     void Markers(const Json& props, const char* key, std::vector<int32_t>& into) {
         const Json* v = Optional(props, key);
@@ -415,10 +450,21 @@ class LevelReader {
             SplitCommaList(ListText(r_.Required(props, key.c_str(), Property(key)), Property(key)));
         if (e.size() < 2) return;
         type = DataToTargetType(r_.ListInt(e[0], Property(key), 0));
-        amount = r_.ListInt(e[1], Property(key), 1);
+        // A score target counts points, every other target pieces.
+        amount =
+            InRange(r_.ListInt(e[1], Property(key), 1), 0,
+                    type == TARGET_TYPE::SCORE ? kMaxStarScore : kMaxTargetAmount, Property(key) + " amount");
         if (e.size() == 3) color = r_.ListInt(e[2], Property(key), 2);
+        // A colour no piece can have is a target no play can meet.
+        if (type == TARGET_TYPE::COOKIE) InRange(color, 0, kCookieColors, Property(key) + " cookie colour");
+        if (type == TARGET_TYPE::COLLECTIBLE)
+            InRange(color, 0, kCollectibleNumbers, Property(key) + " collectible number");
     }
 
+    int32_t RequiredInt(const Json& props, const char* key, int32_t low, int32_t high) {
+        return InRange(r_.Int(r_.Required(props, key, Property(key)), Property(key)), low, high,
+                       Property(key));
+    }
     int32_t RequiredInt(const Json& props, const char* key) {
         return r_.Int(r_.Required(props, key, Property(key)), Property(key));
     }
@@ -432,16 +478,16 @@ class LevelReader {
                     props.type_name());
         ReadCookies(props);
         ReadGingerbread(props);
-        OptionalInt(props, "gingerbread_max_on_board", level_.maxGingerbread);
+        OptionalInt(props, "gingerbread_max_on_board", level_.maxGingerbread, 0, Cells());
         Markers(props, "gingerbread_generate_marker", level_.gingerbreadMarkers);
-        level_.moves = RequiredInt(props, "moves");
+        level_.moves = RequiredInt(props, "moves", 0, kMaxMoves);
         Target(props, 1, level_.target1Type, level_.target1Amount, level_.target1Color);
         Target(props, 2, level_.target2Type, level_.target2Amount, level_.target2Color);
         Target(props, 3, level_.target3Type, level_.target3Amount, level_.target3Color);
         Target(props, 4, level_.target4Type, level_.target4Amount, level_.target4Color);
-        level_.score1Star = RequiredInt(props, "score_1_star");
-        level_.score2Star = RequiredInt(props, "score_2_star");
-        level_.score3Star = RequiredInt(props, "score_3_star");
+        level_.score1Star = RequiredInt(props, "score_1_star", 0, kMaxStarScore);
+        level_.score2Star = RequiredInt(props, "score_2_star", 0, kMaxStarScore);
+        level_.score3Star = RequiredInt(props, "score_3_star", 0, kMaxStarScore);
         level_.cake = RequiredInt(props, "cake");
         const Json& text = r_.Required(props, "target_text", Property("target_text"));
         if (text.is_structured())
@@ -450,12 +496,30 @@ class LevelReader {
         Markers(props, "collectible_collect_marker", level_.collectibleCollectColumnMarkers);
         Markers(props, "collectible_collect_node_marker", level_.collectibleCollectNodeMarkers);
         Markers(props, "collectible_generate_marker", level_.collectibleGenerateMarkers);
-        OptionalInt(props, "collectible_max_on_board", level_.collectibleMaxOnBoard);
-        OptionalInt(props, "marshmallow_more_than_target", level_.marshmallowMoreThanTarget);
+        OptionalInt(props, "collectible_max_on_board", level_.collectibleMaxOnBoard, 0, Cells());
+        OptionalInt(props, "marshmallow_more_than_target", level_.marshmallowMoreThanTarget, 0, Cells());
     }
 
     void AddWarnings() {
         if (level_.moves < 1) Warn(Property("moves") + ": the level has no moves");
+        if (level_.usingColors.size() < kMinPlayableColors)
+            Warn(Property("cookies") + ": only " + std::to_string(level_.usingColors.size()) +
+                 " colours, so refills make lines without end");
+        bool anyCell = false;
+        bool anyMovable = false;
+        for (size_t k = 0; k < level_.tileLayerData.size(); ++k) {
+            const TILE_TYPE tile = level_.tileLayerData[k];
+            if (tile != TILE_TYPE::LIGHT_TILE && tile != TILE_TYPE::DARD_TILE) continue;
+            anyCell = true;
+            const ITEM_TYPE item =
+                k < level_.itemLayerData.size() ? level_.itemLayerData[k] : ITEM_TYPE::NONE;
+            if (item != ITEM_TYPE::MARSHMALLOW) anyMovable = true;
+        }
+        if (!anyCell) {
+            Warn("no cell of tile_layer can hold a piece, so no swap can ever be made");
+        } else if (!anyMovable) {
+            Warn("every cell holds marshmallow, so no swap can ever be made");
+        }
         if (level_.score1Star > level_.score2Star || level_.score2Star > level_.score3Star)
             Warn("the star scores " + std::to_string(level_.score1Star) + ", " +
                  std::to_string(level_.score2Star) + ", " + std::to_string(level_.score3Star) +

@@ -132,12 +132,13 @@ TEST(LevelParserTest, RowMajorFromTheTopLeftCell) {
 
 TEST(LevelParserTest, EveryItemTileNameGivesItsType) {
     Json doc = BaseLevel();
-    doc["width"] = 73;
-    doc["height"] = 1;
+    // 73 item kinds on a 10 x 8 board, the last cells empty.
+    doc["width"] = 10;
+    doc["height"] = 8;
     Json items = Json::array();
     Json empty = Json::array();
-    for (int v = 1; v <= 73; ++v) {
-        items.push_back(Gid(kItemTileNames[static_cast<size_t>(v)]));
+    for (int v = 1; v <= 80; ++v) {
+        items.push_back(v <= 73 ? Gid(kItemTileNames[static_cast<size_t>(v)]) : 0);
         empty.push_back(0);
     }
     doc["layers"] = Json::array({test::Layer("tile_layer", empty), test::Layer("waffle_layer", empty),
@@ -211,12 +212,12 @@ TEST(LevelParserTest, PropertyRules) {
         {"numbers as strings with blanks",
          [](Json& p) {
              p["moves"] = " 25 ";
-             p["score_1_star"] = "-5";
+             p["score_1_star"] = " 5";
              p["cake"] = "+3";
          },
          [](const LevelData& l) {
              EXPECT_EQ(l.moves, 25);
-             EXPECT_EQ(l.score1Star, -5);
+             EXPECT_EQ(l.score1Star, 5);
              EXPECT_EQ(l.cake, 3);
          }},
         {"gingerbread present but empty: weights not read",
@@ -375,7 +376,24 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
              d["width"] = 65536;
              d["height"] = 65536;
          },
-         "levels/12: the board of 65536 x 65536 cells is too large"},
+         "levels/12: member \"width\": 65536 is more than 20 cells"},
+        // Bounds that keep every sum of the board inside 32 bits and every target reachable.
+        {[](Json& d) { d["height"] = 21; }, "levels/12: member \"height\": 21 is more than 20 cells"},
+        {prop("moves", -5), "levels/12: property \"moves\": -5 is outside 0 to 999"},
+        {prop("score_1_star", "-2147483648"),
+         "levels/12: property \"score_1_star\": -2147483648 is outside 0 to 100000000"},
+        {prop("score_3_star", 2147483647),
+         "levels/12: property \"score_3_star\": 2147483647 is outside 0 to 100000000"},
+        {prop("target_1", "2,2147483647,1"),
+         "levels/12: property \"target_1\" amount: 2147483647 is outside 0 to 9999"},
+        {prop("target_2", "4,-3"), "levels/12: property \"target_2\" amount: -3 is outside 0 to 9999"},
+        {prop("target_1", "2,5,99"), "levels/12: property \"target_1\" cookie colour: 99 is outside 0 to 6"},
+        {prop("target_4", "5,2,25"),
+         "levels/12: property \"target_4\" collectible number: 25 is outside 0 to 20"},
+        {prop("marshmallow_more_than_target", 2147483647),
+         "levels/12: property \"marshmallow_more_than_target\": 2147483647 is outside 0 to 6"},
+        {prop("collectible_max_on_board", -1),
+         "levels/12: property \"collectible_max_on_board\": -1 is outside 0 to 6"},
         {[](Json& d) { d.erase("properties"); }, "levels/12: member \"properties\" is missing"},
         {[](Json& d) { d["properties"] = Json::array(); },
          "levels/12: member \"properties\" must be an object of name: value (the older Tiled map format: "
@@ -469,6 +487,50 @@ TEST(LevelParserTest, LooksLikeMistakesBecomeWarnings) {
         r.warnings[1],
         "levels/12: property \"cookies\" element 7 enables a colour past the sixth; only its weight is kept");
     EXPECT_EQ(r.warnings[2], "levels/12: the star scores 100, 400, 300 are not in ascending order");
+}
+
+// Levels that load but cannot be played as meant are flagged, once per kind of problem.
+TEST(LevelParserTest, UnplayableLevelsAreFlagged) {
+    struct Case {
+        std::function<void(Json&)> edit;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {[](Json& d) {
+             d["properties"]["cookies"] = "1,1,0,0,0,0";
+             d["properties"]["cookies_weight"] = "1,1,0,0,0,0";
+         },
+         "levels/12: property \"cookies\": only 2 colours, so refills make lines without end"},
+        {[](Json& d) {
+             d["layers"][0]["data"] = Json::array({0, 0, Gid("pass_through_tile"), 0, 0, 0});
+         },
+         "levels/12: no cell of tile_layer can hold a piece, so no swap can ever be made"},
+        {[](Json& d) {
+             const int m = Gid("marshmallow");
+             d["layers"][2]["data"] = Json::array({m, m, 0, m, m, 0});
+         },
+         "levels/12: every cell holds marshmallow, so no swap can ever be made"},
+        // Thousands of flags past the sixth colour give one line, not one each.
+        {[](Json& d) {
+             std::string flags = "1,1,1,0,0,0";
+             std::string weights = "1,1,1,0,0,0";
+             for (int k = 0; k < 5000; ++k) {
+                 flags += ",1";
+                 weights += ",1";
+             }
+             d["properties"]["cookies"] = flags;
+             d["properties"]["cookies_weight"] = weights;
+         },
+         "levels/12: property \"cookies\": 5000 elements (from element 7) enable colours past the sixth; "
+         "only their weights are kept"},
+    };
+    for (const Case& c : cases) {
+        Json doc = BaseLevel();
+        c.edit(doc);
+        const LevelParseResult r = Parse(doc);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.warnings, std::vector<std::string>{c.warning});
+    }
 }
 
 // Whatever shape a damaged file has, the reader answers with a result and never crashes: every member
