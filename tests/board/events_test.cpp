@@ -2,6 +2,8 @@
 // dead-board recolouring, each checked against the board it describes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
