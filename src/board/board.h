@@ -56,7 +56,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // The automatic finish after a win is running: the frame's state repair stays off and no routine
     // ends the level but the finish itself.
     bool autoFinishing = false;
-    bool levelWon = false;  // a won level never ends again
+    bool levelWon = false;    // a won level never ends again
     bool noMoveLeft = false;  // recolouring found no board with a move: only a booster can go on
     int32_t skipGingerbreadCount = 0;
     std::vector<Ref<Item>> changingList;
@@ -226,6 +226,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     Routine WaitWhileBusy(const int32_t* counter);
     void ClosePopupNamed(std::string_view name);
     void CreateBox(Node* node);
+    // Lowers target slot `slot` by the piece counted in `cell` and sends `flying` to the slot.
+    void CountTarget(int slot, const Node* cell, GameObject* flying);
 };
 
 }  // namespace crumble

@@ -185,6 +185,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (CopySpriteFrom(ItemTemplatePath(check))) {
         type = check;
         effect = BREAKER_EFFECT::NORMAL;
+        if (GameEvents::HasSink()) GameEvents::Emit("gingerbread", {{"created", EventCell(node.get())}});
     }
 }
 

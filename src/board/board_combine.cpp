@@ -25,13 +25,10 @@ bool IsRainbow(const Item* item) {
     return item->type == ITEM_TYPE::COOKIE_RAINBOW;
 }
 
-nlohmann::ordered_json CellOf(const Item* item) {
-    if (!item->node) return nullptr;
-    return nlohmann::ordered_json::array({item->node->i, item->node->j});
-}
-
 void ReportCombo(std::string_view kind, const Item* thisItem, const Item* otherItem) {
-    GameEvents::Emit("combo", {{"kind", kind}, {"cells", {CellOf(thisItem), CellOf(otherItem)}}});
+    GameEvents::Emit(
+        "combo",
+        {{"kind", kind}, {"cells", {EventCell(thisItem->node.get()), EventCell(otherItem->node.get())}}});
 }
 
 // The timed routines hold the board in DESTROYING_ITEMS and put back the state they found. When another

@@ -27,6 +27,10 @@ int ColorAs(ITEM_TYPE type, bool (*isKind)(ITEM_TYPE)) {
     return isKind(type) ? ItemKind::ColorOf(type) : 0;
 }
 
+int ChocolateLayers(ITEM_TYPE type) {
+    return ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::CHOCOLATE_1_LAYER) + 1;
+}
+
 }  // namespace
 
 Board* Item::B() const {
@@ -107,7 +111,10 @@ void Item::OnCompleteDestroy() {
         const Configure& config = Config();
         const int perItem =
             b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config.finishedScoreItem : config.scoreItem;
-        b->score += b->dropTime * perItem;
+        const int points = b->dropTime * perItem;
+        b->score += points;
+        if (points != 0 && GameEvents::HasSink())
+            GameEvents::Emit("score", {{"points", points}, {"total", b->score}, {"cascade", b->dropTime}});
         if (b->UITop) {
             b->UITop->UpdateProgressBar(b->score);
             b->UITop->UpdateScoreAmount(b->score);
@@ -139,6 +146,12 @@ void Item::OnCompleteDestroy() {
         }
     } else if (cell && next != ITEM_TYPE::NONE) {
         Log("Board: a special was due in a cell that another item holds; it is dropped");
+    }
+    if (cell && IsChocolate() && GameEvents::HasSink()) {
+        // What is left is the chocolate put in its place, if any.
+        const Item* rest = ownsCell ? cell->GetItem() : nullptr;
+        const int left = rest && rest->IsChocolate() ? ChocolateLayers(rest->type) : 0;
+        GameEvents::Emit("chocolate", {{"cell", EventCell(cell)}, {"left", left}});
     }
     if (destroying && b) {
         b->destroyingItems -= 1;

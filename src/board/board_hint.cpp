@@ -304,14 +304,18 @@ bool Board::GetHintByColor() {
 void Board::NoMoveRegenerate() {
     LevelLoader* level = Level();
     if (!level) return;
+    bool changed = false;
     for (Item* item : GetListItems()) {
         if (!item || !item->Movable() || !item->IsCookie()) continue;
         const int32_t c = level->RandomColor();
         // The colour is written with the kind so that matching (which compares colours) sees the change.
         if (ItemKind::CookieOfColor(c) == ITEM_TYPE::NONE) continue;
+        const ITEM_TYPE before = item->type;
         item->color = c;
         item->ChangeSpriteAndType(c);
+        changed = changed || item->type != before;
     }
+    if (changed && GameEvents::HasSink()) GameEvents::Emit("recolour", {{"board", EventBoard(*this)}});
 }
 
 }  // namespace crumble

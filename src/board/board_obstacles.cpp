@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/board_util.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
@@ -95,6 +96,9 @@ void Node::WaffleExplode() {
             waffle = Ref<Waffle>();
             break;
     }
+    if (GameEvents::HasSink())
+        GameEvents::Emit("waffle",
+                         {{"cell", EventCell(this)}, {"left", waffle ? static_cast<int>(waffle->type) : 0}});
 }
 
 void Node::CageExplode() {
@@ -109,6 +113,7 @@ void Node::CageExplode() {
     AudioMgr().CageExplodeAudio();
     crumble::Destroy(cage->gameObject());
     cage = Ref<Cage>();
+    if (GameEvents::HasSink()) GameEvents::Emit("cage", {{"cell", EventCell(this)}});
     if (it) StartRoutine(it->ResetDestroying());
 }
 
@@ -165,11 +170,15 @@ bool Board::MoveGingerbread() {
             const float swapTime = Config().swapTime;
             MoveTo(g->gameObject(), NodeLocalPosition(to->i, to->j), swapTime);
             MoveTo(upper->gameObject(), NodeLocalPosition(from->i, from->j), swapTime);
+            if (GameEvents::HasSink())
+                GameEvents::Emit("gingerbread", {{"from", EventCell(from)}, {"to", EventCell(to)}});
             result = true;
         } else if (!upper || !upper->node) {
             AudioMgr().PlaySingleSound(AudioMgr().gingerbreadExplode);
             g->color = Level() ? Level()->RandomColor() : 1;
             g->ChangeSpriteAndType(g->color);
+            if (!g->IsGingerbread() && GameEvents::HasSink())
+                GameEvents::Emit("gingerbread", {{"escaped", EventCell(g->node.get())}});
             skipGenerateGingerbread = true;
             result = true;
         } else {

@@ -56,10 +56,6 @@ constexpr HelpSwap kHelpSwaps[] = {
     {6, 1, 45, SWAP_DIRECTION::RIGHT, 46, SWAP_DIRECTION::LEFT},
 };
 
-nlohmann::ordered_json Cell(const Node* node) {
-    return nlohmann::ordered_json::array({node->i, node->j});
-}
-
 }  // namespace
 
 void Item::SetSortingOrder(int order) {
@@ -158,7 +154,7 @@ void Item::SwapDirection(Vec3 delta) {
                              : !candidate->GetItem()            ? "no_item"
                              : !candidate->GetItem()->Movable() ? "not_movable"
                                                                 : "tutorial";
-        GameEvents::Emit("swap", {{"from", Cell(node.get())},
+        GameEvents::Emit("swap", {{"from", EventCell(node.get())},
                                   {"to", nlohmann::ordered_json::array({node->i + di, node->j + dj})},
                                   {"result", "refused"},
                                   {"reason", reason}});
@@ -241,8 +237,8 @@ void Item::OnCompleteSwap(const TweenParams& args) {
                          (IsRainbow(other) && IsCookieBreakerOrRainbow(this)) ||
                          (IsBreaker(type) && IsBreaker(other->type));
     const bool checkSwap = Config().checkSwap;
-    const nlohmann::ordered_json fromCell = Cell(from);
-    const nlohmann::ordered_json toCell = Cell(node.get());
+    const nlohmann::ordered_json fromCell = EventCell(from);
+    const nlohmann::ordered_json toCell = EventCell(node.get());
 
     if (a == 0 && bCount == 0 && !special && !forced && checkSwap) {
         GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "undone"}});

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/board_util.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
@@ -79,9 +80,7 @@ void Board::CollectItem(Item* item) {
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != kind || TargetLeft(slot) <= 0) continue;
         if (kind == TARGET_TYPE::COOKIE && SlotColor(slot) != item->color) continue;
-        TargetLeft(slot) -= 1;
-        GameObject* flying = MakeFlying(name, Position(item->gameObject()), picture, 1.0f);
-        StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+        CountTarget(slot, item->node.get(), MakeFlying(name, Position(item->gameObject()), picture, 1.0f));
         return;
     }
 }
@@ -90,10 +89,8 @@ void Board::CollectWaffle(Waffle* waffle) {
     if (!waffle) return;
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::WAFFLE || TargetLeft(slot) <= 0) continue;
-        TargetLeft(slot) -= 1;
-        GameObject* flying =
-            MakeFlying("Flying Waffle", Position(waffle->gameObject()), Configure::Waffle1(), 0.75f);
-        StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+        CountTarget(slot, waffle->node.get(),
+                    MakeFlying("Flying Waffle", Position(waffle->gameObject()), Configure::Waffle1(), 0.75f));
         return;
     }
 }
@@ -102,10 +99,8 @@ void Board::CollectCage(Cage* cage) {
     if (!cage) return;
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::CAGE || TargetLeft(slot) <= 0) continue;
-        TargetLeft(slot) -= 1;
-        GameObject* flying =
-            MakeFlying("Flying Cage", Position(cage->gameObject()), Configure::Cage1(), 0.75f);
-        StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+        CountTarget(slot, cage->node.get(),
+                    MakeFlying("Flying Cage", Position(cage->gameObject()), Configure::Cage1(), 0.75f));
         return;
     }
 }
@@ -131,15 +126,23 @@ bool Board::CollectCollectible() {
                 TargetLeft(slot) <= 0) {
                 continue;
             }
-            TargetLeft(slot) -= 1;
-            GameObject* flying = MakeFlying("Flying Collectible", Position(item->gameObject()),
-                                            ItemTemplatePath(ColorToCollectible(item->color)), 1.0f);
-            StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+            if (GameEvents::HasSink())
+                GameEvents::Emit("collect", {{"cell", EventCell(cell)}, {"number", item->color}});
+            CountTarget(slot, cell,
+                        MakeFlying("Flying Collectible", Position(item->gameObject()),
+                                   ItemTemplatePath(ColorToCollectible(item->color)), 1.0f));
             item->Destroy(true);
             return true;
         }
     }
     return false;
+}
+
+void Board::CountTarget(int slot, const Node* cell, GameObject* flying) {
+    TargetLeft(slot) -= 1;
+    if (GameEvents::HasSink())
+        GameEvents::Emit("target", {{"slot", slot}, {"left", TargetLeft(slot)}, {"cell", EventCell(cell)}});
+    StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
 }
 
 Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {

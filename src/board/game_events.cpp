@@ -1,5 +1,9 @@
 #include "board/game_events.h"
 
+#include "board/board.h"
+#include "board/item.h"
+#include "board/node.h"
+
 #include "platform/time.h"
 #include "platform/world.h"
 
@@ -24,6 +28,29 @@ void GameEvents::Emit(std::string_view name, nlohmann::ordered_json fields) {
     float time = 0.0f;
     if (World::TryCurrent()) time = Time::time();
     sink_(name, fields, time);
+}
+
+nlohmann::ordered_json EventCell(const Node* node) {
+    if (!node) return nullptr;
+    return nlohmann::ordered_json::array({node->i, node->j});
+}
+
+nlohmann::ordered_json EventBoard(const Board& board) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int i = 0; i < board.Rows(); ++i) {
+        nlohmann::ordered_json row = nlohmann::ordered_json::array();
+        for (int j = 0; j < board.Columns(); ++j) {
+            const Node* node = board.GetNode(i, j);
+            const Item* item = node ? node->GetItem() : nullptr;
+            if (item) {
+                row.push_back(static_cast<int>(item->type));
+            } else {
+                row.push_back(nullptr);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace crumble

@@ -20,6 +20,19 @@ namespace crumble {
 //   "state"     {"state":NAME}
 //   "level_end" {"result":"win"|"lose","score":S,"stars":N}
 //   "hint"      {"cells":[[i,j],...]}              a hint starts to wiggle these items
+//   "score"     {"points":P,"total":T,"cascade":K} a destruction added P points (T the score after it,
+//               K the cascade number `dropTime` at the time)
+//   "target"    {"slot":N,"left":L,"cell":[i,j]}   target slot N (1..4) lowered to L by the piece there
+//   "waffle"    {"cell":[i,j],"left":L}            a waffle lost a layer (L left, 0 when gone)
+//   "cage"      {"cell":[i,j]}                     a cage broke
+//   "chocolate" {"cell":[i,j],"left":L}            a chocolate lost a layer (L left, 0 when gone)
+//   "gingerbread" {"from":[i,j],"to":[i,j]}        one climbed
+//               {"escaped":[i,j]}                  one left the board at the top (a cookie now)
+//               {"created":[i,j]}                  a cookie turned into a new one
+//   "collect"   {"cell":[i,j],"number":N}          collectible N reached its exit (its destroy follows)
+//   "recolour"  {"board":[[T|null,...],...]}       the item types row by row after a dead-board recolouring
+//
+// Fields that take work to build are built only when HasSink() says someone listens.
 class GameEvents {
   public:
     using Sink = std::function<void(std::string_view name, const nlohmann::ordered_json& fields, float time)>;
@@ -32,5 +45,13 @@ class GameEvents {
   private:
     static thread_local Sink sink_;
 };
+
+class Board;
+class Node;
+
+// A cell as the events write it, [i,j]; null without a cell.
+nlohmann::ordered_json EventCell(const Node* node);
+// The board's item type numbers row by row, null where a cell holds no item (or has no cell).
+nlohmann::ordered_json EventBoard(const Board& board);
 
 }  // namespace crumble

@@ -1,0 +1,296 @@
+// The event log of the board's changes: score, targets, layers, gingerbread, collectibles and the
+// dead-board recolouring, each checked against the board it describes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/item.h"
+#include "board/node.h"
+#include "level/configure.h"
+#include "support/scenario.h"
+
+namespace crumble::test {
+namespace {
+
+using Cell = std::pair<int, int>;
+
+Cell At(const nlohmann::ordered_json& cell) {
+    return {cell.at(0).get<int>(), cell.at(1).get<int>()};
+}
+
+std::vector<Cell> DestroyedCells(const Scenario& s) {
+    std::vector<Cell> cells;
+    for (const RecordedEvent& e : s.EventsNamed("destroy")) cells.push_back(At(e.fields["cell"]));
+    return cells;
+}
+
+// Dragging (1,1) up makes the blue row b b b at the top; the refill may add cascades.
+const LevelFixture kBlueLine{.items =
+                                 "b g b o\n"
+                                 "o b p r\n"
+                                 "g o p y",
+                             .target1 = "2,5,1"};
+
+TEST(BoardEvents, ScoreAddsUpToTheBoardsScore) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(kBlueLine));
+    // Right after loading no cascade runs: a destruction then scores nothing and reports nothing.
+    s.DestroyCells({{2, 3}});
+    EXPECT_EQ(s.board().score, 0);
+    EXPECT_TRUE(s.EventsNamed("score").empty());
+    s.ClearEvents();
+
+    s.Drag(1, 1, SWAP_DIRECTION::TOP);
+    const auto scores = s.EventsNamed("score");
+    ASSERT_GE(scores.size(), 3u);
+    // Every destruction of the move scored once.
+    EXPECT_EQ(scores.size(), s.EventsNamed("destroy").size());
+    EXPECT_EQ(scores.front().fields["cascade"], 1);
+    int total = 0;
+    for (const RecordedEvent& e : scores) {
+        const int cascade = e.fields["cascade"].get<int>();
+        EXPECT_EQ(e.fields["points"], cascade * Configure::instance->scoreItem);
+        total += e.fields["points"].get<int>();
+        EXPECT_EQ(e.fields["total"], total);
+    }
+    EXPECT_EQ(total, s.board().score);
+}
+
+TEST(BoardEvents, TargetCountsDownWhereThePiecesWere) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(kBlueLine));
+    s.Drag(1, 1, SWAP_DIRECTION::TOP);
+    const auto targets = s.EventsNamed("target");
+    ASSERT_GE(targets.size(), 3u);
+    const std::vector<Cell> destroyed = DestroyedCells(s);
+    int left = 5;
+    for (const RecordedEvent& e : targets) {
+        EXPECT_EQ(e.fields["slot"], 1);
+        EXPECT_EQ(e.fields["left"], --left);
+        const Cell cell = At(e.fields["cell"]);
+        EXPECT_NE(std::find(destroyed.begin(), destroyed.end(), cell), destroyed.end())
+            << "a target counted from a cell nothing was destroyed in: " << cell.first << "," << cell.second;
+    }
+    EXPECT_EQ(left, s.board().target1Left);
+    EXPECT_EQ(At(targets[0].fields["cell"]), (Cell{0, 0}));
+}
+
+struct LayerCase {
+    const char* name;
+    LevelFixture level;
+    std::vector<std::vector<Cell>> hits;  // one DestroyCells each
+    const char* event;
+    // Expected events in order: cell and layers left (-1: the event has no "left").
+    std::vector<std::pair<Cell, int>> expected;
+    std::string after;  // the board at the end
+};
+
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Layers : public ::testing::TestWithParam<LayerCase> {};
+
+// Each layer lost is one event in its cell, and each counts for the layer's target in the same cell.
+TEST_P(Layers, EachLayerLostIsReportedAndCounted) {
+    const LayerCase& c = GetParam();
+    Scenario s;
+    ASSERT_TRUE(s.Load(c.level));
+    const int targetBefore = s.board().target1Left;
+    for (const auto& cells : c.hits) s.DestroyCells(cells);
+    const auto events = s.EventsNamed(c.event);
+    ASSERT_EQ(events.size(), c.expected.size()) << s.Picture();
+    for (size_t k = 0; k < events.size(); ++k) {
+        EXPECT_EQ(At(events[k].fields["cell"]), c.expected[k].first) << k;
+        if (c.expected[k].second >= 0) {
+            EXPECT_EQ(events[k].fields["left"], c.expected[k].second) << k;
+        } else {
+            EXPECT_FALSE(events[k].fields.contains("left"));
+        }
+    }
+    const auto targets = s.EventsNamed("target");
+    ASSERT_EQ(targets.size(), c.expected.size());
+    for (size_t k = 0; k < targets.size(); ++k) {
+        EXPECT_EQ(At(targets[k].fields["cell"]), c.expected[k].first) << k;
+        EXPECT_EQ(targets[k].fields["left"], targetBefore - static_cast<int>(k) - 1) << k;
+    }
+    EXPECT_EQ(s.board().target1Left, targetBefore - static_cast<int>(c.expected.size()));
+    EXPECT_EQ(s.Picture(), Pic(c.after));
+}
+
+// No refill below a row without cells, so only the hits change the board.
+INSTANTIATE_TEST_SUITE_P(
+    BoardEvents, Layers,
+    ::testing::Values(
+        // A marshmallow's destruction (hit by the green cookie above it) leaves its waffle alone.
+        LayerCase{"waffle",
+                  {.items = "#   #   #   #\n"
+                            "b_3 g_2 o_1 y\n"
+                            "o   m_1 p   r",
+                   .target1 = "4,10,0"},
+                  {{{1, 0}, {1, 1}, {1, 2}}},
+                  "waffle",
+                  {{{1, 0}, 2}, {{1, 1}, 1}, {{1, 2}, 0}},
+                  "#   #   #   #\n"
+                  "._2 ._1 .   y\n"
+                  "o   ._1 p   r"},
+        // The first hit breaks the cage only; the second destroys the cookie and reports no cage.
+        LayerCase{"cage",
+                  {.items = "# # #\n"
+                            "[b] g o\n"
+                            "o p r",
+                   .target1 = "9,3,0"},
+                  {{{1, 0}}, {{1, 0}}},
+                  "cage",
+                  {{{1, 0}, -1}},
+                  "# # #\n"
+                  ". g o\n"
+                  "o p r"},
+        // The blue cookie beside it and the purple one below each take one layer; the orange one
+        // slides down into the purple one's cell.
+        LayerCase{"chocolate",
+                  {.items = "# # #\n"
+                            "b C2 o\n"
+                            "o p r",
+                   .target1 = "12,5,0"},
+                  {{{1, 0}}, {{2, 1}}},
+                  "chocolate",
+                  {{{1, 1}, 1}, {{1, 1}, 0}},
+                  "# # #\n"
+                  ". . .\n"
+                  "o o r"}),
+    [](const ::testing::TestParamInfo<LayerCase>& param) { return std::string(param.param.name); });
+
+TEST(BoardEvents, GingerbreadClimbsAndEscapes) {
+    Scenario s;
+    // (2,4) dragged down makes o o o in the bottom row. Then the red gingerbread under the row without
+    // cells escapes and the yellow one climbs into (1,1); no gingerbread is made on an escape's move.
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "#  #  # # #\n"
+                                             "Gr y  p o g\n"
+                                             "b  Gy o p o\n"
+                                             "y  b  o o p",
+                                    .target1 = "11,5,0"}));
+    s.Drag(2, 4, SWAP_DIRECTION::BOTTOM);
+    const auto moves = s.EventsNamed("gingerbread");
+    ASSERT_EQ(moves.size(), 2u) << s.Picture();
+    EXPECT_EQ(moves[0].fields, (nlohmann::ordered_json{{"escaped", {1, 0}}}));
+    EXPECT_EQ(moves[1].fields, (nlohmann::ordered_json{{"from", {2, 1}}, {"to", {1, 1}}}));
+    EXPECT_TRUE(s.ItemAt(1, 0)->IsCookie());
+    EXPECT_EQ(Token(s.ItemAt(1, 1)), "Gy");
+    EXPECT_EQ(Token(s.ItemAt(2, 1)), "y");
+}
+
+TEST(BoardEvents, GingerbreadCreatedOnlyWhenOneAppears) {
+    struct Case {
+        const char* middle;  // the row above the entry cell (2,1)
+        bool appears;
+    };
+    for (const Case c : {Case{"b g  o", true}, Case{"b Gy o", false}}) {
+        Scenario s;
+        LevelFixture level{.items = std::string("# # #\n") + c.middle + "\no r g", .target1 = "11,5,0"};
+        level.extraProperties = {{"gingerbread", "1,0,0,0,0,0"},
+                                 {"gingerbread_weight", "1,0,0,0,0,0"},
+                                 {"gingerbread_max_on_board", 3},
+                                 {"gingerbread_generate_marker", "1"}};
+        ASSERT_TRUE(s.Load(level));
+        // Generation skips by chance at most twice in a row.
+        bool generated = false;
+        for (int attempt = 0; attempt < 3 && !generated; ++attempt)
+            generated = s.board().GenerateGingerbread();
+        ASSERT_TRUE(generated) << c.middle;
+        const auto created = s.EventsNamed("gingerbread");
+        if (c.appears) {
+            ASSERT_EQ(created.size(), 1u);
+            EXPECT_EQ(created[0].fields, (nlohmann::ordered_json{{"created", {2, 1}}}));
+            EXPECT_EQ(Token(s.ItemAt(2, 1)), "Gb");
+        } else {
+            // None is made right below another: nothing appeared, nothing is reported.
+            EXPECT_TRUE(created.empty());
+            EXPECT_EQ(Token(s.ItemAt(2, 1)), "r");
+        }
+    }
+}
+
+TEST(BoardEvents, CollectibleAtItsExitIsCollected) {
+    Scenario s;
+    // The $1 falls onto the exit of column 0 once the cookie under it goes; the $2 already on an exit
+    // has no target and stays.
+    LevelFixture level{.items =
+                           "#  #  #\n"
+                           "$1 g  o\n"
+                           "b  $2 y",
+                       .target1 = "5,2,1"};
+    level.extraProperties = {{"collectible_collect_marker", "0,1"}};
+    ASSERT_TRUE(s.Load(level));
+    s.DestroyCells({{2, 0}});
+    const auto collected = s.EventsNamed("collect");
+    ASSERT_EQ(collected.size(), 1u) << s.Picture();
+    EXPECT_EQ(collected[0].fields, (nlohmann::ordered_json{{"cell", {2, 0}}, {"number", 1}}));
+    const auto targets = s.EventsNamed("target");
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].fields, (nlohmann::ordered_json{{"slot", 1}, {"left", 1}, {"cell", {2, 0}}}));
+    EXPECT_EQ(s.board().target1Left, 1);
+    // The collectible's own destruction follows its collection, once.
+    const auto& all = s.events();
+    const int collectible = static_cast<int>(ITEM_TYPE::COLLECTIBLE_1);
+    size_t collectAt = all.size();
+    int destroyedAfter = 0;
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (all[k].name == "collect") collectAt = k;
+        if (all[k].name == "destroy" && all[k].fields["type"] == collectible) {
+            EXPECT_GT(k, collectAt);
+            EXPECT_EQ(At(all[k].fields["cell"]), (Cell{2, 0}));
+            ++destroyedAfter;
+        }
+    }
+    EXPECT_EQ(destroyedAfter, 1);
+    EXPECT_EQ(Token(s.ItemAt(2, 1)), "$2");
+}
+
+// A board of item type numbers in the picture legend (null for no item).
+std::string PictureOf(const nlohmann::ordered_json& board) {
+    std::string picture;
+    for (const auto& row : board) {
+        if (!picture.empty()) picture += "\n";
+        std::string line;
+        for (const auto& type : row) {
+            if (!line.empty()) line += " ";
+            line += type.is_null() ? "." : TypeToken(static_cast<ITEM_TYPE>(type.get<int>()));
+        }
+        picture += line;
+    }
+    return picture;
+}
+
+TEST(BoardEvents, RecolourShowsTheBoardItLeaves) {
+    // Cookies among chocolate, no two in touch: no recolouring can give a move, so every try recolours
+    // and nothing is destroyed after the last one. With one colour the recolouring changes nothing.
+    struct Case {
+        const char* items;
+        const char* cookies;
+        bool reported;
+    };
+    for (const Case c : {Case{"b C1 g C1 b\nC1 g C1 b C1\ng C1 b C1 g", "1,1,0,0,0,0", true},
+                         Case{"b C1 b C1 b\nC1 b C1 b C1\nb C1 b C1 b", "1,0,0,0,0,0", false}}) {
+        Scenario s(ScenarioOptions{.showHint = true});
+        ASSERT_TRUE(s.Load(LevelFixture{.items = c.items, .cookies = c.cookies, .cookiesWeight = c.cookies}));
+        ASSERT_TRUE(s.RunUntilQuiet(20.0f));
+        ASSERT_TRUE(s.board().noMoveLeft) << "the dead-board sequence ran to its end";
+        const auto recolours = s.EventsNamed("recolour");
+        if (!c.reported) {
+            EXPECT_TRUE(recolours.empty()) << recolours.size();
+            continue;
+        }
+        ASSERT_FALSE(recolours.empty());
+        EXPECT_EQ(PictureOf(recolours.back().fields["board"]), s.Picture());
+        // The chocolate stays where it is in every recolouring.
+        for (const RecordedEvent& e : recolours) EXPECT_EQ(e.fields["board"][0][1], 35);
+    }
+}
+
+}  // namespace
+}  // namespace crumble::test
