@@ -150,10 +150,10 @@ void Item::SwapDirection(Vec3 delta) {
         return;
     }
     if (node && code != SWAP_DIRECTION::NONE) {
-        const char* reason = !candidate                         ? "no_cell"
-                             : !candidate->GetItem()            ? "no_item"
-                             : !candidate->GetItem()->Movable() ? "not_movable"
-                                                                : "tutorial";
+        const char* reason = !candidate || !candidate->CanStoreItem() ? "no_cell"
+                             : !candidate->GetItem()                  ? "no_item"
+                             : !candidate->GetItem()->Movable()       ? "not_movable"
+                                                                      : "tutorial";
         GameEvents::Emit("swap", {{"from", EventCell(node.get())},
                                   {"to", nlohmann::ordered_json::array({node->i + di, node->j + dj})},
                                   {"result", "refused"},

@@ -85,3 +85,36 @@ TEST(BoardFaults, AGingerbreadFreedFromItsCageClimbsTheSameTurn) {
 
 }  // namespace
 }  // namespace crumble::test
+
+namespace crumble::test {
+namespace {
+
+// A refused swap says why, so a designer reading a replay need not guess.
+TEST(BoardSwapRefusal, SaysWhy) {
+    struct Case {
+        int i, j;
+        SWAP_DIRECTION direction;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {1, 0, SWAP_DIRECTION::RIGHT, "not_movable"},  // towards chocolate
+        {1, 2, SWAP_DIRECTION::RIGHT, "no_item"},      // towards an empty cell
+        {2, 3, SWAP_DIRECTION::BOTTOM, "no_cell"},     // off the board
+        {1, 0, SWAP_DIRECTION::TOP, "no_cell"},        // towards a cell that is not there
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        ASSERT_TRUE(s.Load(LevelFixture{.items = "# o p r\n"
+                                                 "b C1 g .\n"
+                                                 "o g y b"}));
+        s.ClearEvents();
+        s.Drag(c.i, c.j, c.direction);
+        const auto swaps = s.EventsNamed("swap");
+        ASSERT_EQ(swaps.size(), 1u) << c.reason;
+        EXPECT_EQ(swaps[0].fields["result"], "refused") << c.reason;
+        EXPECT_EQ(swaps[0].fields["reason"], c.reason);
+    }
+}
+
+}  // namespace
+}  // namespace crumble::test

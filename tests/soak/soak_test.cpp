@@ -10,6 +10,7 @@
 
 #include "board/item.h"
 #include "board/node.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/world.h"
 #include "support/scenario.h"
@@ -18,9 +19,13 @@ namespace crumble::test {
 namespace {
 
 constexpr int kShortRoundMoves = 40;
-// Objects a resting board may hold beyond those of its first frame, per cell: the effect pools fill
-// up over the first moves of a game and then stay; a leak grows past this.
-constexpr std::size_t kObjectsPerCell = 30;
+// Active objects a resting board may show beyond those of its first frame, per cell (a cell can gain
+// a piece where it had none). Pooled effects rest inactive; anything left showing piles up past this.
+constexpr std::size_t kObjectsPerCell = 2;
+
+std::size_t ActiveObjects(Scenario& s) {
+    return s.backend().world().FindComponents<SpriteRenderer>(false).size();
+}
 
 int MovesPerLevel() {
     if (const char* text = std::getenv("CRUMBLE_SOAK_MOVES")) {
@@ -110,7 +115,7 @@ TEST_P(Soak, EveryMoveKeepsTheBoardWhole) {
         Board& b = s.board();
         std::mt19937 bot(static_cast<std::uint32_t>(seed * 7919 + static_cast<std::uint64_t>(level)));
         const int startMoves = b.moveLeft;
-        const std::size_t startObjects = s.backend().world().ObjectCount();
+        const std::size_t startObjects = ActiveObjects(s);
         const auto cells = static_cast<std::size_t>(b.Rows() * b.Columns());
         while (played < budget && b.state == GAME_STATE::WAITING_USER_SWAP && b.moveLeft >= 1 &&
                !b.noMoveLeft) {
@@ -137,7 +142,7 @@ TEST_P(Soak, EveryMoveKeepsTheBoardWhole) {
             // Effects come and go; a few seconds after a move only the board and its screen remain.
             if (played % 10 == 0) {
                 s.Run(3.0f);
-                ASSERT_LE(s.backend().world().ObjectCount(), startObjects + kObjectsPerCell * cells) << where;
+                ASSERT_LE(ActiveObjects(s), startObjects + kObjectsPerCell * cells) << where;
             }
         }
         if (b.state == GAME_STATE::OPENING_POPUP) s.EndsMidResolve();
