@@ -63,6 +63,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     std::vector<Ref<Item>> sameColorList;
     Ref<Item> touchedItem;
     Ref<Item> swappedItem;
+    // Tap-then-tap: the piece the last press landed on, and the piece a tap has selected.
+    Ref<Item> pressedItem;
+    Ref<Item> selectedItem;
+    Vec3 selectedScale{1.0f, 1.0f, 1.0f};  // its scale before the highlight
     Ref<GameObject> target1;
     Ref<GameObject> target2;
     Ref<GameObject> target3;
@@ -118,6 +122,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // Run where the board goes idle and at the timed polls that wait for it (so what they see does not
     // hang on the frame length), and every frame as a safety net. True when the board waits for a swap.
     bool RepairState();
+    // A press and release on a piece without dragging it: selects it, or swaps it with the selected
+    // neighbour through the same path as a drag (rules, tutorial steps and events alike).
+    void TapItem(Item* item);
+    void ClearSelection();
 
     // Matching.
     std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches) const;

@@ -117,6 +117,7 @@ void Board::Update() {
         if (booster != BOOSTER_TYPE::NONE) {
             if (Input::GetMouseButtonDown(0) && item) DestroyBoosterItems(item);
         } else if (Input::GetMouseButtonDown(0)) {
+            pressedItem = Ref<Item>(item);
             if (item && item->Movable()) {
                 item->drag = true;
                 item->mousePostion = item->GetMousePosition();
@@ -126,10 +127,15 @@ void Board::Update() {
                 skipGenerateGingerbread = false;
             }
         } else if (Input::GetMouseButtonUp(0)) {
+            Item* pressed = pressedItem.get();
+            pressedItem = Ref<Item>();
+            // Released where it was pressed, without moving past the drag's dead zone: a tap.
+            const bool tap = pressed && pressed == item && item->swapDirection == Vec3{};
             if (item) {
                 item->drag = false;
                 item->swapDirection = Vec3{};
             }
+            if (tap) TapItem(item);
         }
     }
 

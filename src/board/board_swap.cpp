@@ -67,6 +67,60 @@ bool Item::CopySpriteFrom(std::string_view path) {
     return CopySpriteOf(gameObject(), path);
 }
 
+// ---- Tap-then-tap ----
+
+namespace {
+
+constexpr std::string_view kSelectTween = "select";
+constexpr float kSelectedScale = 1.15f;
+
+TweenOptions SelectTween(float duration, Ease ease) {
+    TweenOptions options;
+    options.duration = duration;
+    options.ease = ease;
+    options.name = std::string(kSelectTween);
+    return options;
+}
+
+bool Neighbours(const Item& a, const Item& b) {
+    if (!a.node || !b.node) return false;
+    return std::abs(a.node->i - b.node->i) + std::abs(a.node->j - b.node->j) == 1;
+}
+
+}  // namespace
+
+void Board::TapItem(Item* item) {
+    if (!item) return;
+    Item* selected = selectedItem.get();
+    if (selected == item) {
+        ClearSelection();
+        return;
+    }
+    if (selected && Neighbours(*selected, *item)) {
+        // As if the selected piece were dragged onto the tapped one.
+        const Vec3 delta = NodeLocalPosition(selected->node->i, selected->node->j) -
+                           NodeLocalPosition(item->node->i, item->node->j);
+        ClearSelection();
+        selected->SwapDirection(delta);
+        return;
+    }
+    ClearSelection();
+    if (!item->Movable()) return;
+    selectedItem = Ref<Item>(item);
+    selectedScale = item->gameObject()->localScale();
+    Tweens::ScaleTo(item->gameObject(),
+                    Vec3{selectedScale.x * kSelectedScale, selectedScale.y * kSelectedScale, selectedScale.z},
+                    SelectTween(0.12f, Ease::EaseOutBack));
+}
+
+void Board::ClearSelection() {
+    Item* selected = selectedItem.get();
+    selectedItem = Ref<Item>();
+    if (!selected || selected->destroying) return;
+    Tweens::Stop(selected->gameObject(), kSelectTween);
+    Tweens::ScaleTo(selected->gameObject(), selectedScale, SelectTween(0.1f, Ease::Linear));
+}
+
 bool Item::Movable() const {
     if (!ItemKind::MovableType(type)) return false;
     if (node && node->cage) return node->cage->type != CAGE_TYPE::CAGE_1;
@@ -196,6 +250,7 @@ void Item::OnStartSwap() {
     SetSortingOrder(kMovingOrder);
     AudioMgr().SwapAudio();
     if (Board* b = B()) {
+        b->ClearSelection();
         b->lockSwap = true;
         b->HideHint();
         b->dropTime = 1;
