@@ -3,17 +3,20 @@
 #include "platform/json_depth.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <set>
 
 #include "platform/log.h"
 
@@ -24,8 +27,20 @@ namespace fs = std::filesystem;
 namespace {
 thread_local fs::path g_dataDirOverride;
 
-std::string ErrnoText() {
-    return std::strerror(errno);
+// Temporaries older than this belong to an earlier run that was killed mid-write.
+const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
+
+std::mutex g_dirsMutex;
+fs::path g_defaultRaw;       // the default folder as the environment names it
+fs::path g_defaultAbsolute;  // ... and where that was when first asked
+std::set<fs::path> g_swept;  // folders already cleaned of stale temporaries since chosen
+
+constexpr std::string_view kTempMark = ".tmp.";
+constexpr std::size_t kTempSuffix = 6;
+constexpr std::string_view kTempAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string ErrnoText(int error = errno) {
+    return std::strerror(error);
 }
 
 fs::path DefaultDataDir() {
@@ -35,6 +50,25 @@ fs::path DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "crumble";
     return fs::path("crumble-data");
+}
+
+// Against the working folder of now, so a later change of folder does not move the data.
+fs::path Absolute(const fs::path& p) {
+    std::error_code ec;
+    fs::path a = fs::absolute(p, ec);
+    if (ec) return p;
+    if (!a.has_filename() && a.has_relative_path()) a = a.parent_path();  // "dir/" names "dir"
+    return a;
+}
+
+fs::path DefaultDataDirAbsolute() {
+    fs::path raw = DefaultDataDir();
+    std::lock_guard lock(g_dirsMutex);
+    if (g_defaultAbsolute.empty() || raw != g_defaultRaw) {
+        g_defaultRaw = raw;
+        g_defaultAbsolute = Absolute(raw);
+    }
+    return g_defaultAbsolute;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -49,20 +83,150 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     }
     return true;
 }
+
+void SyncFolder(const fs::path& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// Follows links at the last name of `path` (its folders are left to the system) to the name the
+// chain ends at, which may not exist yet. nullopt (errno set) on a loop or an unreadable link.
+std::optional<fs::path> FollowLinks(fs::path path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        fs::path next = fs::read_symlink(path, ec);
+        if (ec) {
+            errno = ec.value();
+            return std::nullopt;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+std::string TempSuffix() {
+    thread_local std::mt19937_64 rng{
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    // A forked writer shares the parent's stream; the process id keeps their names apart.
+    std::uint64_t bits = rng() ^ (static_cast<std::uint64_t>(::getpid()) * 0x9e3779b97f4a7c15ull);
+    std::string s;
+    for (std::size_t i = 0; i < kTempSuffix; ++i) {
+        s += kTempAlphabet[bits % kTempAlphabet.size()];
+        bits /= kTempAlphabet.size();
+    }
+    return s;
+}
+
+// ".NAME.tmp.XXXXXX", as WriteWhole names its temporaries.
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < 2 + kTempMark.size() + kTempSuffix || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kTempSuffix);
+    if (!std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return kTempAlphabet.find(c) != std::string_view::npos; }))
+        return false;
+    return name.substr(name.size() - kTempSuffix - kTempMark.size(), kTempMark.size()) == kTempMark;
+}
+
+std::chrono::system_clock::time_point ModifiedAt(const struct stat& st) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+}
+
+void SweepOnce(const fs::path& dir) {
+    {
+        std::lock_guard lock(g_dirsMutex);
+        if (!g_swept.insert(dir).second) return;
+    }
+    Storage::RemoveStaleTemporaries(dir, kProcessStart);
+}
+
+bool WriteWhole(const fs::path& requested, std::span<const std::uint8_t> bytes, LinkAtTarget links) {
+    auto refuse = [&](const std::string& why) {
+        Log("cannot write " + requested.string() + ": " + why);
+        return false;
+    };
+    fs::path target = requested;
+    struct stat st {};
+    bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return refuse(ErrnoText());
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (links == LinkAtTarget::Refuse) return refuse("it is a symbolic link");
+        auto end = FollowLinks(target);
+        if (!end) return refuse("its link cannot be followed: " + ErrnoText());
+        target = *end;
+        exists = ::lstat(target.c_str(), &st) == 0;
+        if (!exists && errno != ENOENT) return refuse(ErrnoText());
+    }
+    if (exists && !S_ISREG(st.st_mode)) return refuse("it exists and is not a regular file");
+
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    // Built by appends: g++ 12 at -O3 warns falsely (-Wrestrict) on "." + std::string.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += kTempMark;
+    // O_EXCL creates a new file or fails; it never opens what is already there, link or not.
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = (dir / (leaf + TempSuffix())).string();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return refuse(ErrnoText());
+    auto fail = [&](const char* step) {
+        const int error = errno;
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        return refuse(std::string(step) + ": " + ErrnoText(error));
+    };
+    // Held until the end, so a sweep by another process leaves this temporary alone.
+    ::flock(fd, LOCK_EX);
+    if (exists) {
+        // The replacement keeps the owner (when allowed) and the permissions of the file it replaces.
+        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+            ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Only root may give a file away; otherwise it stays ours, as a new file would be.
+        }
+        if (::fchmod(fd, st.st_mode & 0777) != 0) return fail("mode");
+    }
+    if (!WriteAll(fd, bytes.data(), bytes.size())) return fail("write");
+    if (::fsync(fd) != 0) return fail("flush");
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("rename");
+    SyncFolder(dir);  // makes the rename itself durable
+    if (::close(fd) != 0) {
+        Log("closing " + target.string() + " after writing it: " + ErrnoText());
+    }
+    return true;
+}
 }  // namespace
 
 fs::path Storage::DataDir() {
-    fs::path dir = g_dataDirOverride.empty() ? DefaultDataDir() : g_dataDirOverride;
+    fs::path dir = g_dataDirOverride.empty() ? DefaultDataDirAbsolute() : g_dataDirOverride;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (ec) Log("cannot create data folder " + dir.string() + ": " + ec.message());
     }
+    SweepOnce(dir);
     return dir;
 }
 
 void Storage::SetDataDir(fs::path dir) {
-    g_dataDirOverride = std::move(dir);
+    g_dataDirOverride = dir.empty() ? fs::path() : Absolute(dir);
+    // Choosing a folder starts its use: its next DataDir() looks for stale temporaries again.
+    std::lock_guard lock(g_dirsMutex);
+    g_swept.erase(g_dataDirOverride);
 }
 
 fs::path Storage::Resolve(const fs::path& path) {
@@ -75,19 +239,42 @@ bool Storage::Exists(const fs::path& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> Storage::ReadFile(const fs::path& path) {
-    fs::path p = Resolve(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        Log("cannot open " + p.string());
+    const fs::path p = Resolve(path);
+    // Opened before it is looked at, so what is checked is what is read; O_NONBLOCK keeps a pipe
+    // from holding the open up.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) Log("cannot open " + p.string() + ": " + ErrnoText());
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Log("cannot read " + p.string());
+    auto refuse = [&](const std::string& why) {
+        Log("cannot read " + p.string() + ": " + why);
+        ::close(fd);
         return std::nullopt;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(ErrnoText());
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+    const std::string tooLarge = "larger than " + std::to_string(kMaxReadBytes >> 20) + " MB";
+    if (st.st_size > static_cast<off_t>(kMaxReadBytes)) return refuse(tooLarge);
+    // The size is only a hint: the file may grow while it is read, so the limit is kept on the bytes.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (bytes.size() > kMaxReadBytes) return refuse(tooLarge);
+            bytes.resize(std::min(bytes.size() * 2, kMaxReadBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return refuse(ErrnoText());
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
     }
+    ::close(fd);
+    bytes.resize(used);
     return bytes;
 }
 
@@ -97,53 +284,42 @@ std::optional<std::string> Storage::ReadText(const fs::path& path) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool Storage::WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    fs::path target = Resolve(path);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    // Built by appends: g++ 12 at -O3 warns falsely (-Wrestrict) on "." + std::string.
-    std::string leaf = ".";
-    leaf += target.filename().string();
-    leaf += ".tmp.XXXXXX";
-    std::string tmpl = (dir / leaf).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        Log("cannot write " + target.string() + ": " + ErrnoText());
-        return false;
-    }
-    auto fail = [&](const char* step) {
-        Log("cannot write " + target.string() + " (" + step + "): " + ErrnoText());
-        if (fd >= 0) ::close(fd);
-        ::unlink(name.data());
-        return false;
-    };
-    if (!WriteAll(fd, bytes.data(), bytes.size())) return fail("write");
-    if (::fsync(fd) != 0) return fail("flush");
-    int closing = fd;
-    fd = -1;
-    if (::close(closing) != 0) return fail("close");
-    if (::rename(name.data(), target.c_str()) != 0) return fail("rename");
-    // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+bool Storage::WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, LinkAtTarget links) {
+    return WriteWhole(Resolve(path), bytes, links);
 }
 
-bool Storage::WriteFileAtomic(const fs::path& path, std::string_view text) {
+bool Storage::WriteFileAtomic(const fs::path& path, std::string_view text, LinkAtTarget links) {
     return WriteFileAtomic(
-        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        links);
 }
 
 bool Storage::Remove(const fs::path& path) {
     std::error_code ec;
     return fs::remove(Resolve(path), ec);
+}
+
+int Storage::RemoveStaleTemporaries(const fs::path& dir, std::chrono::system_clock::time_point olderThan) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (!IsTemporaryName(p.filename().string())) continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        struct stat named {};
+        // A live writer holds its temporary locked; the name must still be the file that was checked.
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                           ModifiedAt(st) < olderThan && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           ::lstat(p.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+                           named.st_ino == st.st_ino;
+        if (stale && ::unlink(p.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    if (removed > 0)
+        Log("removed " + std::to_string(removed) + " unfinished temporary file(s) from " + dir.string());
+    return removed;
 }
 
 // ---- Prefs ----
@@ -165,7 +341,15 @@ PrefsCache& Prefs_() {
     g_prefs.file = file;
     g_prefs.loaded = true;
     auto text = Storage::ReadText(file);
-    if (!text) return g_prefs;
+    if (!text) {
+        // Present but unreadable (too large, not a file): as good as damaged, and not to be lost.
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0) {
+            Log("preferences file " + file.string() + " cannot be read; using defaults");
+            g_prefs.damaged = true;
+        }
+        return g_prefs;
+    }
     auto parsed = JsonNestsDeeperThan(*text)
                       ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
                       : nlohmann::ordered_json::parse(*text, nullptr, false);
@@ -178,16 +362,42 @@ PrefsCache& Prefs_() {
     return g_prefs;
 }
 
+// Moves the damaged file aside as NAME.damaged before it is replaced. A rename keeps every byte
+// without needing room for a copy, and replaces a link at the kept name instead of writing through
+// it. False when the file is still in place.
+bool KeepDamaged(const fs::path& file) {
+    auto real = FollowLinks(file);
+    if (!real) {
+        Log("cannot keep damaged preferences " + file.string() + ": " + ErrnoText());
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(real->c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;  // gone since: nothing left to lose
+        Log("cannot keep damaged preferences " + real->string() + ": " + ErrnoText());
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Log("cannot keep damaged preferences " + real->string() + ": not a regular file");
+        return false;
+    }
+    fs::path keep = *real;
+    keep += ".damaged";
+    if (::rename(real->c_str(), keep.c_str()) != 0) {
+        Log("cannot keep damaged preferences as " + keep.string() + ": " + ErrnoText());
+        return false;
+    }
+    SyncFolder(keep.parent_path());
+    Log("damaged preferences kept as " + keep.string());
+    return true;
+}
+
 void Save(PrefsCache& p) {
     if (p.damaged) {
-        fs::path keep = p.file;
-        keep += ".damaged";
-        std::error_code ec;
-        fs::copy_file(p.file, keep, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            Log("cannot keep damaged preferences as " + keep.string() + ": " + ec.message());
-        else
-            Log("damaged preferences kept as " + keep.string());
+        if (!KeepDamaged(p.file)) {
+            Log("preferences not saved, so that the damaged file is not lost");
+            return;
+        }
         p.damaged = false;
     }
     if (!Storage::WriteFileAtomic(p.file, std::string_view(p.data.dump()))) Log("preferences not saved");

@@ -1,10 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -13,6 +27,27 @@ namespace crumble {
 namespace {
 
 namespace fs = std::filesystem;
+
+// While it lives, writes past `bytes` fail part way, as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : previous_(std::signal(SIGXFSZ, SIG_IGN)) {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old_), 0);
+        struct rlimit small = old_;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    struct rlimit old_ {};
+    void (*previous_)(int);
+};
 
 class StorageTest : public ::testing::Test {
   protected:
@@ -37,6 +72,22 @@ class StorageTest : public ::testing::Test {
         for ([[maybe_unused]] auto& e : fs::directory_iterator(d)) ++n;
         return n;
     }
+    static std::vector<std::string> TemporariesIn(const fs::path& d) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(d))
+            if (e.path().filename().string().find(".tmp.") != std::string::npos)
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+    static void Put(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static unsigned ModeOf(const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    }
     fs::path dir;
 };
 
@@ -55,16 +106,12 @@ TEST_F(StorageTest, DataDirIsCreatedAndRelativePathsLandInIt) {
 TEST_F(StorageTest, FailedWriteLeavesTheOldFileIntact) {
     ASSERT_TRUE(Storage::WriteFileAtomic("cookie.dat", std::string_view("old contents")));
     // A file-size limit makes the write itself fail part way (as a full disk would).
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     LogCapture log;
-    bool ok = Storage::WriteFileAtomic("cookie.dat", std::string(100000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool ok = false;
+    {
+        FileSizeLimit limit(1024);
+        ok = Storage::WriteFileAtomic("cookie.dat", std::string(100000, 'x'));
+    }
     EXPECT_FALSE(ok);
     EXPECT_TRUE(log.Contains("cannot write"));
     EXPECT_EQ(Slurp(dir / "cookie.dat"), "old contents");
@@ -127,6 +174,292 @@ TEST_F(StorageTest, PrefsThatAreNotAnObjectCountAsDamaged) {
     LogCapture log;
     EXPECT_EQ(Prefs::GetString("FirstTime", "yes"), "yes");
     EXPECT_TRUE(log.Contains("damaged"));
+}
+
+TEST_F(StorageTest, WriteRefusesTargetsThatAreNotPlainFiles) {
+    fs::create_directories(dir / "folder" / "inside");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    Put(dir / "victim", "keep me");
+    fs::create_symlink(dir / "victim", dir / "link");
+    fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+    struct Case {
+        const char* target;
+        LinkAtTarget links;
+    } cases[] = {
+        {"pipe", LinkAtTarget::WriteThrough},         {"pipe", LinkAtTarget::Refuse},
+        {"folder", LinkAtTarget::WriteThrough},       {"link", LinkAtTarget::Refuse},
+        {"link-to-pipe", LinkAtTarget::WriteThrough},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        LogCapture log;
+        EXPECT_FALSE(Storage::WriteFileAtomic(c.target, std::string_view("new"), c.links));
+        EXPECT_TRUE(log.Contains("cannot write"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+    EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link-to-pipe"));
+    EXPECT_EQ(Slurp(dir / "victim"), "keep me");
+    EXPECT_TRUE(TemporariesIn(dir).empty());
+}
+
+TEST_F(StorageTest, ReplacedFilesKeepTheirModeAndLinksLeadToTheRealFile) {
+    for (unsigned mode : {0644u, 0640u, 0600u}) {
+        Put(dir / "save.dat", "old");
+        fs::permissions(dir / "save.dat", static_cast<fs::perms>(mode));
+        ASSERT_TRUE(Storage::WriteFileAtomic("save.dat", std::string_view("new")));
+        EXPECT_EQ(Slurp(dir / "save.dat"), "new");
+        EXPECT_EQ(ModeOf(dir / "save.dat"), mode);
+    }
+    // A profile file kept elsewhere and linked in: the link stays, its file gets the change.
+    const fs::path real = dir / "elsewhere" / "my-prefs.json";
+    Put(real, R"({"music_on":1})");
+    fs::permissions(real, static_cast<fs::perms>(0644));
+    fs::create_symlink(real, dir / "prefs.json");
+    Prefs::SetInt("sound_on", 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "prefs.json"));
+    EXPECT_EQ(Slurp(real), R"({"music_on":1,"sound_on":0})");
+    EXPECT_EQ(ModeOf(real), 0644u);
+    EXPECT_TRUE(TemporariesIn(dir).empty());
+    EXPECT_TRUE(TemporariesIn(real.parent_path()).empty());
+    // A link to a file not made yet makes it.
+    fs::create_symlink("later/made.dat", dir / "dangling");
+    fs::create_directories(dir / "later");
+    ASSERT_TRUE(Storage::WriteFileAtomic("dangling", std::string_view("made")));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(Slurp(dir / "later" / "made.dat"), "made");
+}
+
+// --data-dir, CRUMBLE_DATA_DIR and the fallback without HOME may all name a relative folder.
+TEST_F(StorageTest, RelativeDataFolderResolvesOnceToAnAbsolutePath) {
+    const fs::path cwd = dir / "cwd";
+    fs::create_directories(cwd);
+    const fs::path before = fs::current_path();
+    struct SavedEnv {
+        const char* name;
+        std::optional<std::string> value;
+    } saved[] = {{"HOME", {}}, {"XDG_DATA_HOME", {}}, {"CRUMBLE_DATA_DIR", {}}};
+    for (auto& e : saved)
+        if (const char* v = std::getenv(e.name)) e.value = v;
+    struct Way {
+        const char* name;
+        const char* folder;
+        void (*choose)();
+    } ways[] = {
+        {"--data-dir", "rel-option", [] { Storage::SetDataDir("rel-option"); }},
+        {"CRUMBLE_DATA_DIR", "rel-env",
+         [] {
+             Storage::SetDataDir({});
+             ::setenv("CRUMBLE_DATA_DIR", "rel-env", 1);
+         }},
+        {"no HOME", "crumble-data",
+         [] {
+             Storage::SetDataDir({});
+             ::unsetenv("CRUMBLE_DATA_DIR");
+             ::unsetenv("XDG_DATA_HOME");
+             ::unsetenv("HOME");
+         }},
+    };
+    const std::string garbage = "{oops";
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        fs::current_path(cwd);
+        Put(cwd / way.folder / "prefs.json", garbage);
+        way.choose();
+        Prefs::Reload();
+        {
+            LogCapture log;
+            Prefs::SetInt("sound_on", 0);
+        }
+        const fs::path data = Storage::DataDir();
+        fs::current_path(before);  // a later change of folder does not move the data
+        EXPECT_EQ(Storage::DataDir(), data);
+        EXPECT_EQ(data, cwd / way.folder);
+        EXPECT_EQ(Slurp(cwd / way.folder / "prefs.json"), R"({"sound_on":0})");
+        EXPECT_EQ(Slurp(cwd / way.folder / "prefs.json.damaged"), garbage);
+        EXPECT_FALSE(fs::exists(cwd / way.folder / way.folder));
+    }
+    for (const auto& e : saved) e.value ? ::setenv(e.name, e.value->c_str(), 1) : ::unsetenv(e.name);
+}
+
+TEST_F(StorageTest, DamagedPrefsAreNeverReplacedUnlessKeptWhole) {
+    const std::string garbage = "{\"sound_on\": 1, oops" + std::string(100000, ' ');
+    const fs::path file = dir / "prefs.json", kept = dir / "prefs.json.damaged";
+    {
+        // The kept name cannot be taken: the damaged file stays as it is.
+        Put(file, garbage);
+        fs::create_directories(kept / "inside");
+        LogCapture log;
+        Prefs::SetInt("sound_on", 0);
+        EXPECT_TRUE(log.Contains("not saved"));
+        EXPECT_EQ(Slurp(file), garbage);
+        fs::remove_all(kept);
+    }
+    {
+        // A full disk: there must be no partial copy and the original must not be lost.
+        Prefs::Reload();
+        LogCapture log;
+        {
+            FileSizeLimit limit(1024);
+            Prefs::SetInt("sound_on", 0);
+        }
+        EXPECT_EQ(Slurp(kept), garbage);
+        EXPECT_EQ(Slurp(file), R"({"sound_on":0})");
+    }
+    {
+        // A link at the kept name is replaced, never written through.
+        Put(dir / "victim", "keep me");
+        fs::remove(kept);
+        fs::create_symlink(dir / "victim", kept);
+        Put(file, garbage);
+        Prefs::Reload();
+        LogCapture log;
+        Prefs::SetInt("sound_on", 0);
+        EXPECT_EQ(Slurp(dir / "victim"), "keep me");
+        EXPECT_FALSE(fs::is_symlink(kept));
+        EXPECT_EQ(Slurp(kept), garbage);
+    }
+}
+
+TEST_F(StorageTest, ReadFileTakesPlainFilesUpToTheLimit) {
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+    auto sized = [&](const char* name, std::uintmax_t size) {
+        Put(dir / name, "");
+        fs::resize_file(dir / name, size);
+    };
+    sized("limit.dat", Storage::kMaxReadBytes);
+    sized("over.dat", Storage::kMaxReadBytes + 1);
+    Put(dir / "level.json", "{}");
+    fs::create_symlink(dir / "level.json", dir / "link-to-level");
+    struct Case {
+        const char* name;
+        const char* refusal;  // nullptr: read whole
+        std::size_t size;
+    } cases[] = {
+        {"pipe", "not a regular file", 0},    {"link-to-pipe", "not a regular file", 0},
+        {"over.dat", "larger than 16 MB", 0}, {"limit.dat", nullptr, Storage::kMaxReadBytes},
+        {"link-to-level", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto bytes = Storage::ReadFile(c.name);
+        if (c.refusal) {
+            EXPECT_FALSE(bytes);
+            EXPECT_TRUE(log.Contains(c.refusal));
+        } else {
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(bytes->size(), c.size);
+        }
+    }
+}
+
+// A pipe swapped in between a look at the name and the open must not hold the reader.
+TEST_F(StorageTest, ReadFileNeverHangsOnAFileSwappedForAPipe) {
+    fs::create_directories(dir);
+    const fs::path file = dir / "level.json", pipe = dir / "pipe";
+    Put(file, "plain");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, pipe.c_str(), RENAME_EXCHANGE);
+    });
+    auto reading = std::async(std::launch::async, [&] {
+        LogCapture log;
+        int wrong = 0;
+        for (int i = 0; i < 3000; ++i)
+            if (auto text = Storage::ReadText(file); text && *text != "plain") ++wrong;
+        return wrong;
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    stop = true;
+    swapper.join();
+    // A stuck reader is let go by a writer on whichever name holds the pipe now.
+    while (reading.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        for (const auto& p : {file, pipe})
+            if (int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    EXPECT_TRUE(finished) << "a read waited on a pipe";
+    EXPECT_EQ(reading.get(), 0);
+}
+
+TEST_F(StorageTest, StaleTemporariesOfOursAreRemovedOnFirstUse) {
+    fs::create_directories(dir / "sub");
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto old = [&](const std::string& name) {
+        Put(dir / name, "partial");
+        fs::last_write_time(dir / name, hourAgo);
+    };
+    old(".prefs.json.tmp.Ab12Cd");
+    old(".save.dat.tmp.Zz9Yy8");
+    old(".prefs.json.tmp.Ab12");   // not our naming: too short
+    old("prefs.json.tmp.Ab12Cd");  // not our naming: no dot
+    old("sub/.x.tmp.Abcdef");      // only the data folder itself
+    old(".held.tmp.Lock01");
+    Put(dir / ".fresh.tmp.New123", "being written");  // newer than this process: not stale
+    Put(dir / "victim", "keep me");
+    fs::create_symlink(dir / "victim", dir / ".link.tmp.Link01");
+    // A writer still holds this one.
+    const int held = ::open((dir / ".held.tmp.Lock01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    LogCapture log;
+    (void)Storage::DataDir();
+    ::close(held);
+    for (const char* gone : {".prefs.json.tmp.Ab12Cd", ".save.dat.tmp.Zz9Yy8"})
+        EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+    for (const char* kept : {".prefs.json.tmp.Ab12", "prefs.json.tmp.Ab12Cd", "sub/.x.tmp.Abcdef",
+                             ".held.tmp.Lock01", ".fresh.tmp.New123", "victim"})
+        EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(dir / ".link.tmp.Link01"));
+    EXPECT_TRUE(log.Contains("removed 2"));
+}
+
+// A writer killed at random moments: each time the file is the old or the new content whole, and
+// the cleanup of the next start leaves no temporary.
+TEST_F(StorageTest, AKilledWriterLeavesTheOldOrTheNewFileWhole) {
+    const std::string first(300000, 'a'), second(200000, 'b');
+    const fs::path file = dir / "save.dat";
+    ASSERT_TRUE(Storage::WriteFileAtomic(file, std::string_view(first)));
+    std::mt19937 rng(20240611);
+    int midWrite = 0;  // kills that left a temporary behind
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(started[0]);
+            if (::write(started[1], "x", 1) != 1) ::_exit(1);
+            for (unsigned i = 0;; ++i)
+                Storage::WriteFileAtomic(file, std::string_view(i % 2 ? second : first));
+        }
+        ::close(started[1]);
+        char c = 0;
+        ASSERT_EQ(::read(started[0], &c, 1), 1);
+        ::close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 4000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const auto text = Storage::ReadText(file);
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(*text == first || *text == second) << text->size() << " bytes";
+        if (!TemporariesIn(dir).empty()) ++midWrite;
+        // The next start: the writer is gone, so everything it left is older than that start.
+        LogCapture log;
+        Storage::RemoveStaleTemporaries(dir, std::chrono::system_clock::now());
+        EXPECT_TRUE(TemporariesIn(dir).empty());
+    }
+    // Without kills in the middle of a write this test would show nothing.
+    EXPECT_GT(midWrite, 0);
+    RecordProperty("kills_mid_write", midWrite);
 }
 
 }  // namespace

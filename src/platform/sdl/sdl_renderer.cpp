@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/storage.h"
 
 namespace crumble {
 
@@ -35,6 +39,50 @@ void SquareEdge(float degrees, float& x, float& y) {
     const float m = std::max(std::fabs(c), std::fabs(s));
     x = c / m;
     y = s / m;
+}
+
+// A growing buffer SDL writes into, so a picture is encoded whole before any file is touched.
+struct MemoryOut {
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+std::optional<std::vector<std::uint8_t>> EncodePng(SDL_Surface* surface) {
+    MemoryOut out;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return std::nullopt;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(static_cast<MemoryOut*>(c->hidden.unknown.data1)->bytes.size());
+    };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        auto& m = *static_cast<MemoryOut*>(c->hidden.unknown.data1);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(m.at)
+                                                    : static_cast<Sint64>(m.bytes.size());
+        if (base + offset < 0) return -1;
+        m.at = static_cast<std::size_t>(base + offset);
+        return base + offset;
+    };
+    rw->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* data, std::size_t size, std::size_t count) -> std::size_t {
+        auto& m = *static_cast<MemoryOut*>(c->hidden.unknown.data1);
+        if (size == 0 || count == 0) return 0;
+        const std::size_t n = size * count;
+        if (m.bytes.size() < m.at + n) m.bytes.resize(m.at + n);
+        std::memcpy(m.bytes.data() + m.at, data, n);
+        m.at += n;
+        return count;
+    };
+    rw->close = [](SDL_RWops*) -> int { return 0; };  // freed below, once
+    const bool ok = IMG_SavePNG_RW(surface, rw, 0) == 0;
+    SDL_FreeRW(rw);
+    if (!ok) {
+        Log(std::string("Can not encode the screenshot: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    return std::move(out.bytes);
 }
 
 // Picture size from the file header, read before decoding so a hostile download that claims a huge
@@ -466,19 +514,14 @@ bool SdlRenderer::SaveScreenshot(const std::string& path) {
                                                          y * surface->pitch);
             for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
         }
+        // Storage writes it through a fresh temporary and refuses a link or anything but a plain file
+        // at the target. Taken against the working folder, not the data folder.
         std::error_code ec;
-        const std::filesystem::path target(path);
-        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-        const std::string tmp = path + ".part";
-        ok = IMG_SavePNG(surface, tmp.c_str()) == 0;
-        if (ok) {
-            std::filesystem::rename(tmp, target, ec);
-            ok = !ec;
-        }
-        if (!ok) {
-            std::filesystem::remove(tmp, ec);
-            Log("Can not write screenshot " + path);
-        }
+        const std::filesystem::path target = std::filesystem::absolute(path, ec);
+        const auto png = ec ? std::nullopt : EncodePng(surface);
+        ok = png &&
+             Storage::WriteFileAtomic(target, std::span<const std::uint8_t>(*png), LinkAtTarget::Refuse);
+        if (!ok) Log("Can not write screenshot " + path);
     }
     SDL_FreeSurface(surface);
     return ok;
