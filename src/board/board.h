@@ -171,7 +171,15 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     bool MoveGingerbread();
     int CollectibleOnBoard(int32_t itemColor) const;
     static ITEM_TYPE ColorToCollectible(int32_t itemColor);
-    std::vector<ITEM_TYPE> CheckGenerateCollectible() const;
+    // The collectibles still to bring onto the board, as runs of one type: as if each piece were one
+    // entry of a list (slot order), without making the list, which a large target would make huge.
+    struct CollectibleSupply {
+        std::vector<std::pair<ITEM_TYPE, int32_t>> runs;
+        int64_t total = 0;
+        bool empty() const { return total == 0; }
+        ITEM_TYPE At(int64_t k) const;
+    };
+    CollectibleSupply CheckGenerateCollectible() const;
     int MarshmallowOnBoard() const;
     bool CheckGenerateMarshmallow() const;
 

@@ -78,7 +78,7 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
 
             // The refill choice: collectibles only enter in row 0, at most one marshmallow per call.
             ITEM_TYPE type = ITEM_TYPE::COOKIE_RAMDOM;
-            std::vector<ITEM_TYPE> collectibles;
+            CollectibleSupply collectibles;
             bool collectibleAllowed = false;
             if (i == 0) {
                 collectibles = CheckGenerateCollectible();
@@ -89,8 +89,7 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
             }
             const bool marshmallowAllowed = CheckGenerateMarshmallow();
             if (collectibleAllowed && Rng().Range(0, 2) == 1) {
-                type =
-                    collectibles[static_cast<size_t>(Rng().Range(0, static_cast<int>(collectibles.size())))];
+                type = collectibles.At(Rng().Range(0, static_cast<int>(collectibles.total)));
             } else if (marshmallowAllowed && !marshmallowMade && Rng().Range(0, 2) == 1) {
                 type = ITEM_TYPE::MARSHMALLOW;
                 marshmallowMade = true;

@@ -229,16 +229,26 @@ ITEM_TYPE Board::ColorToCollectible(int32_t itemColor) {
     return static_cast<ITEM_TYPE>(itemColor + 53);
 }
 
-std::vector<ITEM_TYPE> Board::CheckGenerateCollectible() const {
-    std::vector<ITEM_TYPE> needed;
+ITEM_TYPE Board::CollectibleSupply::At(int64_t k) const {
+    for (const auto& [type, count] : runs) {
+        if (k < count) return type;
+        k -= count;
+    }
+    return ITEM_TYPE::NONE;
+}
+
+Board::CollectibleSupply Board::CheckGenerateCollectible() const {
+    CollectibleSupply needed;
     LevelLoader* level = Level();
     if (!level || !AnyTarget(TARGET_TYPE::COLLECTIBLE)) return needed;
     if (CollectibleOnBoard(0) >= level->collectibleMaxOnBoard) return needed;
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::COLLECTIBLE) continue;
         const int32_t number = SlotColor(slot);
-        const int need = TargetLeft(slot) - CollectibleOnBoard(number);
-        for (int k = 0; k < need; ++k) needed.push_back(ColorToCollectible(number));
+        const int32_t need = TargetLeft(slot) - CollectibleOnBoard(number);
+        if (need <= 0) continue;
+        needed.runs.emplace_back(ColorToCollectible(number), need);
+        needed.total += need;
     }
     return needed;
 }

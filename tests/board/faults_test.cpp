@@ -118,3 +118,27 @@ TEST(BoardSwapRefusal, SaysWhy) {
 
 }  // namespace
 }  // namespace crumble::test
+
+namespace crumble::test {
+namespace {
+
+// The collectibles still to come are counted, not listed: a huge amount left costs no memory.
+TEST(BoardFaults, CollectiblesToComeAreCountedNotListed) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b g o p\n"
+                                             "g o p b\n"
+                                             "o p b $1",
+                                    .target1 = "5,3,1",
+                                    .extraProperties = {{"collectible_max_on_board", 2}}}));
+    Board& b = s.board();
+    b.target1Left = 2'000'000'000;
+    const Board::CollectibleSupply supply = b.CheckGenerateCollectible();
+    ASSERT_EQ(supply.runs.size(), 1u);
+    EXPECT_EQ(supply.total, 2'000'000'000 - 1) << "one is on the board already";
+    EXPECT_EQ(supply.At(0), ITEM_TYPE::COLLECTIBLE_1);
+    EXPECT_EQ(supply.At(supply.total - 1), ITEM_TYPE::COLLECTIBLE_1);
+    EXPECT_EQ(supply.At(supply.total), ITEM_TYPE::NONE);
+}
+
+}  // namespace
+}  // namespace crumble::test
