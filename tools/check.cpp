@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "level/level_parser.h"
+#include "platform/storage.h"
 
 namespace crumble {
 
@@ -57,15 +58,16 @@ int RunCheck(const std::vector<std::string>& paths, std::ostream& out, std::ostr
     int failed = 0;
     int warned = 0;
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            err << file.string() << ": cannot be read\n";
+        // Opened without blocking and checked before it is read: a pipe, a device or a folder named
+        // like a level is reported, never waited on or read without end.
+        std::string why;
+        const std::optional<std::string> text = Storage::ReadText(fs::absolute(file), why);
+        if (!text) {
+            err << file.string() << ": cannot be read: " << why << "\n";
             ++failed;
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        const auto result = ParseLevel(text.str(), file.string(), names);
+        const auto result = ParseLevel(*text, file.string(), names);
         if (!result.ok()) {
             err << result.error << "\n";
             ++failed;

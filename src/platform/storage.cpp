@@ -239,21 +239,29 @@ bool Storage::Exists(const fs::path& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> Storage::ReadFile(const fs::path& path) {
+    std::string why;
+    auto bytes = ReadFile(path, why);
+    if (!bytes && why != "no such file") Log("cannot read " + Resolve(path).string() + ": " + why);
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> Storage::ReadFile(const fs::path& path, std::string& why) {
     const fs::path p = Resolve(path);
     // Opened before it is looked at, so what is checked is what is read; O_NONBLOCK keeps a pipe
     // from holding the open up.
     const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) Log("cannot open " + p.string() + ": " + ErrnoText());
+        why = errno == ENOENT ? "no such file" : ErrnoText();
         return std::nullopt;
     }
-    auto refuse = [&](const std::string& why) {
-        Log("cannot read " + p.string() + ": " + why);
+    auto refuse = [&](const std::string& reason) {
+        why = reason;
         ::close(fd);
         return std::nullopt;
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0) return refuse(ErrnoText());
+    if (S_ISDIR(st.st_mode)) return refuse("a folder, not a file");
     if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
     const std::string tooLarge = "larger than " + std::to_string(kMaxReadBytes >> 20) + " MB";
     if (st.st_size > static_cast<off_t>(kMaxReadBytes)) return refuse(tooLarge);
@@ -280,6 +288,12 @@ std::optional<std::vector<std::uint8_t>> Storage::ReadFile(const fs::path& path)
 
 std::optional<std::string> Storage::ReadText(const fs::path& path) {
     auto bytes = ReadFile(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> Storage::ReadText(const fs::path& path, std::string& why) {
+    auto bytes = ReadFile(path, why);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

@@ -41,6 +41,11 @@ class Storage {
     // gives nullopt. A missing file gives nullopt without a log line.
     static std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path);
     static std::optional<std::string> ReadText(const std::filesystem::path& path);
+    // The same, giving the reason of a failure to the caller instead of the log ("no such file", "a
+    // folder", "not a regular file", ...), for tools that report it in their own words.
+    static std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path,
+                                                             std::string& why);
+    static std::optional<std::string> ReadText(const std::filesystem::path& path, std::string& why);
     // Writes a temporary file created exclusively in the target's folder, flushes it to disk and
     // renames it over the target, which keeps its permissions. A target that exists and is not a
     // regular file is refused. On any failure the old file is untouched, the temporary is removed and
