@@ -13,13 +13,13 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
-#include "board/play_scene.h"
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
+#include "scenes/play_scene.h"
 
 namespace crumble {
 namespace {
