@@ -22,6 +22,7 @@
 namespace crumble {
 class Canvas;
 class Graphic;
+class ParticleSystem;
 class RectTransform;
 }  // namespace crumble
 
@@ -117,7 +118,7 @@ struct WorldImpl {
     std::vector<Component*> lateUpdaters;
     bool hookListsStale = false;
     // Components the engine looks up every frame, by kind, in creation order.
-    std::vector<Component*> drawables;  // SpriteRenderer, TextMesh
+    std::vector<Component*> drawables;  // SpriteRenderer, TextMesh, ParticleSystem
     std::vector<Component*> cameras;
     std::vector<Component*> canvases;
     std::vector<Component*> colliders;
@@ -235,6 +236,10 @@ void SetCurrentTask(RoutineTask* task);
 void LayoutCanvases(World& world);
 // Every drawn UI graphic in drawing order with its group alpha and whether the pointer can hit it.
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn);
+// The same walk for drawing: each graphic, and each particle system on the objects it passes (after
+// that object's graphics), with the group alpha.
+void ForEachUIDrawn(const World& world, const std::function<void(Graphic&, float)>& graphic,
+                    const std::function<void(ParticleSystem&, float)>& particles);
 // The four world corners of a UI graphic (its RectTransform, else 100 x 100 around its object).
 std::array<Vec3, 4> GraphicCorners(const Graphic& g);
 void DispatchPointer(World& world);
