@@ -197,6 +197,8 @@ struct WorldImpl {
     void TearDown(GameObject* object);
     void TearDown(Component* component);
     void ProcessPendingDestruction();
+    // Tears down every object (oldest root first, with its hooks), then ends every routine and tween.
+    void DestroyEverything();
 
     // Frame phases (world.cpp), in the order World::TickSeconds runs them.
     // Moves both clocks; returns the routines that waited for this frame.
