@@ -4,6 +4,8 @@
 // and tweens, particles, collecting the sorted draw list and handing it to a renderer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -111,6 +113,7 @@ void BM_CascadeFrame(benchmark::State& state) {
     std::int64_t frames = 0;
     std::size_t items = 0;
     std::size_t peak = 0;
+    double worst = 0.0;  // microseconds of the slowest frame
     for (auto _ : state) {
         if (!f.Busy()) {
             state.PauseTiming();
@@ -119,7 +122,11 @@ void BM_CascadeFrame(benchmark::State& state) {
             f.Trigger();
             state.ResumeTiming();
         }
+        const auto begin = std::chrono::steady_clock::now();
         f.Frame();
+        worst = std::max(
+            worst,
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
         ++frames;
         items += f.renderer().last();
         peak = std::max(peak, f.renderer().last());
@@ -128,6 +135,7 @@ void BM_CascadeFrame(benchmark::State& state) {
     state.counters["draw_items"] =
         benchmark::Counter(static_cast<double>(items) / std::max<std::int64_t>(frames, 1));
     state.counters["peak_items"] = static_cast<double>(peak);
+    state.counters["worst_frame_us"] = worst;
 }
 BENCHMARK(BM_CascadeFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -1,6 +1,7 @@
-// CPU cost of one whole headless play: a plain 9 x 9 board in six colours, 30 swaps, driven the way
-// `crumble replay` drives it (the backend's fast-forward clock between swaps, a dragged finger for
-// each swap, an event sink as the replay tool sets). Nothing draws, so this is what rules cost.
+// CPU cost of one whole headless play: a plain 9 x 9 board in six colours, 30 swaps, played through
+// HeadlessPlay as `crumble replay` plays (the fast-forward clock between swaps, a dragged finger for
+// each swap, the event log). Nothing draws, so this is what rules cost, with and without a world
+// reused across plays.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,23 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/board.h"
-#include "board/game_events.h"
-#include "board/item.h"
-#include "board/node.h"
-#include "scenes/play_scene.h"
-#include "level/level_loader.h"
 #include "level/level_parser.h"
-#include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
+#include "scenes/headless_play.h"
 
 namespace crumble {
 namespace {
 
 constexpr int kSwaps = 30;
-constexpr float kMaxSettleSeconds = 600.0f;
 
 // Level 1's grid with all six colours, more moves than the play needs and a score target out of
 // reach, so the level never ends before the last swap.
@@ -45,92 +39,24 @@ std::optional<LevelParseResult> PlainLevel() {
     return parsed;
 }
 
-int ColourAt(Board& b, int i, int j) {
-    if (i < 0 || j < 0 || i >= b.Rows() || j >= b.Columns()) return 0;
-    Node* n = b.GetNode(i, j);
-    Item* it = n ? n->item.get() : nullptr;
-    return it ? it->color : 0;
+// A player that makes the first line it finds, for kSwaps swaps.
+std::optional<PlaySwap> Player(Board& b, std::size_t made) {
+    if (made >= static_cast<std::size_t>(kSwaps)) return std::nullopt;
+    return FirstLineSwap(b);
 }
 
-// Whether the colour at (i, j) would stand in a line of three once (i, j) holds colour c.
-bool MakesLine(Board& b, int i, int j, int c, int skipI, int skipJ) {
-    if (c == 0) return false;
-    for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-        int n = 1;
-        for (int s : {1, -1})
-            for (int k = 1;; ++k) {
-                int r = i + s * di * k, q = j + s * dj * k;
-                if ((r == skipI && q == skipJ) || ColourAt(b, r, q) != c) break;
-                ++n;
-            }
-        if (n >= 3) return true;
-    }
-    return false;
-}
-
-struct Swap {
-    int i, j, di, dj;
-};
-
-// The first swap in reading order that makes a line, as a simple player would find it.
-std::optional<Swap> FindSwap(Board& b) {
-    for (int i = 0; i < b.Rows(); ++i)
-        for (int j = 0; j < b.Columns(); ++j)
-            for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-                int a = ColourAt(b, i, j), c = ColourAt(b, i + di, j + dj);
-                if (a == 0 || c == 0 || a == c) continue;
-                if (MakesLine(b, i, j, c, i + di, j + dj) || MakesLine(b, i + di, j + dj, a, i, j))
-                    return Swap{i, j, di, dj};
-            }
-    return std::nullopt;
-}
-
-bool TakesInput(const Board& b) {
-    return b.state == GAME_STATE::WAITING_USER_SWAP && b.IsQuiet() && b.moveLeft >= 1;
-}
-
-// One play from the level's start; returns the swaps the board kept.
-int Play(const LevelParseResult& level, std::uint64_t seed) {
+int KeptSwaps(const PlayResult& r) {
     int kept = 0;
-    HeadlessBackend backend(seed);
-    GameEvents::SetSink([&](std::string_view name, const nlohmann::ordered_json& fields, float) {
-        if (name == "swap" && fields.value("result", "") == "kept") ++kept;
-    });
-    EnsureGameServices(backend.world());
-    LevelLoader* loader = LevelLoader::instance;
-    static_cast<LevelData&>(*loader) = level.level;
-    loader->names = level.names;
-    loader->level = 1;
-    Ref<Board> board(BuildPlayScene(backend.world()));
-    auto settle = [&] {
-        return backend.RunUntil([&] { return !board || TakesInput(*board); }, kMaxSettleSeconds,
-                                RunMode::FastForward);
-    };
-    auto step = [&] { backend.Step(1.0f / 60.0f); };
-    for (int k = 0; k < kSwaps && settle(); ++k) {
-        auto swap = FindSwap(*board);
-        if (!swap) break;
-        Item* item = board->GetNode(swap->i, swap->j)->item.get();
-        // The finger moves one cell towards the neighbour, as the replay tool drags.
-        const Vec3 start = item->gameObject()->position();
-        const Vec3 offset{static_cast<float>(swap->dj) * Board::NodeSize(),
-                          static_cast<float>(-swap->di) * Board::NodeSize(), 0};
-        backend.Press(backend.ScreenPointOf(start));
-        step();
-        backend.MoveTo(backend.ScreenPointOf(start + offset * 0.5f));
-        step();
-        backend.MoveTo(backend.ScreenPointOf(start + offset));
-        step();
-        backend.Release();
-        step();
-        step();
-    }
-    settle();
-    GameEvents::ClearSink();
+    for (const std::string& e : r.events)
+        kept += e.find("\"ev\":\"swap\"") != std::string::npos &&
+                e.find("\"result\":\"kept\"") != std::string::npos;
     return kept;
 }
 
-void BM_ReplayPlay(benchmark::State& state) {
+// Plays per iteration, seeds 1..8 in turn, by `player`: on a new world each time (`reuse` false:
+// the templates registered and the sprite list read for every play, as a fresh backend does), or
+// on one world reset between plays.
+void RunPlays(benchmark::State& state, bool reuse, const HeadlessPlay::Chooser& player, int wantKept) {
     const auto dir = std::filesystem::temp_directory_path() / "crumble-replay-bench";
     std::filesystem::create_directories(dir);
     Storage::SetDataDir(dir);
@@ -141,14 +67,36 @@ void BM_ReplayPlay(benchmark::State& state) {
         SetLogSink({});
         return;
     }
-    int kept = 0;
-    for (auto _ : state) kept = Play(*level, 1);
+    std::optional<HeadlessPlay> play;
+    int fewest = wantKept;
+    std::uint64_t seed = 0;
+    for (auto _ : state) {
+        if (!reuse || !play) play.emplace(*level, 1);
+        const PlayResult r = play->Play(1 + seed++ % 8, player);
+        fewest = std::min(fewest, KeptSwaps(r));
+        if (r.stop != PlayStop::Played) state.SkipWithError("a play did not settle");
+    }
+    play.reset();
     SetLogSink({});
     Storage::SetDataDir({});
-    if (kept < kSwaps) state.SkipWithError("fewer than 30 swaps were kept");
-    state.counters["swaps"] = kept;
+    if (fewest < wantKept) state.SkipWithError("a play kept fewer swaps than it should");
+    state.counters["swaps"] = fewest;
 }
-BENCHMARK(BM_ReplayPlay)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayPlay(benchmark::State& state, bool reuse) {
+    RunPlays(state, reuse, Player, kSwaps);
+}
+BENCHMARK_CAPTURE(BM_ReplayPlay, fresh, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayPlay, reused, true)->Unit(benchmark::kMillisecond);
+
+// What every play costs before its first swap: the scene built, the board filled and settled, and
+// everything torn down again.
+void BM_PlayWithoutSwaps(benchmark::State& state, bool reuse) {
+    RunPlays(
+        state, reuse, [](Board&, std::size_t) { return std::optional<PlaySwap>(); }, 0);
+}
+BENCHMARK_CAPTURE(BM_PlayWithoutSwaps, fresh, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayWithoutSwaps, reused, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace crumble

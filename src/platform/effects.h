@@ -40,6 +40,8 @@ class EffectPool {
     GameObject* Get(std::string_view path, Vec3 position);
     // Instances made for `path` that still exist (free or busy).
     int InstanceCount(std::string_view path) const;
+    // Forgets every instance (World::Reset, once the objects are gone).
+    void Clear() { instances_.clear(); }
     // The current world's pool.
     static EffectPool& Current();
 

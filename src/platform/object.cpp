@@ -5,6 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -83,7 +84,8 @@ void CollectSubtree(GameObject* o, std::vector<GameObject*>& out, bool onlyActiv
 namespace detail {
 
 void WorldImpl::Register(Component* c) {
-    if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c)) drawables.push_back(c);
+    if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c) || dynamic_cast<ParticleSystem*>(c))
+        drawables.push_back(c);
     if (dynamic_cast<Camera*>(c)) cameras.push_back(c);
     if (dynamic_cast<Canvas*>(c)) canvases.push_back(c);
     if (dynamic_cast<Collider2D*>(c)) colliders.push_back(c);

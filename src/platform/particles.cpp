@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/random.h"
-#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -14,7 +13,8 @@ namespace crumble {
 namespace {
 
 constexpr int kMaxParticles = 512;
-constexpr float kUiGraphicSide = 100.0f;  // a UI graphic without a RectTransform is 100 units across
+// Keys the particle streams apart from the other looks drawn from the world's seed.
+constexpr std::uint64_t kParticleStream = 0x7061727469636c65ULL;
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -40,173 +40,122 @@ float EaseOutQuad(float p) {
 }  // namespace
 
 void ParticleSystem::OnEnable() {
-    startTime_ = world().clock().time;
-    pending_ = true;
-    playing_ = true;
+    StartBurst();
 }
 
 void ParticleSystem::OnDisable() {
     playing_ = false;
-    pending_ = false;
-    for (auto& c : children_)
-        if (c) c->SetActive(false);
-}
-
-void ParticleSystem::OnDestroy() {
-    children_.clear();
 }
 
 void ParticleSystem::Play() {
+    StartBurst();
+}
+
+void ParticleSystem::StartBurst() {
     startTime_ = world().clock().time;
     playing_ = true;
-    Spawn();
-    Apply(0.0f - delay);
+    ++bursts_;
 }
 
 void ParticleSystem::Stop() {
     playing_ = false;
-    pending_ = false;
-    particles_.clear();
-    for (auto& c : children_)
-        if (c) c->SetActive(false);
+}
+
+float ParticleSystem::SecondsIntoBurst() const {
+    return static_cast<float>(world().clock().time - startTime_) - delay;
 }
 
 bool ParticleSystem::isPlaying() const {
-    return playing_ && (pending_ || world().clock().time - startTime_ < duration());
+    return playing_ && world().clock().time - startTime_ < duration();
 }
 
-int ParticleSystem::aliveCount() const {
-    int n = 0;
-    for (const auto& c : children_)
-        if (c && c->activeSelf()) ++n;
-    return n;
+bool ParticleSystem::underCanvas() const {
+    return gameObject()->GetComponentInParent<Canvas>() != nullptr;
 }
 
-void ParticleSystem::Spawn() {
-    pending_ = false;
-    ++bursts_;
-    const int count = std::clamp(burstCount, 0, kMaxParticles);
-    ui_ = gameObject()->GetComponentInParent<Canvas>() != nullptr;
-    const float unit = ui_ ? uiUnitsPerWorldUnit : 1.0f;
-
+const std::vector<ParticleSystem::Particle>& ParticleSystem::Particles() const {
+    if (madeFor_ == bursts_) return particles_;
+    madeFor_ = bursts_;
     World& w = world();
-    std::uint64_t seed = Mix(w.random().initialSeed(), gameObject()->id());
-    seed = Mix(seed, static_cast<std::uint64_t>(bursts_));
-    Random rng(seed);
+    {
+        World::Scope scope(w);
+        sprite_ = Resources::LoadSprite(sprite);
+    }
+    Random rng =
+        w.random().Stream(Mix(Mix(kParticleStream, gameObject()->id()), static_cast<std::uint64_t>(bursts_)));
     auto range = [&](float a, float b) { return a == b ? a : rng.Range(std::min(a, b), std::max(a, b)); };
-
-    particles_.assign(static_cast<std::size_t>(count), Particle{});
+    particles_.assign(static_cast<std::size_t>(std::clamp(burstCount, 0, kMaxParticles)), Particle{});
     for (Particle& p : particles_) {
         const float angle = range(angleMin, angleMax) * Mathf::Deg2Rad;
         const Vec2 dir{std::cos(angle), std::sin(angle)};
         if (spawnRadius > 0.0f) {
             const float r = spawnOnEdge ? spawnRadius : spawnRadius * std::sqrt(rng.Value());
-            p.start = dir * (r * unit);
+            p.start = dir * r;
         }
-        p.velocity = dir * (range(speedMin, speedMax) * unit);
+        p.velocity = dir * range(speedMin, speedMax);
         p.life = std::max(0.01f, range(lifetimeMin, lifetimeMax));
-        p.size = range(startSizeMin, startSizeMax) * unit;
+        p.size = range(startSizeMin, startSizeMax);
         p.rotation = range(startRotationMin, startRotationMax);
         p.spin = range(spinMin, spinMax) * (rng.Value() < 0.5f ? -1.0f : 1.0f);
     }
-    EnsureChildren(count);
+    return particles_;
 }
 
-void ParticleSystem::EnsureChildren(int count) {
-    children_.erase(
-        std::remove_if(children_.begin(), children_.end(), [](const Ref<GameObject>& r) { return !r; }),
-        children_.end());
-    if (!children_.empty() && childrenUi_ != ui_) {  // moved between the world and a canvas
-        for (auto& c : children_) Destroy(c.get());
-        children_.clear();
+const Sprite& ParticleSystem::drawnSprite() const {
+    Particles();
+    return sprite_;
+}
+
+bool ParticleSystem::Sample(const Particle& p, float t, float unit, ParticleSample& out) const {
+    if (t < 0.0f || t >= p.life) return false;
+    const Vec2 g = gravity * unit;
+    const Vec2 v0 = p.velocity * unit;
+    float f, h;
+    DragTerms(drag, t, f, h);
+    out.position = p.start * unit + v0 * f + g * h;
+    const float life = t / p.life;
+    out.size = p.size * unit * Mathf::LerpUnclamped(1.0f, endSizeFactor, EaseOutQuad(life));
+    if (growTime > 0.0f && t < growTime) out.size *= EaseOutQuad(t / growTime);
+    if (alignToVelocity) {
+        // Velocity now: the derivative of the position above.
+        const float e = drag > 1e-4f ? std::exp(-drag * t) : 1.0f;
+        const Vec2 v = v0 * e + g * (drag > 1e-4f ? (1.0f - e) / drag : t);
+        out.rotation = v.SqrMagnitude() > 1e-8f ? std::atan2(v.y, v.x) * Mathf::Rad2Deg : p.rotation;
+    } else {
+        out.rotation = p.rotation + p.spin * t;
     }
-    childrenUi_ = ui_;
-    const Sprite spr = Resources::LoadSprite(sprite);
-    const Vec2 side = spr.worldSize();
-    spriteSide_ = std::max(0.001f, std::max(side.x, side.y));
-    World& w = world();
-    while (static_cast<int>(children_.size()) < count) {
-        GameObject* child = w.CreateObject("Particle", gameObject());
-        child->SetActive(false);
-        if (ui_) {
-            auto* img = child->AddComponent<UIImage>();
-            img->sprite = spr;
-            img->raycastTarget = false;
-        } else {
-            auto* sr = child->AddComponent<SpriteRenderer>();
-            sr->sprite = spr;
-            sr->sortingLayer = sortingLayer;
-            sr->sortingOrder = sortingOrder;
-        }
-        children_.emplace_back(child);
-    }
-    // A pooled instance may be reused with another sprite or sorting after a template change.
-    for (auto& c : children_) {
-        if (auto* sr = c->GetComponent<SpriteRenderer>()) {
-            sr->sprite = spr;
-            sr->sortingLayer = sortingLayer;
-            sr->sortingOrder = sortingOrder;
-        } else if (auto* img = c->GetComponent<UIImage>()) {
-            img->sprite = spr;
-        }
-    }
+    out.color = Color::Lerp(startColor, endColor, life);
+    return true;
 }
 
 bool ParticleSystem::ParticleAt(int index, float t, Vec2& position, float& size, float& rotation,
                                 Color& color) const {
-    if (index < 0 || index >= static_cast<int>(particles_.size())) return false;
-    const Particle& p = particles_[static_cast<std::size_t>(index)];
-    if (t < 0.0f || t >= p.life) return false;
-    const float unit = ui_ ? uiUnitsPerWorldUnit : 1.0f;
-    const Vec2 g = gravity * unit;
-    float f, h;
-    DragTerms(drag, t, f, h);
-    position = p.start + p.velocity * f + g * h;
-    const float life = t / p.life;
-    size = p.size * Mathf::LerpUnclamped(1.0f, endSizeFactor, EaseOutQuad(life));
-    if (growTime > 0.0f && t < growTime) size *= EaseOutQuad(t / growTime);
-    if (alignToVelocity) {
-        // Velocity now: the derivative of the position above.
-        const float e = drag > 1e-4f ? std::exp(-drag * t) : 1.0f;
-        const Vec2 v = p.velocity * e + g * (drag > 1e-4f ? (1.0f - e) / drag : t);
-        rotation = v.SqrMagnitude() > 1e-8f ? std::atan2(v.y, v.x) * Mathf::Rad2Deg : p.rotation;
-    } else {
-        rotation = p.rotation + p.spin * t;
-    }
-    color = Color::Lerp(startColor, endColor, life);
+    const auto& all = Particles();
+    if (index < 0 || index >= static_cast<int>(all.size())) return false;
+    ParticleSample s;
+    if (!Sample(all[static_cast<std::size_t>(index)], t, Unit(), s)) return false;
+    position = s.position;
+    size = s.size;
+    rotation = s.rotation;
+    color = s.color;
     return true;
 }
 
-void ParticleSystem::Apply(float t) {
-    const float side = ui_ ? kUiGraphicSide : spriteSide_;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        GameObject* child = children_[i].get();
-        if (!child) continue;
-        Vec2 pos;
-        float size = 0.0f, rot = 0.0f;
-        Color col;
-        if (!ParticleAt(static_cast<int>(i), t, pos, size, rot, col) || size <= 0.0f) {
-            if (child->activeSelf()) child->SetActive(false);
-            continue;
-        }
-        child->SetLocalPosition(Vec3{pos.x, pos.y, 0.0f});
-        child->SetLocalRotation(Vec3{0.0f, 0.0f, rot});
-        const float s = size / side;
-        child->SetLocalScale(alignToVelocity ? Vec3{s * stretch, s, 1.0f} : Vec3{s, s, 1.0f});
-        if (auto* sr = child->GetComponent<SpriteRenderer>())
-            sr->color = col;
-        else if (auto* img = child->GetComponent<UIImage>())
-            img->color = col;
-        if (!child->activeSelf()) child->SetActive(true);
-    }
+void ParticleSystem::SampleNow(std::vector<ParticleSample>& out) const {
+    out.clear();
+    if (!playing_ || bursts_ == 0) return;
+    const float t = SecondsIntoBurst();
+    if (t < 0.0f || t >= lifetimeMax) return;
+    const float unit = Unit();
+    ParticleSample s;
+    for (const Particle& p : Particles())
+        if (Sample(p, t, unit, s) && s.size > 0.0f) out.push_back(s);
 }
 
-void ParticleSystem::Update() {
-    if (!playing_) return;
-    if (pending_) Spawn();
-    const float t = static_cast<float>(world().clock().time - startTime_) - delay;
-    Apply(t);
-    if (t >= lifetimeMax) playing_ = false;
+int ParticleSystem::aliveCount() const {
+    std::vector<ParticleSample> now;
+    SampleNow(now);
+    return static_cast<int>(now.size());
 }
 
 }  // namespace crumble

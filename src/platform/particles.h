@@ -1,14 +1,18 @@
 #pragma once
 
 // Sprite particles. A ParticleSystem throws a burst of particles when its object becomes active (the
-// effect pool activates an instance on every hand-out) and moves them on the world's clock. Each
-// particle is a pooled child object with a SpriteRenderer, or a UIImage when the system sits under a
-// Canvas, so every backend draws them through the ordinary draw list and tests can count them.
+// effect pool activates an instance on every hand-out). The particles are plain data inside the one
+// component, not scene objects: the draw list asks the system for them and gets one draw item per
+// particle, all in a row (a sprite on the system's sorting layer, or a UI image when the system sits
+// under a Canvas).
 //
 // Motion is a closed-form function of the time since the burst (start velocity, drag, gravity), so
-// a frame rate or a fast-forward run shows the same particle at the same moment. Each burst draws
-// its random values from its own generator, seeded from the world's seed, the object and the burst
-// number: effects never shift the game's own random sequence, and a replay shows the same sparks.
+// nothing moves between frames: a burst is worked out only when something looks at it (a drawn
+// frame, a screenshot, a query below), and a headless play that draws nothing pays for no particle
+// at all. The same moment shows the same particles whatever the frame rate. Each burst draws its
+// random values from a stream of its own (Random::Stream of the world's seed, the object and the
+// burst number), so effects never shift the rules' random sequence, and a replay shows the same
+// sparks.
 
 #include <cstdint>
 #include <string>
@@ -16,10 +20,17 @@
 
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/render.h"
 
 namespace crumble {
 
-class GameObject;
+// One particle as it shows at a moment, in its system's local space (canvas units under a Canvas).
+struct ParticleSample {
+    Vec2 position;
+    float size = 0.0f;      // across the sprite's longer side
+    float rotation = 0.0f;  // degrees, counter-clockwise
+    Color color;
+};
 
 class ParticleSystem : public Component {
   public:
@@ -58,18 +69,25 @@ class ParticleSystem : public Component {
     // Seconds from activation until the last particle is gone.
     float duration() const { return delay + lifetimeMax; }
     int burstNumber() const { return bursts_; }
+    // Whether the particles show as UI images (the system sits under a Canvas).
+    bool underCanvas() const;
 
     // Where particle `index` of the current burst is, in the system's local space, `t` seconds after
     // the burst (false when it is not alive then).
     bool ParticleAt(int index, float t, Vec2& position, float& size, float& rotation, Color& color) const;
+    // Every particle visible now, in burst order (replaces what `out` held).
+    void SampleNow(std::vector<ParticleSample>& out) const;
+    // The sprite every particle shows (resolved when a burst is first looked at).
+    const Sprite& drawnSprite() const;
+    // Length over width of each particle's quad.
+    float quadStretch() const { return alignToVelocity ? stretch : 1.0f; }
 
   protected:
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
-    void OnDestroy() override;
 
   private:
+    // Start values in world units; canvas units are applied when the particle is placed.
     struct Particle {
         Vec2 start;
         Vec2 velocity;
@@ -78,19 +96,19 @@ class ParticleSystem : public Component {
         float rotation = 0.0f;
         float spin = 0.0f;
     };
-    void Spawn();
-    void Apply(float t);
-    void EnsureChildren(int count);
+    void StartBurst();
+    // The current burst's particles, made from its random stream on first use.
+    const std::vector<Particle>& Particles() const;
+    bool Sample(const Particle& p, float t, float unit, ParticleSample& out) const;
+    float SecondsIntoBurst() const;
+    float Unit() const { return underCanvas() ? uiUnitsPerWorldUnit : 1.0f; }
 
-    std::vector<Particle> particles_;
-    std::vector<Ref<GameObject>> children_;
+    mutable std::vector<Particle> particles_;
+    mutable int madeFor_ = 0;  // the burst number particles_ was made for (0: none)
+    mutable Sprite sprite_;
     double startTime_ = 0.0;
-    bool pending_ = false;  // activated; the burst is set up on the next update
     bool playing_ = false;
-    bool ui_ = false;
-    bool childrenUi_ = false;  // what kind of particle objects children_ holds
     int bursts_ = 0;
-    float spriteSide_ = 1.0f;  // world size of the sprite's longer side at scale 1
 };
 
 }  // namespace crumble

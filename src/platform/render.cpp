@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "platform/world_impl.h"
@@ -41,11 +42,129 @@ Camera* MainCameraOf(const World& world) {
     return nullptr;
 }
 
+// What draws at one place in the sorted list: a sprite, a text, or every particle of one system.
 struct Sorted {
     int layer, order;
     std::uint64_t id;
-    std::size_t index;
+    enum class Kind { Sprite, Text, Particles } kind;
+    Component* what;
 };
+
+// Where the main camera puts world points on the screen (y down), worked out once per list.
+struct ScreenMap {
+    Vec3 center;
+    float ppu, halfWidth, halfHeight, height;
+    Vec2 operator()(Vec3 p) const {
+        return {(p.x - center.x) * ppu + halfWidth, height - ((p.y - center.y) * ppu + halfHeight)};
+    }
+};
+
+// A system's world placement, folded with each particle the way a child object's would be.
+struct Placement {
+    Vec3 position, scale;
+    float rotation;  // degrees about z
+    float cos, sin;
+    explicit Placement(const GameObject& o)
+        : position(o.position()), scale(o.lossyScale()), rotation(o.rotation().z) {
+        const float r = rotation * Mathf::Deg2Rad;
+        cos = rotation == 0.0f ? 1.0f : std::cos(r);
+        sin = rotation == 0.0f ? 0.0f : std::sin(r);
+    }
+    Vec3 Point(Vec2 local) const {
+        const float x = scale.x * local.x, y = scale.y * local.y;
+        return {position.x + x * cos - y * sin, position.y + x * sin + y * cos, position.z};
+    }
+};
+
+// The particles of one system as draw items, each a quad of the particle's size along the sprite's
+// longer side (world) or of a 100-unit UI picture (canvas), both stretched along its motion if asked.
+void AddParticles(const ParticleSystem& ps, DrawItem::Space space, float alpha, const ScreenMap* map,
+                  float screenH, std::vector<ParticleSample>& samples, DrawList& out) {
+    ps.SampleNow(samples);
+    if (samples.empty()) return;
+    const Sprite& sprite = ps.drawnSprite();
+    if (!sprite.valid()) return;
+    const GameObject& o = *ps.gameObject();
+    const Placement place(o);
+    const Vec2 spriteSize = sprite.worldSize();
+    const float side =
+        space == DrawItem::Space::World ? std::max(0.001f, std::max(spriteSize.x, spriteSize.y)) : 100.0f;
+    const Vec2 quad = space == DrawItem::Space::World ? spriteSize * map->ppu : Vec2{100.0f, 100.0f};
+    const float stretch = ps.quadStretch();
+    DrawItem d;
+    d.kind = DrawItem::Kind::Sprite;
+    d.space = space;
+    d.image = sprite.name;
+    d.objectId = o.id();
+    d.objectName = o.name();
+    if (space == DrawItem::Space::World) {
+        d.sortingLayer = ps.sortingLayer;
+        d.sortingOrder = ps.sortingOrder;
+    }
+    for (const ParticleSample& p : samples) {
+        const float k = p.size / side;
+        const float sx = place.scale.x * k * stretch, sy = place.scale.y * k;
+        const Vec3 at = place.Point(p.position);
+        if (map) {
+            const Vec2 screen = (*map)(at);
+            d.x = screen.x;
+            d.y = screen.y;
+        } else {
+            d.x = at.x;
+            d.y = screenH - at.y;
+        }
+        d.width = quad.x * std::fabs(sx);
+        d.height = quad.y * std::fabs(sy);
+        d.rotation = -(place.rotation + p.rotation);
+        d.color = p.color;
+        d.color.a *= alpha;
+        d.flipX = sx < 0.0f;
+        d.flipY = sy < 0.0f;
+        out.push_back(d);
+    }
+}
+
+// A world item at its object's place with the fields every kind shares; `scale` gets the object's
+// world scale.
+DrawItem& PlaceWorldItem(const GameObject& o, DrawItem::Kind kind, const Camera& cam, float screenH,
+                         DrawList& out, Vec3& scale) {
+    scale = o.lossyScale();
+    Vec3 p = cam.WorldToScreenPoint(o.position());
+    DrawItem& d = out.emplace_back();
+    d.kind = kind;
+    d.space = DrawItem::Space::World;
+    d.x = p.x;
+    d.y = screenH - p.y;
+    d.rotation = -o.rotation().z;
+    d.objectId = o.id();
+    d.objectName = o.name();
+    return d;
+}
+
+void AddSprite(const SpriteRenderer& sr, const Camera& cam, float ppu, float screenH, DrawList& out) {
+    Vec3 s;
+    DrawItem& d = PlaceWorldItem(*sr.gameObject(), DrawItem::Kind::Sprite, cam, screenH, out, s);
+    d.image = sr.sprite.name;
+    Vec2 size = sr.sprite.worldSize();
+    d.width = size.x * std::fabs(s.x) * ppu;
+    d.height = size.y * std::fabs(s.y) * ppu;
+    d.color = sr.color;
+    d.flipX = sr.flipX != (s.x < 0.0f);
+    d.flipY = sr.flipY != (s.y < 0.0f);
+    d.sortingLayer = sr.sortingLayer;
+    d.sortingOrder = sr.sortingOrder;
+}
+
+void AddText(const TextMesh& tm, const Camera& cam, float ppu, float screenH, DrawList& out) {
+    Vec3 s;
+    DrawItem& d = PlaceWorldItem(*tm.gameObject(), DrawItem::Kind::Text, cam, screenH, out, s);
+    d.text = tm.text;
+    d.fontSize = static_cast<float>(tm.fontSize) * tm.characterSize / 100.0f * std::fabs(s.y) * ppu;
+    d.alignment = tm.alignment;
+    d.color = tm.color;
+    d.sortingLayer = tm.sortingLayer;
+    d.sortingOrder = tm.sortingOrder;
+}
 
 void AddWorldItems(const World& world, DrawList& out) {
     Camera* cam = MainCameraOf(world);
@@ -53,56 +172,20 @@ void AddWorldItems(const World& world, DrawList& out) {
     const auto& app = world.app();
     float screenH = static_cast<float>(app.screenHeight);
     float ppu = cam->PixelsPerUnit();
+    // What draws, sorted first; the items are then made straight into the list in that order.
     std::vector<Sorted> keys;
-    std::vector<DrawItem> items;
-    auto add = [&](int layer, int order, std::uint64_t id, DrawItem d) {
-        keys.push_back({layer, order, id, items.size()});
-        items.push_back(std::move(d));
-    };
     for (Component* c : world.impl().drawables) {
         if (!c->isActiveAndEnabled()) continue;
-        GameObject* o = c->gameObject();
         if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-            if (!sr->sprite.valid()) continue;
-            Vec3 s = o->lossyScale();
-            Vec3 p = cam->WorldToScreenPoint(o->position());
-            DrawItem d;
-            d.kind = DrawItem::Kind::Sprite;
-            d.space = DrawItem::Space::World;
-            d.image = sr->sprite.name;
-            d.x = p.x;
-            d.y = screenH - p.y;
-            Vec2 size = sr->sprite.worldSize();
-            d.width = size.x * std::fabs(s.x) * ppu;
-            d.height = size.y * std::fabs(s.y) * ppu;
-            d.rotation = -o->rotation().z;
-            d.color = sr->color;
-            d.flipX = sr->flipX != (s.x < 0.0f);
-            d.flipY = sr->flipY != (s.y < 0.0f);
-            d.sortingLayer = sr->sortingLayer;
-            d.sortingOrder = sr->sortingOrder;
-            d.objectId = o->id();
-            d.objectName = o->name();
-            add(sr->sortingLayer, sr->sortingOrder, c->id(), std::move(d));
+            if (sr->sprite.valid())
+                keys.push_back({sr->sortingLayer, sr->sortingOrder, c->id(), Sorted::Kind::Sprite, c});
         } else if (auto* tm = dynamic_cast<TextMesh*>(c)) {
-            if (tm->text.empty()) continue;
-            Vec3 s = o->lossyScale();
-            Vec3 p = cam->WorldToScreenPoint(o->position());
-            DrawItem d;
-            d.kind = DrawItem::Kind::Text;
-            d.space = DrawItem::Space::World;
-            d.text = tm->text;
-            d.x = p.x;
-            d.y = screenH - p.y;
-            d.rotation = -o->rotation().z;
-            d.fontSize = static_cast<float>(tm->fontSize) * tm->characterSize / 100.0f * std::fabs(s.y) * ppu;
-            d.alignment = tm->alignment;
-            d.color = tm->color;
-            d.sortingLayer = tm->sortingLayer;
-            d.sortingOrder = tm->sortingOrder;
-            d.objectId = o->id();
-            d.objectName = o->name();
-            add(tm->sortingLayer, tm->sortingOrder, c->id(), std::move(d));
+            if (!tm->text.empty())
+                keys.push_back({tm->sortingLayer, tm->sortingOrder, c->id(), Sorted::Kind::Text, c});
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+            // Under a canvas the particles draw with the canvas.
+            if (ps->isPlaying() && !ps->underCanvas())
+                keys.push_back({ps->sortingLayer, ps->sortingOrder, c->id(), Sorted::Kind::Particles, c});
         }
     }
     std::sort(keys.begin(), keys.end(), [](const Sorted& a, const Sorted& b) {
@@ -110,63 +193,86 @@ void AddWorldItems(const World& world, DrawList& out) {
         if (a.order != b.order) return a.order < b.order;
         return a.id < b.id;
     });
+    const ScreenMap map{cam->gameObject()->position(), ppu, static_cast<float>(app.screenWidth) * 0.5f,
+                        screenH * 0.5f, screenH};
+    std::vector<ParticleSample> samples;
     out.reserve(out.size() + keys.size());
-    for (auto& k : keys) out.push_back(std::move(items[k.index]));
+    for (const Sorted& k : keys) {
+        switch (k.kind) {
+            case Sorted::Kind::Sprite:
+                AddSprite(static_cast<SpriteRenderer&>(*k.what), *cam, ppu, screenH, out);
+                break;
+            case Sorted::Kind::Text:
+                AddText(static_cast<TextMesh&>(*k.what), *cam, ppu, screenH, out);
+                break;
+            case Sorted::Kind::Particles:
+                AddParticles(static_cast<ParticleSystem&>(*k.what), DrawItem::Space::World, 1.0f, &map,
+                             screenH, samples, out);
+                break;
+        }
+    }
 }
 
 void AddUIItems(const World& world, DrawList& out) {
     float screenH = static_cast<float>(world.app().screenHeight);
-    detail::ForEachUIGraphic(world, [&](Graphic& g, float alpha, bool) {
-        GameObject* o = g.gameObject();
-        auto corners = detail::GraphicCorners(g);
-        Vec3 center = (corners[0] + corners[2]) * 0.5f;
-        float width = Vec3::Distance(corners[0], corners[3]);
-        float height = Vec3::Distance(corners[0], corners[1]);
-        DrawItem d;
-        d.space = DrawItem::Space::Screen;
-        d.x = center.x;
-        d.y = screenH - center.y;
-        d.width = width;
-        d.height = height;
-        d.rotation = -o->rotation().z;
-        d.color = g.color;
-        d.color.a *= alpha;
-        d.objectId = o->id();
-        d.objectName = o->name();
-        if (auto* img = dynamic_cast<UIImage*>(&g)) {
-            if (!img->sprite.valid()) return;
-            d.kind = DrawItem::Kind::Sprite;
-            d.image = img->sprite.name;
-            if (img->preserveAspect && img->sprite.width > 0.0f && img->sprite.height > 0.0f &&
-                width > 0.0f && height > 0.0f) {
-                float aspect = img->sprite.width / img->sprite.height;
-                if (width / height > aspect)
-                    d.width = height * aspect;
-                else
-                    d.height = width / aspect;
+    std::vector<ParticleSample> samples;
+    auto particles = [&](ParticleSystem& ps, float alpha) {
+        AddParticles(ps, DrawItem::Space::Screen, alpha, nullptr, screenH, samples, out);
+    };
+    detail::ForEachUIDrawn(
+        world,
+        [&](Graphic& g, float alpha) {
+            GameObject* o = g.gameObject();
+            auto corners = detail::GraphicCorners(g);
+            Vec3 center = (corners[0] + corners[2]) * 0.5f;
+            float width = Vec3::Distance(corners[0], corners[3]);
+            float height = Vec3::Distance(corners[0], corners[1]);
+            DrawItem d;
+            d.space = DrawItem::Space::Screen;
+            d.x = center.x;
+            d.y = screenH - center.y;
+            d.width = width;
+            d.height = height;
+            d.rotation = -o->rotation().z;
+            d.color = g.color;
+            d.color.a *= alpha;
+            d.objectId = o->id();
+            d.objectName = o->name();
+            if (auto* img = dynamic_cast<UIImage*>(&g)) {
+                if (!img->sprite.valid()) return;
+                d.kind = DrawItem::Kind::Sprite;
+                d.image = img->sprite.name;
+                if (img->preserveAspect && img->sprite.width > 0.0f && img->sprite.height > 0.0f &&
+                    width > 0.0f && height > 0.0f) {
+                    float aspect = img->sprite.width / img->sprite.height;
+                    if (width / height > aspect)
+                        d.width = height * aspect;
+                    else
+                        d.height = width / aspect;
+                }
+                if (img->type == ImageType::Filled) {
+                    d.filled = true;
+                    d.fillMethod = img->fillMethod;
+                    d.fillAmount = Mathf::Clamp01(img->fillAmount);
+                    d.fillOrigin = img->fillOrigin;
+                    d.fillClockwise = img->fillClockwise;
+                }
+            } else if (auto* raw = dynamic_cast<UIRawImage*>(&g)) {
+                if (raw->texture.empty()) return;
+                d.kind = DrawItem::Kind::RawImage;
+                d.image = raw->texture;
+            } else if (auto* text = dynamic_cast<UIText*>(&g)) {
+                if (text->text.empty()) return;
+                d.kind = DrawItem::Kind::Text;
+                d.text = text->text;
+                d.fontSize = static_cast<float>(text->fontSize) * std::fabs(o->lossyScale().y);
+                d.alignment = text->alignment;
+            } else {
+                return;
             }
-            if (img->type == ImageType::Filled) {
-                d.filled = true;
-                d.fillMethod = img->fillMethod;
-                d.fillAmount = Mathf::Clamp01(img->fillAmount);
-                d.fillOrigin = img->fillOrigin;
-                d.fillClockwise = img->fillClockwise;
-            }
-        } else if (auto* raw = dynamic_cast<UIRawImage*>(&g)) {
-            if (raw->texture.empty()) return;
-            d.kind = DrawItem::Kind::RawImage;
-            d.image = raw->texture;
-        } else if (auto* text = dynamic_cast<UIText*>(&g)) {
-            if (text->text.empty()) return;
-            d.kind = DrawItem::Kind::Text;
-            d.text = text->text;
-            d.fontSize = static_cast<float>(text->fontSize) * std::fabs(o->lossyScale().y);
-            d.alignment = text->alignment;
-        } else {
-            return;
-        }
-        out.push_back(std::move(d));
-    });
+            out.push_back(std::move(d));
+        },
+        particles);
 }
 
 }  // namespace

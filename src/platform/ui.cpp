@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/world.h"
 #include "platform/world_impl.h"
 
@@ -32,7 +33,10 @@ std::vector<Canvas*> RootCanvases(const World& world) {
     return out;
 }
 
-void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Graphic&, float, bool)>& fn) {
+// `onObject(object, alpha)` runs after the object's graphics, before its children.
+template <class OnObject>
+void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Graphic&, float, bool)>& fn,
+          const OnObject& onObject) {
     if (!o->activeSelf()) return;
     if (auto* group = o->GetComponent<CanvasGroup>(); group && group->enabled()) {
         alpha *= group->alpha;
@@ -40,8 +44,9 @@ void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Gra
     }
     for (auto* g : o->GetComponents<Graphic>())
         if (g->isActiveAndEnabled()) fn(*g, alpha, raycast && g->raycastTarget);
+    onObject(*o, alpha);
     auto children = o->children();  // a copy: callbacks must not disturb the walk
-    for (auto* c : children) Walk(c, alpha, raycast, fn);
+    for (auto* c : children) Walk(c, alpha, raycast, fn, onObject);
 }
 
 bool GraphicContains(const Graphic& g, Vec2 screen) {
@@ -311,7 +316,20 @@ bool UI::IsPointerOverUI() {
 namespace detail {
 
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn) {
-    for (Canvas* canvas : RootCanvases(world)) Walk(canvas->gameObject(), 1.0f, true, fn);
+    for (Canvas* canvas : RootCanvases(world))
+        Walk(canvas->gameObject(), 1.0f, true, fn, [](GameObject&, float) {});
+}
+
+void ForEachUIDrawn(const World& world, const std::function<void(Graphic&, float)>& graphic,
+                    const std::function<void(ParticleSystem&, float)>& particles) {
+    const std::function<void(Graphic&, float, bool)> each = [&](Graphic& g, float alpha, bool) {
+        graphic(g, alpha);
+    };
+    auto systems = [&](GameObject& o, float alpha) {
+        for (auto* p : o.GetComponents<ParticleSystem>())
+            if (p->isActiveAndEnabled()) particles(*p, alpha);
+    };
+    for (Canvas* canvas : RootCanvases(world)) Walk(canvas->gameObject(), 1.0f, true, each, systems);
 }
 
 std::array<Vec3, 4> GraphicCorners(const Graphic& g) {

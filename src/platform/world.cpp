@@ -409,24 +409,76 @@ void WorldImpl::FreeTornDown() {
 
 World::World(std::uint64_t seed) : impl_(std::make_unique<detail::WorldImpl>(*this, seed)) {}
 
+namespace detail {
+
+void WorldImpl::DestroyEverything() {
+    // Every object goes, with its OnDestroy, oldest first. (Hooks that keep making objects are
+    // cut off; what is left is freed without hooks.)
+    for (int rounds = 0; !objects.empty() && rounds < 1000000; ++rounds) {
+        GameObject* root = objects.begin()->second.get();
+        while (root->parent()) root = root->parent();
+        TearDown(root);
+    }
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, task] : tasks) ids.push_back(id);
+    for (auto id : ids) KillTask(id);
+    tweens.clear();
+    tweenById.clear();
+    componentGraveyard.clear();
+    objectGraveyard.clear();
+}
+
+}  // namespace detail
+
 World::~World() {
     Scope scope(*this);
     impl_->tearingDown = true;
-    // Every object goes, with its OnDestroy, oldest first. (Hooks that keep making objects are
-    // cut off; what is left is freed without hooks.)
-    for (int rounds = 0; !impl_->objects.empty() && rounds < 1000000; ++rounds) {
-        GameObject* root = impl_->objects.begin()->second.get();
-        while (root->parent()) root = root->parent();
-        impl_->TearDown(root);
-    }
-    std::vector<std::uint64_t> ids;
-    for (auto& [id, task] : impl_->tasks) ids.push_back(id);
-    for (auto id : ids) impl_->KillTask(id);
-    impl_->tweens.clear();
-    impl_->tweenById.clear();
-    impl_->componentGraveyard.clear();
-    impl_->objectGraveyard.clear();
+    impl_->DestroyEverything();
     impl_.reset();
+}
+
+void World::Reset(std::uint64_t seed) {
+    auto& w = *impl_;
+    if (w.inTick) {
+        Log("World::Reset called from inside a frame; ignored");
+        return;
+    }
+    Scope scope(*this);
+    w.DestroyEverything();
+    w.objects.clear();  // only what hooks kept making is left; it goes without hooks
+    w.components.clear();
+    w.deadComponentSlots = 0;
+    for (auto* list : {&w.unstarted, &w.updaters, &w.lateUpdaters, &w.drawables, &w.cameras, &w.canvases,
+                       &w.colliders, &w.pendingComponents})
+        list->clear();
+    w.hookListsStale = false;
+    w.pendingObjects.clear();
+    w.tasks.clear();
+    w.events = {};
+    w.realtimeWaits = {};
+    w.nextFrameTasks.clear();
+    w.endOfFrameTasks.clear();
+    w.fixedTasks.clear();
+    w.fixedStepScheduled = false;
+    w.invokes.clear();
+    w.destroyRequests.clear();
+    w.tweensAppliedAt = -1.0;
+    w.activeScene.clear();
+    w.activeSceneIndex = -1;
+    w.pendingScene.clear();
+    w.asyncLoads.clear();
+    w.layout = {};
+    w.uiPointer = {};
+    w.effects.Clear();
+    w.lastDraw.clear();
+    w.lastDrawCurrent = false;
+    w.app.quitRequested = false;
+    w.app.openedUrls.clear();
+    w.input = InputState{};
+    w.clock = TimeState{};
+    w.random.Seed(seed);
+    w.nextObjectId = w.nextComponentId = w.nextTaskId = w.nextSeq = 1;
+    w.nextTweenId = w.nextInvokeId = w.nextDestroyId = 1;
 }
 
 World& World::Current() {

@@ -96,6 +96,14 @@ class World {
     }
     void ForEachComponent(const std::function<void(Component*)>& fn, bool includeInactive = false) const;
 
+    // Back to the state of a new World(seed), for another run on the same thread without setting
+    // up again what stays: registered templates, sprites and scenes, the sorting layers, the
+    // renderer and audio device, frame-start hooks and the application settings stay. Every object
+    // goes (with its OnDestroy, as when a world ends); routines, tweens, invokes, timed events, the
+    // effect pool, input and the clock start over, the random engine is seeded with `seed` and ids
+    // count from 1 again. Refused (logged) from inside a frame.
+    void Reset(std::uint64_t seed);
+
     // Frames.
     void Tick(float dt);
     void TickSeconds(double dt);  // the same with a double-precision frame length

@@ -22,6 +22,7 @@
 namespace crumble {
 class Canvas;
 class Graphic;
+class ParticleSystem;
 class RectTransform;
 }  // namespace crumble
 
@@ -117,7 +118,7 @@ struct WorldImpl {
     std::vector<Component*> lateUpdaters;
     bool hookListsStale = false;
     // Components the engine looks up every frame, by kind, in creation order.
-    std::vector<Component*> drawables;  // SpriteRenderer, TextMesh
+    std::vector<Component*> drawables;  // SpriteRenderer, TextMesh, ParticleSystem
     std::vector<Component*> cameras;
     std::vector<Component*> canvases;
     std::vector<Component*> colliders;
@@ -196,6 +197,8 @@ struct WorldImpl {
     void TearDown(GameObject* object);
     void TearDown(Component* component);
     void ProcessPendingDestruction();
+    // Tears down every object (oldest root first, with its hooks), then ends every routine and tween.
+    void DestroyEverything();
 
     // Frame phases (world.cpp), in the order World::TickSeconds runs them.
     // Moves both clocks; returns the routines that waited for this frame.
@@ -235,6 +238,10 @@ void SetCurrentTask(RoutineTask* task);
 void LayoutCanvases(World& world);
 // Every drawn UI graphic in drawing order with its group alpha and whether the pointer can hit it.
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn);
+// The same walk for drawing: each graphic, and each particle system on the objects it passes (after
+// that object's graphics), with the group alpha.
+void ForEachUIDrawn(const World& world, const std::function<void(Graphic&, float)>& graphic,
+                    const std::function<void(ParticleSystem&, float)>& particles);
 // The four world corners of a UI graphic (its RectTransform, else 100 x 100 around its object).
 std::array<Vec3, 4> GraphicCorners(const Graphic& g);
 void DispatchPointer(World& world);

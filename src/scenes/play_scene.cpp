@@ -50,10 +50,10 @@ PopupOpener* AddOpener(GameObject* holder, const char* name) {
 
 }  // namespace
 
-Board* BuildPlayScene(World& world) {
+Board* BuildPlayScene(World& world, PlayTemplates templates) {
     EnsureGameServices(world);
     SetPlaySortingLayers(world);
-    RegisterBoardTemplates();
+    if (templates == PlayTemplates::Register) RegisterBoardTemplates();
 
     // Frame the grid with a margin of about one cell, leaving the top of the screen to the top bar.
     GameObject* cameraObject = world.CreateObject("Main Camera");

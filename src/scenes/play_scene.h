@@ -18,9 +18,13 @@ void EnsureGameServices(World& world);
 // Sorting layers of the play scene in drawing order.
 void SetPlaySortingLayers(World& world);
 
+// Whether BuildPlayScene registers the board's templates (and the effects) with the world first. A
+// world reused for another play keeps them (World::Reset), so it can skip reading them again.
+enum class PlayTemplates { Register, AlreadyRegistered };
+
 // Builds the play scene objects. The board starts on the next frame with the level that LevelLoader
 // holds (the debug level when none was chosen). The camera frames that level's grid.
-Board* BuildPlayScene(World& world);
+Board* BuildPlayScene(World& world, PlayTemplates templates = PlayTemplates::Register);
 
 // Template path of a play-scene popup, e.g. "Popups/WinPopup"; its instance is "WinPopup(Clone)".
 std::string PlayPopupTemplate(const std::string& name);

@@ -4,10 +4,10 @@
 
 namespace crumble {
 
-// Sizes and speeds are in world units. Under a Canvas the particles become UI images in canvas units
-// (80 per world unit), so the star burst made a child of a popup's star shows on the popup; a pooled
-// UI effect such as the moves ring should be parented under the canvas right after EffectPool::Get,
-// before its burst starts on the next frame.
+// Sizes and speeds are in world units. Under a Canvas the particles draw as UI images in canvas units
+// (80 per world unit), so the star burst made a child of a popup's star shows on the popup; whether
+// a system sits under a canvas is read each time it is drawn, so a pooled UI effect such as the
+// moves ring can be parented under the canvas at any time after EffectPool::Get.
 //
 // Registers a builder for every effect path of the catalogue with the current world's resources,
 // replacing any simpler effect registered before (call it after the board's templates).

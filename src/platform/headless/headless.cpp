@@ -1,10 +1,8 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 
-#include "platform/input.h"
 #include "platform/log.h"
 
 namespace crumble {
@@ -54,6 +52,14 @@ bool HeadlessRenderer::HasImage(const std::string& key) const {
     return std::find(images_.begin(), images_.end(), key) != images_.end();
 }
 
+void HeadlessRenderer::Clear() {
+    info_ = FrameInfo{};
+    current_.clear();
+    last_.clear();
+    frames_ = 0;
+    images_.clear();
+}
+
 // ---- RecordingAudioDevice ----
 
 namespace {
@@ -101,79 +107,11 @@ void HeadlessBackend::SetScreenSize(int width, int height) {
     world_.app().screenHeight = std::max(1, height);
 }
 
-void HeadlessBackend::Step(float dt) {
-    World::Scope scope(world_);
-    world_.TickSeconds(static_cast<double>(std::max(0.0f, dt)));
-}
-
-void HeadlessBackend::RunFixed(float seconds, float step) {
-    if (!(step > 0.0f)) step = 1.0f / 60.0f;
-    World::Scope scope(world_);
-    double end = world_.clock().unscaledTime + static_cast<double>(std::max(0.0f, seconds));
-    // Within a hair of the end counts as there, so float steps do not leave a sliver frame.
-    while (world_.clock().unscaledTime < end - 1e-9) {
-        double left = end - world_.clock().unscaledTime;
-        world_.TickSeconds(std::min(static_cast<double>(step), left));
-    }
-}
-
-double HeadlessBackend::NextFastForwardStep(double endTime) const {
-    double left = endTime - world_.clock().unscaledTime;
-    double step;
-    if (world_.WantsFrame()) {
-        step = 1.0 / 60.0;
-    } else {
-        step = world_.SecondsUntilNextDeadline();
-        // A deadline already due still needs a frame; keep the clock moving a little.
-        if (step < 1e-4) step = 1e-4;
-    }
-    return std::max(0.0, std::min({step, static_cast<double>(cap_), left}));
-}
-
-void HeadlessBackend::RunFastForward(float seconds) {
-    World::Scope scope(world_);
-    double end = world_.clock().unscaledTime + static_cast<double>(std::max(0.0f, seconds));
-    while (world_.clock().unscaledTime < end - 1e-9) world_.TickSeconds(NextFastForwardStep(end));
-}
-
-bool HeadlessBackend::RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode,
-                               float step) {
-    if (!(step > 0.0f)) step = 1.0f / 60.0f;
-    World::Scope scope(world_);
-    double end = world_.clock().unscaledTime + static_cast<double>(std::max(0.0f, maxSeconds));
-    while (world_.clock().unscaledTime < end - 1e-9) {
-        double left = end - world_.clock().unscaledTime;
-        double dt = mode == RunMode::FastForward ? NextFastForwardStep(end)
-                                                 : std::min(static_cast<double>(step), left);
-        world_.TickSeconds(dt);
-        if (pred && pred()) return true;
-    }
-    return pred && pred();
-}
-
-void HeadlessBackend::Press(Vec2 screen) {
-    pointer_ = screen;
-    world_.input().QueuePointerDown(screen);
-}
-
-void HeadlessBackend::MoveTo(Vec2 screen) {
-    pointer_ = screen;
-    world_.input().QueuePointerMove(screen);
-}
-
-void HeadlessBackend::Release() {
-    world_.input().QueuePointerUp(pointer_);
-}
-
-void HeadlessBackend::BackKey() {
-    world_.input().QueueBackKey();
-}
-
-Vec2 HeadlessBackend::ScreenPointOf(Vec3 world) const {
-    World::Scope scope(const_cast<World&>(world_));
-    if (Camera* cam = Camera::main()) return cam->WorldToScreenPoint(world).xy();
-    return {static_cast<float>(world_.app().screenWidth) * 0.5f,
-            static_cast<float>(world_.app().screenHeight) * 0.5f};
+void HeadlessBackend::Reset(std::uint64_t seed) {
+    world_.Reset(seed);
+    renderer_.Clear();
+    audio_.Clear();
+    driver_.ResetPointer();
 }
 
 }  // namespace crumble

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/frame_driver.h"
 #include "platform/math.h"
 #include "platform/render.h"
 #include "platform/world.h"
@@ -34,6 +35,8 @@ class HeadlessRenderer : public Renderer {
     const FrameInfo& lastFrameInfo() const { return info_; }
     std::int64_t framesDrawn() const { return frames_; }
     bool HasImage(const std::string& key) const;
+    // Forgets the frames and loaded images (a backend reset for another run).
+    void Clear();
 
   private:
     const World* source_ = nullptr;
@@ -70,8 +73,6 @@ class RecordingAudioDevice : public AudioDevice {
     std::vector<AudioCall> calls_;
 };
 
-enum class RunMode { Fixed, FastForward };
-
 class HeadlessBackend {
   public:
     explicit HeadlessBackend(std::uint64_t seed = 1);
@@ -84,38 +85,34 @@ class HeadlessBackend {
     RecordingAudioDevice& audio() { return audio_; }
 
     void SetScreenSize(int width, int height);
+    // The world as a new backend's with this seed (World::Reset), with the renderer's frames, the
+    // recorded audio and the pointer cleared; the screen size and the fast-forward cap stay.
+    void Reset(std::uint64_t seed);
 
-    // One frame of dt seconds (real time; game time moves by dt x timeScale).
-    void Step(float dt);
-    // Frames of `step` seconds until `seconds` have passed (the last one shorter if needed).
-    void RunFixed(float seconds, float step = 1.0f / 60.0f);
-    // Frames that jump to the next deadline, at least one frame per deadline, never longer than the
-    // cap (so per-frame polling still runs) and 1/60 s while something waits for a frame.
-    void RunFastForward(float seconds);
-    // Runs until pred() is true after a frame (true) or maxSeconds have passed (false).
+    // The virtual clock and the scripted pointer (see FrameDriver).
+    void Step(float dt) { driver_.Step(dt); }
+    void RunFixed(float seconds, float step = 1.0f / 60.0f) { driver_.RunFixed(seconds, step); }
+    void RunFastForward(float seconds) { driver_.RunFastForward(seconds); }
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode = RunMode::Fixed,
-                  float step = 1.0f / 60.0f);
-    void SetFastForwardCap(float seconds) { cap_ = seconds > 0.0f ? seconds : cap_; }
-    float fastForwardCap() const { return cap_; }
-
-    // Scripted pointer in screen pixels (origin bottom-left, y up). Events apply on the next frame.
-    void Press(Vec2 screen);
-    void MoveTo(Vec2 screen);
-    void Release();
-    void BackKey();
-    // Screen point of a world point through the main camera (the screen centre without a camera).
-    Vec2 ScreenPointOf(Vec3 world) const;
+                  float step = 1.0f / 60.0f) {
+        return driver_.RunUntil(pred, maxSeconds, mode, step);
+    }
+    void SetFastForwardCap(float seconds) { driver_.SetFastForwardCap(seconds); }
+    float fastForwardCap() const { return driver_.fastForwardCap(); }
+    void Press(Vec2 screen) { driver_.Press(screen); }
+    void MoveTo(Vec2 screen) { driver_.MoveTo(screen); }
+    void Release() { driver_.Release(); }
+    void BackKey() { driver_.BackKey(); }
+    Vec2 ScreenPointOf(Vec3 world) const { return driver_.ScreenPointOf(world); }
+    FrameDriver& driver() { return driver_; }
 
   private:
-    double NextFastForwardStep(double endTime) const;
-
     // Declared before the world so objects torn down with it can still reach them.
     HeadlessRenderer renderer_;
     RecordingAudioDevice audio_;
     World world_;
     World::Scope scope_;
-    Vec2 pointer_{};
-    float cap_ = 0.25f;
+    FrameDriver driver_{world_};
 };
 
 }  // namespace crumble

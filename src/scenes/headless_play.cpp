@@ -1,0 +1,219 @@
+#include "scenes/headless_play.h"
+
+#include <utility>
+
+#include "board/board.h"
+#include "board/game_events.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/level_loader.h"
+#include "platform/frame_driver.h"
+#include "platform/world.h"
+#include "scenes/play_scene.h"
+
+namespace crumble {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A play is bounded in virtual time, so a board that never settles ends the play instead of
+// spinning.
+constexpr float kMaxSettleSeconds = 600.0f;
+constexpr float kFrame = 1.0f / 60.0f;
+
+bool TakesInput(const Board& board) {
+    return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
+}
+
+json Summary(const Board& board, int level, std::uint64_t seed) {
+    json result;
+    result["level"] = level;
+    result["seed"] = seed;
+    result["state"] = ToString(board.state);
+    result["moves_left"] = board.moveLeft;
+    result["score"] = board.score;
+    result["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
+    const int rows = board.Rows();
+    const int columns = board.Columns();
+    result["rows"] = rows;
+    result["columns"] = columns;
+    json cells = json::array();
+    for (int i = 0; i < rows; ++i) {
+        json row = json::array();
+        for (int j = 0; j < columns; ++j) {
+            Node* node = board.GetNode(i, j);
+            Item* item = node ? node->item.get() : nullptr;
+            if (item)
+                row.push_back(static_cast<int>(item->type));
+            else
+                row.push_back(nullptr);
+        }
+        cells.push_back(std::move(row));
+    }
+    result["board"] = std::move(cells);
+    return result;
+}
+
+int ColourAt(Board& b, int i, int j) {
+    if (i < 0 || j < 0 || i >= b.Rows() || j >= b.Columns()) return 0;
+    Node* n = b.GetNode(i, j);
+    Item* it = n ? n->item.get() : nullptr;
+    return it ? it->color : 0;
+}
+
+// Whether (i, j) would stand in a line of three once it holds colour c, with (skipI, skipJ) (the
+// cell it came from) not counting.
+bool MakesLine(Board& b, int i, int j, int c, int skipI, int skipJ) {
+    if (c == 0) return false;
+    for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        int n = 1;
+        for (int s : {1, -1})
+            for (int k = 1;; ++k) {
+                const int r = i + s * di * k, q = j + s * dj * k;
+                if ((r == skipI && q == skipJ) || ColourAt(b, r, q) != c) break;
+                ++n;
+            }
+        if (n >= 3) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<PlaySwap> FirstLineSwap(Board& b) {
+    for (int i = 0; i < b.Rows(); ++i)
+        for (int j = 0; j < b.Columns(); ++j)
+            for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                const int a = ColourAt(b, i, j), c = ColourAt(b, i + di, j + dj);
+                if (a == 0 || c == 0 || a == c) continue;
+                if (MakesLine(b, i, j, c, i + di, j + dj) || MakesLine(b, i + di, j + dj, a, i, j))
+                    return PlaySwap{i, j, di, dj};
+            }
+    return std::nullopt;
+}
+
+HeadlessPlay::HeadlessPlay(LevelParseResult level, int levelNumber)
+    : level_(std::move(level)), levelNumber_(levelNumber) {}
+
+HeadlessPlay::~HeadlessPlay() {
+    driver_.reset();
+    world_.reset();
+}
+
+void HeadlessPlay::Begin(std::uint64_t seed) {
+    if (world_) {
+        world_->Reset(seed);  // empty since the last play ended; this reseeds it
+        driver_->ResetPointer();
+        return;
+    }
+    world_ = std::make_unique<World>(seed);
+    world_->SetRenderer(&renderer_);
+    driver_ = std::make_unique<FrameDriver>(*world_);
+}
+
+PlayResult HeadlessPlay::Play(std::uint64_t seed, const std::vector<PlaySwap>& swaps, bool recordEvents) {
+    return Play(
+        seed,
+        [&swaps](Board&, std::size_t made) -> std::optional<PlaySwap> {
+            if (made < swaps.size()) return swaps[made];
+            return std::nullopt;
+        },
+        recordEvents);
+}
+
+PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool recordEvents) {
+    const bool fresh = !world_;
+    Begin(seed);
+    World& world = *world_;
+    FrameDriver& driver = *driver_;
+    World::Scope scope(world);
+    ++plays_;
+
+    PlayResult result;
+    int swapEvents = 0;
+    GameEvents::SetSink([&](std::string_view name, const json& fields, float time) {
+        if (name == "swap") ++swapEvents;
+        if (name == "level_end") result.levelEnded = true;
+        if (!recordEvents) return;
+        json line;
+        line["t"] = time;
+        line["ev"] = name;
+        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+        result.events.push_back(line.dump());
+    });
+    EnsureGameServices(world);
+    LevelLoader* loader = LevelLoader::instance;
+    static_cast<LevelData&>(*loader) = level_.level;
+    loader->names = level_.names;
+    loader->level = levelNumber_ > 0 ? levelNumber_ : LevelLoader::kDebugLevel;
+    Ref<Board> board(
+        BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered));
+
+    auto settle = [&] {
+        return driver.RunUntil([&] { return !board || result.levelEnded || TakesInput(*board); },
+                               kMaxSettleSeconds, RunMode::FastForward);
+    };
+    auto step = [&] { driver.Step(kFrame); };
+
+    if (!settle()) result.stop = PlayStop::NeverReady;
+    for (std::size_t k = 0; result.stop == PlayStop::Played; ++k) {
+        if (!board || result.levelEnded) break;
+        const std::optional<PlaySwap> swap = choose(*board, k);
+        if (!swap) break;
+        ++result.swapsMade;
+        const int before = swapEvents;
+        Node* node = board->GetNode(swap->i, swap->j);
+        Item* item = node ? node->item.get() : nullptr;
+        if (item) {
+            // The finger moves one cell towards the neighbour, as a player drags.
+            const Vec3 start = item->gameObject()->position();
+            const Vec3 offset{static_cast<float>(swap->dj) * Board::NodeSize(),
+                              static_cast<float>(-swap->di) * Board::NodeSize(), 0};
+            driver.Press(driver.ScreenPointOf(start));
+            step();
+            driver.MoveTo(driver.ScreenPointOf(start + offset * 0.5f));
+            step();
+            driver.MoveTo(driver.ScreenPointOf(start + offset));
+            step();
+            driver.Release();
+            step();
+        }
+        // Why the board ignored the drag, read before it: the board says why for the refusals it sees.
+        const char* reason = !node                                  ? "no_cell"
+                             : !item                                ? "no_item"
+                             : !item->Movable()                     ? "not_movable"
+                             : board->booster != BOOSTER_TYPE::NONE ? "booster_armed"
+                                                                    : "busy";
+        auto refuseIfIgnored = [&] {
+            // Nothing to pick up, or the board ignored the drag: the swap did not happen.
+            if (swapEvents != before) return;
+            GameEvents::Emit("swap", {{"from", {swap->i, swap->j}},
+                                      {"to", {swap->i + swap->di, swap->j + swap->dj}},
+                                      {"result", "refused"},
+                                      {"reason", reason}});
+        };
+        // A swap the board takes locks input at once; one it ignores leaves the board open.
+        step();
+        if (board && !board->lockSwap) refuseIfIgnored();
+        if (!settle()) result.stop = PlayStop::DidNotSettle;
+        refuseIfIgnored();
+    }
+    if (result.stop == PlayStop::Played) {
+        // After the last swap: until the board is quiet or the level has ended (the win or lose popup).
+        driver.RunUntil(
+            [&] {
+                return !board || result.levelEnded ||
+                       (board->IsQuiet() && board->state != GAME_STATE::PRE_WIN_AUTO_PLAYING &&
+                        board->state != GAME_STATE::PREPARING_LEVEL);
+            },
+            kMaxSettleSeconds, RunMode::FastForward);
+        if (board) result.summary = Summary(*board, loader->level, seed);
+    }
+    GameEvents::ClearSink();
+    // Nothing of this play may answer for the game on this thread once it is over.
+    world.Reset(seed);
+    return result;
+}
+
+}  // namespace crumble

@@ -1,0 +1,106 @@
+// Plays of one level without a window, one after another on this thread, as `crumble replay` plays
+// them: the board built by the play scene, a dragged finger for each swap, the clock jumping from
+// one deadline to the next in between. What does not change between plays is set up once: the
+// level is parsed once by the caller, the templates are registered once, and between plays the
+// world is reset (every object destroyed, clock and random engine reseeded) instead of made anew,
+// so a play on a reused world is the play of a new one.
+//
+// The game reaches its services and screen parts through per-thread instances, so a play's objects
+// must be the only ones on their thread: a play clears its world when it ends, and other worlds of
+// the game on the same thread must be empty while it runs.
+//
+// The data folder is the caller's (Storage::SetDataDir on this thread): a play reads the player's
+// preferences from it. The board's event sink (GameEvents) is this play's while it runs and empty
+// after.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "level/level_parser.h"
+#include "platform/render.h"
+
+namespace crumble {
+
+class Board;
+class FrameDriver;
+class World;
+
+// A drag from cell (i, j) one cell towards its neighbour.
+struct PlaySwap {
+    int i = 0;
+    int j = 0;
+    int di = 0;  // row step: up is -1
+    int dj = 0;  // column step: right is +1
+};
+
+enum class PlayStop {
+    Played,        // every swap was made, or the level ended first (swapsMade says how many were)
+    NeverReady,    // the board never became ready for the first swap
+    DidNotSettle,  // the board did not settle after the last swap made
+};
+
+struct PlayResult {
+    PlayStop stop = PlayStop::Played;
+    std::size_t swapsMade = 0;  // drags made, whether the board kept, undid or refused them
+    bool levelEnded = false;    // the win or lose popup came up
+    // The board's events, one JSON object a line ({"t":..,"ev":..,fields}), as replay writes them.
+    std::vector<std::string> events;
+    // The final board as replay prints it (level, seed, state, moves, score, targets, the cells);
+    // null unless the play ended as Played.
+    nlohmann::ordered_json summary;
+};
+
+class HeadlessPlay {
+  public:
+    // The swap to make next on a board that takes input (the number of swaps made so far), or none
+    // to stop.
+    using Chooser = std::function<std::optional<PlaySwap>(Board& board, std::size_t made)>;
+
+    // `levelNumber` is what the board is told it plays (0 or less: the debug level).
+    HeadlessPlay(LevelParseResult level, int levelNumber);
+    ~HeadlessPlay();
+    HeadlessPlay(const HeadlessPlay&) = delete;
+    HeadlessPlay& operator=(const HeadlessPlay&) = delete;
+
+    // One play from the level's start with this seed: the swaps in order, until the level ends.
+    PlayResult Play(std::uint64_t seed, const std::vector<PlaySwap>& swaps, bool recordEvents = true);
+    // The same with swaps chosen as the game goes (a simulated player).
+    PlayResult Play(std::uint64_t seed, const Chooser& choose, bool recordEvents = true);
+
+    int plays() const { return plays_; }
+
+  private:
+    // Takes every frame as drawn without drawing: the frame phases run as under the headless
+    // backend, and nothing is collected unless someone asks the world for its draw list.
+    class QuietRenderer : public Renderer {
+      public:
+        void BeginFrame(const FrameInfo&) override {}
+        void Draw(const DrawList&) override {}
+        void EndFrame() override {}
+        bool SaveScreenshot(const std::string&) override { return false; }
+        bool drawsEveryFrame() const override { return false; }
+    };
+
+    void Begin(std::uint64_t seed);
+
+    LevelParseResult level_;
+    int levelNumber_;
+    QuietRenderer renderer_;  // before the world, which may draw while it is torn down
+    std::unique_ptr<World> world_;
+    std::unique_ptr<FrameDriver> driver_;
+    int plays_ = 0;
+};
+
+// A simple player: the first swap in reading order that puts a cookie in a line of three of its
+// colour, or none.
+std::optional<PlaySwap> FirstLineSwap(Board& board);
+
+}  // namespace crumble

@@ -1,0 +1,112 @@
+// Headless plays on a reused world: the same seed and swaps give the same game as on a new world,
+// whatever was played before, with scripted swaps or swaps chosen as the game goes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "level/level_parser.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/storage.h"
+#include "scenes/headless_play.h"
+
+namespace crumble {
+namespace {
+
+// Level 1 won with seed 7 in these 14 swaps (the level ends during the last one's cascade).
+const std::vector<PlaySwap> kWinningSwaps = {
+    {5, 7, 0, 1}, {7, 0, 1, 0}, {2, 4, 0, 1}, {7, 2, 1, 0}, {2, 6, 1, 0}, {2, 5, 0, 1}, {7, 5, 0, 1},
+    {7, 2, 1, 0}, {6, 7, 1, 0}, {2, 3, 1, 0}, {3, 6, 0, 1}, {6, 6, 0, 1}, {8, 5, 0, 1}, {6, 0, 0, 1}};
+
+class HeadlessPlays : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir =
+            std::filesystem::temp_directory_path() / ("crumble-headless-play-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        Storage::SetDataDir(dir);
+        auto text = Resources::LoadText("levels/1");
+        ASSERT_TRUE(text);
+        level = ParseLevel(*text, "levels/1");
+        ASSERT_TRUE(level.ok()) << level.error;
+    }
+    void TearDown() override {
+        Storage::SetDataDir({});
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    static void ExpectSameGame(const PlayResult& a, const PlayResult& b) {
+        EXPECT_EQ(a.stop, b.stop);
+        EXPECT_EQ(a.swapsMade, b.swapsMade);
+        EXPECT_EQ(a.levelEnded, b.levelEnded);
+        EXPECT_EQ(a.summary, b.summary);
+        ASSERT_EQ(a.events.size(), b.events.size());
+        for (std::size_t k = 0; k < a.events.size(); ++k)
+            ASSERT_EQ(a.events[k], b.events[k]) << "event " << k;
+    }
+
+    std::filesystem::path dir;
+    LogCapture quiet;
+    LevelParseResult level;
+};
+
+TEST_F(HeadlessPlays, TheSameSeedTwiceOnOneWorldIsThePlayOfANewWorld) {
+    HeadlessPlay reused(level, 1);
+    const PlayResult first = reused.Play(7, kWinningSwaps);
+    ASSERT_EQ(first.stop, PlayStop::Played);
+    EXPECT_EQ(first.swapsMade, kWinningSwaps.size());
+    EXPECT_TRUE(first.levelEnded);
+    EXPECT_EQ(first.summary.value("state", ""), "OPENING_POPUP");
+    EXPECT_EQ(std::count_if(
+                  first.events.begin(), first.events.end(),
+                  [](const std::string& e) { return e.find("\"result\":\"kept\"") != std::string::npos; }),
+              14);
+    // Another game in between, cut short with the board busy.
+    const PlayResult other =
+        reused.Play(42, std::vector<PlaySwap>(kWinningSwaps.begin(), kWinningSwaps.begin() + 3));
+    EXPECT_NE(other.events, first.events);
+    const PlayResult again = reused.Play(7, kWinningSwaps);
+    EXPECT_EQ(reused.plays(), 3);
+
+    HeadlessPlay fresh(level, 1);
+    const PlayResult alone = fresh.Play(7, kWinningSwaps);
+    ExpectSameGame(first, again);
+    ExpectSameGame(first, alone);
+}
+
+TEST_F(HeadlessPlays, SwapsLeftWhenTheLevelEndsAreNotMade) {
+    std::vector<PlaySwap> more = kWinningSwaps;
+    more.push_back({0, 0, 0, 1});
+    more.push_back({1, 1, 1, 0});
+    HeadlessPlay play(level, 1);
+    const PlayResult r = play.Play(7, more);
+    EXPECT_EQ(r.stop, PlayStop::Played);
+    EXPECT_TRUE(r.levelEnded);
+    EXPECT_EQ(r.swapsMade, kWinningSwaps.size());
+}
+
+std::optional<PlaySwap> FirstLine(Board& b, std::size_t) {
+    return FirstLineSwap(b);
+}
+
+TEST_F(HeadlessPlays, APlayerChoosingAsItGoesPlaysTheSameOnAReusedWorld) {
+    HeadlessPlay reused(level, 1);
+    HeadlessPlay fresh(level, 1);
+    reused.Play(3, FirstLine, false);
+    const PlayResult withoutLog = reused.Play(5, FirstLine, false);
+    EXPECT_TRUE(withoutLog.events.empty());
+    const PlayResult a = reused.Play(5, FirstLine);
+    const PlayResult b = fresh.Play(5, FirstLine);
+    EXPECT_GT(a.swapsMade, 5u);
+    ExpectSameGame(a, b);
+    EXPECT_EQ(withoutLog.summary, a.summary);
+}
+
+}  // namespace
+}  // namespace crumble
