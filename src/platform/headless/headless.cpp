@@ -1,9 +1,12 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/log.h"
+#include "platform/storage.h"
 
 namespace crumble {
 
@@ -25,11 +28,7 @@ void HeadlessRenderer::EndFrame() {
 }
 
 bool HeadlessRenderer::SaveScreenshot(const std::string& path) {
-    std::ofstream out(path);
-    if (!out) {
-        Log("cannot write screenshot " + path);
-        return false;
-    }
+    std::ostringstream out;
     out << "frame " << info_.width << "x" << info_.height << "\n";
     for (const auto& d : lastFrame()) {
         const char* kind = d.kind == DrawItem::Kind::Sprite ? "sprite"
@@ -39,7 +38,8 @@ bool HeadlessRenderer::SaveScreenshot(const std::string& path) {
             << d.y << " size " << d.width << "x" << d.height << " rot " << d.rotation << " alpha "
             << d.color.a << " [" << d.objectName << "]\n";
     }
-    return static_cast<bool>(out);
+    // The same safe write as every other output: never through a link, never over a device.
+    return Storage::WriteFileAtomic(std::filesystem::absolute(path), out.str(), LinkAtTarget::Refuse);
 }
 
 bool HeadlessRenderer::LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) {
