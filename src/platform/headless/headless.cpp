@@ -136,6 +136,18 @@ void HeadlessBackend::RunFastForward(float seconds) {
     while (world_.clock().unscaledTime < end - 1e-9) world_.TickSeconds(NextFastForwardStep(end));
 }
 
+void HeadlessBackend::RunFastForwardTo(double time) {
+    World::Scope scope(world_);
+    while (world_.clock().unscaledTime < time) {
+        const double now = world_.clock().unscaledTime;
+        double dt = std::max(NextFastForwardStep(time), 0.0);
+        // now + (time - now) can round past time; back off to the largest step that does not.
+        while (dt > 0.0 && now + dt > time) dt = std::nextafter(dt, 0.0);
+        if (!(dt > 0.0)) break;
+        world_.TickSeconds(dt);
+    }
+}
+
 bool HeadlessBackend::RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode,
                                float step) {
     if (!(step > 0.0f)) step = 1.0f / 60.0f;
