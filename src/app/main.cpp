@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> replaySwaps;
     std::vector<std::string> replayWaits;
     auto* replayCmd = app.add_subcommand(
-        "replay", "Play a level headlessly with a seed and scripted swaps; print the result as JSON");
+        "replay",
+        "Play a level headlessly with a seed and scripted swaps, or a game a window recorded; print the "
+        "result as JSON");
     auto* levelOption = replayCmd->add_option("--level", replay.level, "Level number or level file");
     auto* seedOption = replayCmd->add_option("--seed", replay.seed, "Seed of the random engine");
     auto* swapOption =
