@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The real game window under a virtual X server: level 1 with a fixed seed must show the board, and
-# a mouse drag on a pair of cookies that makes a line must be played as a kept swap.
+# The real game window under a virtual X server: level 1 with a fixed seed must show the board, a
+# mouse drag on a pair of cookies that makes a line must be played as a kept swap, and the game the
+# window recorded (four drags with pauses between them) must play back headlessly to the same game
+# events and the same board.
 #   window_test.sh path/to/crumble source-dir
 # Skips (exit 0, "skipped: ...") only when no display server can be started.
 set -euo pipefail
@@ -38,24 +40,23 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # ---- a display server: our own Xvfb, else the one we were given ----
+# Xvfb picks a free display number itself (-displayfd), so tests run side by side never share one.
 start_xvfb() {
     command -v Xvfb >/dev/null || return 1
-    local n
-    for n in $(seq 91 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 50); do
-            if [ -e "/tmp/.X11-unix/X$n" ]; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
+    Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local n=""
+    for _ in $(seq 1 100); do
+        n=$(tr -dc '0-9' <"$work/display")
+        if [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
     return 1
 }
 if ! start_xvfb; then
@@ -68,42 +69,8 @@ fi
 command -v xdotool >/dev/null || fail "xdotool is needed to drive the window (./setup.sh --window-tests)"
 command -v identify >/dev/null || fail "ImageMagick's identify is needed to read the screenshot (./setup.sh --window-tests)"
 
-# ---- the board the seed gives, from the headless replay of the same level ----
-board_json=$("$crumble" --assets "$src" replay --level "$level" --seed "$seed" 2>"$work/replay.log") ||
-    fail "replay of level $level did not run: $(tail -n 5 "$work/replay.log")"
-rows=$(sed -n 's/.*"rows":\([0-9]*\).*/\1/p' <<<"$board_json")
-cols=$(sed -n 's/.*"columns":\([0-9]*\).*/\1/p' <<<"$board_json")
-cells=$(sed -n 's/.*"board":\[\(.*\)\]}.*/\1/p' <<<"$board_json" | tr -d '[]')
-[ -n "$rows" ] && [ -n "$cols" ] && [ -n "$cells" ] || fail "replay printed no board: $board_json"
-
-# A swap of two neighbouring plain cookies (type values 3, 7, ... 23) after which one of them stands
-# in a line of three of its colour: "i j di dj".
-swap=$(awk -v R="$rows" -v C="$cols" -v cells="$cells" '
-    function plain(v) { return v >= 3 && v <= 23 && (v + 1) % 4 == 0 }
-    function at(i, j) { return (i < 0 || j < 0 || i >= R || j >= C) ? -1 : g[i * C + j] }
-    function line(i, j,   v, n, k) {
-        v = at(i, j)
-        n = 1; for (k = 1; at(i, j - k) == v; k++) n++; for (k = 1; at(i, j + k) == v; k++) n++
-        if (n >= 3) return 1
-        n = 1; for (k = 1; at(i - k, j) == v; k++) n++; for (k = 1; at(i + k, j) == v; k++) n++
-        return n >= 3
-    }
-    BEGIN {
-        split(cells, f, ","); for (k = 1; k <= R * C; k++) g[k - 1] = f[k] + 0
-        for (i = 0; i < R; i++) for (j = 0; j < C; j++) for (d = 0; d < 2; d++) {
-            di = d; dj = 1 - d; a = at(i, j); b = at(i + di, j + dj)
-            if (!plain(a) || !plain(b) || a == b) continue
-            g[i * C + j] = b; g[(i + di) * C + j + dj] = a
-            ok = line(i, j) || line(i + di, j + dj)
-            g[i * C + j] = a; g[(i + di) * C + j + dj] = b
-            if (ok) { print i, j, di, dj; exit }
-        }
-    }')
-[ -n "$swap" ] || fail "no matching swap on the board of level $level seed $seed: $cells"
-read -r si sj sdi sdj <<<"$swap"
-
-# ---- the game: long enough to be driven, then a screenshot and a normal exit ----
-"$crumble" --assets "$src" --level "$level" --seed "$seed" --screenshot "$work/shot.png" --after 10 \
+# ---- the game: driven for a while, then a screenshot and a normal exit ----
+"$crumble" --assets "$src" --level "$level" --seed "$seed" --screenshot "$work/shot.png" --after 20 \
     --events "$work/events.jsonl" >"$work/game.log" 2>&1 &
 game_pid=$!
 
@@ -123,17 +90,70 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/nu
 [ -n "$wid" ] || wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^crumble$' 2>/dev/null | head -n 1 || true)
 [ -n "$wid" ] || fail "the game window cannot be found"
 
-fx=$((x0 + sj * pitch)); fy=$((y0 + si * pitch))
-tx=$((fx + sdj * pitch)); ty=$((fy + sdi * pitch))
-xdotool mousemove --window "$wid" "$fx" "$fy"
-sleep 0.3
-xdotool mousedown 1
-sleep 0.2
-for k in 1 2 3 4; do
-    xdotool mousemove --window "$wid" $((fx + (tx - fx) * k / 4)) $((fy + (ty - fy) * k / 4))
-    sleep 0.1
-done
-xdotool mouseup 1
+# Four drags, each of a pair that makes a line on the board the game will have at rest (the log so
+# far, played back), with pauses of different lengths after them: after 0.3 s the board is still
+# busy with the last swap, after 7 s a hint has shown. Prints the first swap: "i j di dj".
+first=$(python3 - "$crumble" "$src" "$work" "$wid" "$x0" "$y0" "$pitch" "$game_pid" 2>&1 <<'PY'
+import json, os, subprocess, sys, time
+crumble, src, work, wid = sys.argv[1:5]
+x0, y0, pitch, pid = (int(v) for v in sys.argv[5:9])
+sys.path.insert(0, os.path.join(src, "tools", "levels"))
+import make_golden as bot
+
+log = os.path.join(work, "events.jsonl")
+
+def board_at_rest():
+    for _ in range(5):
+        p = subprocess.run([crumble, "--assets", src, "replay", "--from-events", log],
+                           capture_output=True, text=True, timeout=60)
+        if p.returncode == 0:
+            return json.loads(p.stdout)["board"]
+        time.sleep(0.1)  # the game may be writing a line
+    sys.exit("the log so far does not play back: " + p.stderr.strip())
+
+def xdo(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+# The press lands near the cell's corner away from the board's middle, as a player's finger may: a
+# playback whose pixels map to the board even slightly differently then picks another cell.
+def drag(swap, rows, cols):
+    i, j, d = swap.split(",")
+    i, j = int(i), int(j)
+    di, dj = (0, 1) if d == "right" else (1, 0)
+    near = pitch * 2 // 5
+    fx = x0 + j * pitch + (near if 2 * j >= cols - 1 else -near)
+    fy = y0 + i * pitch + (near if 2 * i >= rows - 1 else -near)
+    xdo("mousemove", "--window", wid, fx, fy)
+    time.sleep(0.1)
+    xdo("mousedown", 1)
+    time.sleep(0.1)
+    for k in range(1, 5):
+        xdo("mousemove", "--window", wid, fx + dj * pitch * k // 4, fy + di * pitch * k // 4)
+        time.sleep(0.05)
+    xdo("mouseup", 1)
+    return (i, j, di, dj)
+
+made = []
+board = board_at_rest()
+for pause in (0.3, 2.0, 7.0, None):
+    swaps = bot.candidates(board)
+    if not swaps:
+        sys.exit("no swap makes a line on the board after the drags %s" % made)
+    try:
+        os.kill(pid, 0)
+    except OSError:
+        sys.exit("the game ended after %d of 4 drags (a slow machine?)" % len(made))
+    made.append(drag(swaps[0], len(board), len(board[0])))
+    if pause is None:
+        break
+    dragged = time.monotonic()
+    time.sleep(0.05)  # the release reaches the game
+    board = board_at_rest()
+    time.sleep(max(0.0, pause - (time.monotonic() - dragged)))
+print(*made[0])
+PY
+) || fail "the drags could not be made: $first"
+read -r si sj sdi sdj <<<"$first"
 
 # The game writes its screenshot and exits by itself; a game that hangs is a failure, not a stuck test.
 for _ in $(seq 1 900); do
@@ -145,6 +165,39 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "the game exited with status $status"
+
+# ---- the game again, from its log: the same game events and the same board at the end ----
+"$crumble" --assets "$src" replay --from-events "$work/events.jsonl" --events "$work/played.jsonl" \
+    >"$work/played.json" 2>"$work/played.err" || fail "the playback failed: $(tail -n 3 "$work/played.err")"
+# Prints "rows columns kept-swaps hints".
+played=$(python3 - "$work" 2>&1 <<'PY'
+import json, os, sys
+work = sys.argv[1]
+lines = open(os.path.join(work, "events.jsonl")).read().splitlines()
+events = [json.loads(l) for l in lines]
+if [e["ev"] for e in events[:2]] != ["session", "screen"] or events[-1]["ev"] != "session_end":
+    sys.exit("the log must open with session and screen lines and close with session_end")
+recorded = [l for l, e in zip(lines, events) if e["ev"] not in ("session", "screen", "input", "session_end")]
+played = open(os.path.join(work, "played.jsonl")).read().splitlines()
+for k, (a, b) in enumerate(zip(recorded, played)):
+    if a != b:
+        sys.exit("game event %d differs: window %s, playback %s" % (k, a, b))
+if len(recorded) != len(played):
+    sys.exit("the window logged %d game events, the playback %d" % (len(recorded), len(played)))
+window = events[-1]["summary"]
+summary = json.load(open(os.path.join(work, "played.json")))
+if summary != window:
+    sys.exit("the boards differ at the end: window %s, playback %s" % (window, summary))
+presses = [e for e in events if e["ev"] == "input" and e["kind"] == "press"]
+kept = [e for e in events if e["ev"] == "swap" and e["result"] == "kept"]
+hints = [e for e in events if e["ev"] == "hint"]
+if len(presses) != 4 or len(kept) < 2 or not hints:
+    sys.exit("expected 4 presses, 2 or more kept swaps and a hint; got %d, %d, %d"
+             % (len(presses), len(kept), len(hints)))
+print(summary["rows"], summary["columns"], len(kept), len(hints))
+PY
+) || fail "the playback is not the window's game: $played"
+read -r rows cols kept hints <<<"$played"
 
 # ---- the picture: a board is many colours, a blank or failed frame one or two ----
 [ -s "$work/shot.png" ] || fail "no screenshot was written"
@@ -164,4 +217,5 @@ expected="\"from\":\\[$si,$sj\\],\"to\":\\[$((si + sdi)),$((sj + sdj))\\],\"resu
 grep -Eq "$expected" "$work/events.jsonl" ||
     fail "no kept swap ($si,$sj)->($((si + sdi)),$((sj + sdj))); got: $(grep '"ev":"swap"' "$work/events.jsonl")"
 
-echo "ok: board drawn (${w}x${h}, $board_colours colours on the board), swap ($si,$sj)->($((si + sdi)),$((sj + sdj))) kept"
+echo "ok: board drawn (${w}x${h}, $board_colours colours on the board), swap ($si,$sj)->($((si + sdi)),$((sj + sdj))) kept;" \
+    "$kept swaps kept and $hints hints in 4 drags, played back to the same events and board"

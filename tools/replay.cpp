@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play_view.h"
+#include "app/session_log.h"
 #include "board/board.h"
 #include "board/game_events.h"
 #include "board/item.h"
@@ -17,6 +19,7 @@
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/headless/headless.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
@@ -106,19 +109,150 @@ bool IsNumber(const std::string& s) {
     return !s.empty() && ParseInt(s).has_value();
 }
 
-// The win or lose popup is up: nothing more can be played. (OPENING_POPUP alone is not the end: the
-// target popup opens the level too.)
-bool LevelEnded(const Board&, bool sawLevelEnd) {
-    return sawLevelEnd;
-}
-
 bool TakesInput(const Board& board) {
     return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
 }
 
-}  // namespace
+struct ReplayLevel {
+    LevelParseResult parsed;
+    int number = 0;  // 0 for a file whose name is not a number
+};
 
-int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
+// Level text: a number names the game's own level, anything else is a file. Returns 0, or the exit
+// status after one error line.
+int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream& err) {
+    std::string source;
+    std::string text;
+    if (IsNumber(level)) {
+        loaded.number = *ParseInt(level);
+        if (loaded.number <= 0) {
+            err << "replay: --level " << level << ": level numbers start at 1\n";
+            return 2;
+        }
+        source = "levels/" + std::to_string(loaded.number);
+        auto read = Resources::LoadText(source);
+        if (!read) {
+            err << "replay: " << source << ": no such level in " << Resources::AssetsDir().string() << "\n";
+            return 1;
+        }
+        text = std::move(*read);
+    } else {
+        std::ifstream in(level, std::ios::binary);
+        if (!in) {
+            err << "replay: " << level << ": cannot be read\n";
+            return 1;
+        }
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+        source = level;
+        auto stem = fs::path(level).stem().string();
+        if (IsNumber(stem)) loaded.number = *ParseInt(stem);
+    }
+    loaded.parsed = ParseLevel(text, source);
+    if (!loaded.parsed.ok()) {
+        err << "replay: " << loaded.parsed.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A level played headlessly for a replay, with its data folder, event log, backend and board.
+class ReplayGame {
+  public:
+    ~ReplayGame() {
+        GameEvents::ClearSink();
+        backend_.reset();
+        if (dataDirSet_) Storage::SetDataDir({});
+    }
+
+    // Builds the play scene on a screen of that size (0: the backend's default). False after one
+    // error line.
+    bool Open(const ReplayOptions& options, const ReplayLevel& level, std::uint64_t seed, int width,
+              int height, std::ostream& err) {
+        fs::path dataDir = options.dataDir;
+        if (dataDir.empty()) {
+            temp_.emplace();
+            if (temp_->path().empty()) {
+                err << "replay: cannot create a temporary data folder\n";
+                return false;
+            }
+            dataDir = temp_->path();
+        }
+        Storage::SetDataDir(dataDir);
+        dataDirSet_ = true;
+        if (!options.eventsFile.empty()) {
+            events_.open(options.eventsFile, std::ios::binary | std::ios::trunc);
+            if (!events_) {
+                err << "replay: --events " << options.eventsFile << ": cannot be written\n";
+                return false;
+            }
+        }
+        seed_ = seed;
+        backend_.emplace(seed);
+        if (width > 0 && height > 0) backend_->SetScreenSize(width, height);
+        GameEvents::SetSink([this](std::string_view name, const json& fields, float time) {
+            if (name == "swap") ++swapEvents_;
+            end_.See(name, fields);
+            lines_.push_back(EventLine(name, fields, time));
+            if (events_) events_ << lines_.back() << "\n";
+        });
+        EnsureGameServices(backend_->world());
+        LevelLoader* loader = LevelLoader::instance;
+        static_cast<LevelData&>(*loader) = level.parsed.level;
+        loader->names = level.parsed.names;
+        loader->level = level.number > 0 ? level.number : LevelLoader::kDebugLevel;
+        level_ = loader->level;
+        board_ = Ref<Board>(BuildPlayScene(backend_->world()));
+        return true;
+    }
+
+    HeadlessBackend& backend() { return *backend_; }
+    Board* board() { return board_.get(); }
+    // The win or lose popup is up: nothing more can be played. (OPENING_POPUP alone is not the end:
+    // the target popup opens the level too.)
+    bool Ended() const { return !board_ || end_.ended; }
+    // Recolouring found no board with a move and the level goes on: only a booster could help.
+    bool Stuck() const { return board_ && board_->noMoveLeft && !end_.ended; }
+    int swapEvents() const { return swapEvents_; }
+    // Every event line of the game so far, as the log has them.
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    // Runs until the board has waited for a swap, with nothing moving, for kQuietSeconds; or the
+    // level has ended; or recolouring found no board with a move.
+    bool Settle() {
+        double quietSince = -1.0;
+        return backend_->RunUntil(
+            [&] {
+                if (Ended() || board_->noMoveLeft) return true;
+                const double now = backend_->world().clock().time;
+                if (!TakesInput(*board_)) {
+                    quietSince = -1.0;
+                    return false;
+                }
+                if (quietSince < 0.0) quietSince = now;
+                return now - quietSince >= kQuietSeconds - 1e-6;
+            },
+            kMaxSettleSeconds, RunMode::FastForward);
+    }
+
+    json Summary() { return ReplaySummary(*board_, level_, seed_, end_); }
+
+  private:
+    std::optional<TempDir> temp_;
+    bool dataDirSet_ = false;
+    std::ofstream events_;
+    LevelEndWatch end_;
+    int swapEvents_ = 0;
+    std::vector<std::string> lines_;
+    std::optional<HeadlessBackend> backend_;
+    Ref<Board> board_;
+    int level_ = 0;
+    std::uint64_t seed_ = 0;
+};
+
+// Scripted swaps and waits on a level and seed.
+int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     struct Step {
         std::optional<ScriptedSwap> swap;  // empty: a wait
         float wait = 0.0f;
@@ -145,235 +279,253 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         steps.push_back({swap, 0.0f});
     }
 
-    // Level text: a number names the game's own level, anything else is a file.
-    std::string source;
-    std::string text;
-    int levelNumber = 0;
-    if (IsNumber(options.level)) {
-        levelNumber = *ParseInt(options.level);
-        if (levelNumber <= 0) {
-            err << "replay: --level " << options.level << ": level numbers start at 1\n";
-            return 2;
-        }
-        source = "levels/" + std::to_string(levelNumber);
-        auto loaded = Resources::LoadText(source);
-        if (!loaded) {
-            err << "replay: " << source << ": no such level in " << Resources::AssetsDir().string() << "\n";
-            return 1;
-        }
-        text = std::move(*loaded);
-    } else {
-        std::ifstream in(options.level, std::ios::binary);
-        if (!in) {
-            err << "replay: " << options.level << ": cannot be read\n";
-            return 1;
-        }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-        source = options.level;
-        auto stem = fs::path(options.level).stem().string();
-        if (IsNumber(stem)) levelNumber = *ParseInt(stem);
-    }
-    LevelParseResult parsed = ParseLevel(text, source);
-    if (!parsed.ok()) {
-        err << "replay: " << parsed.error << "\n";
-        return 1;
-    }
+    ReplayLevel level;
+    if (const int status = LoadReplayLevel(options.level, level, err)) return status;
     for (const Step& step : steps) {
         if (!step.swap) continue;
         const ScriptedSwap& swap = *step.swap;
-        if (swap.i < 0 || swap.j < 0 || swap.i >= parsed.level.row || swap.j >= parsed.level.column) {
-            err << "replay: --swap " << swap.text << ": cell is outside the " << parsed.level.row << " x "
-                << parsed.level.column << " board\n";
+        if (swap.i < 0 || swap.j < 0 || swap.i >= level.parsed.level.row ||
+            swap.j >= level.parsed.level.column) {
+            err << "replay: --swap " << swap.text << ": cell is outside the " << level.parsed.level.row
+                << " x " << level.parsed.level.column << " board\n";
             return 2;
         }
     }
 
-    std::optional<TempDir> temp;
-    fs::path dataDir = options.dataDir;
-    if (dataDir.empty()) {
-        temp.emplace();
-        if (temp->path().empty()) {
-            err << "replay: cannot create a temporary data folder\n";
-            return 1;
-        }
-        dataDir = temp->path();
-    }
-    Storage::SetDataDir(dataDir);
-
-    std::ofstream events;
-    if (!options.eventsFile.empty()) {
-        events.open(options.eventsFile, std::ios::binary | std::ios::trunc);
-        if (!events) {
-            err << "replay: --events " << options.eventsFile << ": cannot be written\n";
-            return 1;
-        }
-    }
-
-    // Log lines would mix with the JSON result; keep them on stderr.
-    int swapEvents = 0;
-    bool sawLevelEnd = false;
-    bool lost = false;
-    auto record = [&](std::string_view name, const json& fields, float time) {
-        if (name == "swap") ++swapEvents;
-        if (name == "level_end") {
-            sawLevelEnd = true;
-            lost = fields.value("result", "") == "lose";
-        }
-        if (events) {
-            json line;
-            line["t"] = time;
-            line["ev"] = name;
-            for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-            events << line.dump() << "\n";
-        }
-    };
+    ReplayGame game;
+    if (!game.Open(options, level, options.seed, 0, 0, err)) return 1;
+    HeadlessBackend& backend = game.backend();
+    auto step = [&] { backend.Step(1.0f / 60.0f); };
 
     int status = 0;
-    {
-        HeadlessBackend backend(options.seed);
-        GameEvents::SetSink(record);
-        EnsureGameServices(backend.world());
-        LevelLoader* loader = LevelLoader::instance;
-        static_cast<LevelData&>(*loader) = parsed.level;
-        loader->names = parsed.names;
-        loader->level = levelNumber > 0 ? levelNumber : LevelLoader::kDebugLevel;
-        Board* board = BuildPlayScene(backend.world());
-        Ref<Board> boardRef(board);
-
-        // Runs until the board has waited for a swap, with nothing moving, for kQuietSeconds; or the
-        // level has ended; or recolouring found no board with a move.
-        auto settle = [&] {
-            double quietSince = -1.0;
-            return backend.RunUntil(
-                [&] {
-                    if (!boardRef || LevelEnded(*boardRef, sawLevelEnd) || boardRef->noMoveLeft) return true;
-                    const double now = backend.world().clock().time;
-                    if (!TakesInput(*boardRef)) {
-                        quietSince = -1.0;
-                        return false;
-                    }
-                    if (quietSince < 0.0) quietSince = now;
-                    return now - quietSince >= kQuietSeconds - 1e-6;
-                },
-                kMaxSettleSeconds, RunMode::FastForward);
-        };
-        auto step = [&] { backend.Step(1.0f / 60.0f); };
-        auto stuck = [&] { return boardRef && boardRef->noMoveLeft && !sawLevelEnd; };
-
-        if (!settle()) {
-            err << "replay: the board never became ready for a swap\n";
-            status = 1;
-        }
-        for (size_t k = 0; status == 0 && k < steps.size() && !stuck(); ++k) {
-            if (!steps[k].swap) {
-                if (boardRef && !LevelEnded(*boardRef, sawLevelEnd)) backend.RunFastForward(steps[k].wait);
-                continue;
-            }
-            const ScriptedSwap& swap = *steps[k].swap;
-            if (!boardRef || LevelEnded(*boardRef, sawLevelEnd)) {
-                err << "replay: --swap " << swap.text << " not made: the level has ended\n";
-                break;
-            }
-            if (!settle()) {
-                err << "replay: the board did not settle before --swap " << swap.text << "\n";
-                status = 1;
-                break;
-            }
-            if (stuck()) break;
-            const int before = swapEvents;
-            Node* node = boardRef->GetNode(swap.i, swap.j);
-            Item* item = node ? node->item.get() : nullptr;
-            // Why the board would ignore the drag, read before it; the board itself says why for the
-            // refusals it sees (a neighbour that cannot move, a tutorial step).
-            const char* reason = !node                                     ? "no_cell"
-                                 : !item                                   ? "no_item"
-                                 : !item->Movable()                        ? "not_movable"
-                                 : boardRef->booster != BOOSTER_TYPE::NONE ? "booster_armed"
-                                                                           : "busy";
-            if (item) {
-                // The finger moves one cell towards the neighbour, as a player drags.
-                const Vec3 start = item->gameObject()->position();
-                const Vec3 offset{static_cast<float>(swap.dj) * Board::NodeSize(),
-                                  static_cast<float>(-swap.di) * Board::NodeSize(), 0};
-                backend.Press(backend.ScreenPointOf(start));
-                step();
-                backend.MoveTo(backend.ScreenPointOf(start + offset * 0.5f));
-                step();
-                backend.MoveTo(backend.ScreenPointOf(start + offset));
-                step();
-                backend.Release();
-                step();
-            }
-            // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
-            // leaves no trace, so the replay reports it once the board has settled again.
-            if (!settle()) {
-                err << "replay: the board did not settle after --swap " << swap.text << "\n";
-                status = 1;
-            }
-            if (swapEvents == before) {
-                GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
-                                          {"to", {swap.i + swap.di, swap.j + swap.dj}},
-                                          {"result", "refused"},
-                                          {"reason", reason}});
-            }
-        }
-        // The summary is of a board at rest after the last step.
-        if (status == 0 && !settle()) {
-            err << "replay: the board did not settle after the last step\n";
-            status = 1;
-        }
-        if (status == 0 && stuck()) {
-            err << "replay: no swap on this board makes a line and recolouring found none; the replay "
-                   "ends here\n";
-        }
-
-        if (status == 0 && boardRef) {
-            json result;
-            result["level"] = loader->level;
-            result["seed"] = options.seed;
-            // NO_MOVES: a board that only a booster could take further.
-            result["state"] = stuck() ? std::string("NO_MOVES") : ToString(boardRef->state);
-            result["moves_left"] = boardRef->moveLeft;
-            result["score"] = boardRef->score;
-            result["stars"] = lost ? 0 : boardRef->StarsForScore();
-            result["targets_left"] = {boardRef->target1Left, boardRef->target2Left, boardRef->target3Left,
-                                      boardRef->target4Left};
-            const int rows = boardRef->Rows();
-            const int columns = boardRef->Columns();
-            result["rows"] = rows;
-            result["columns"] = columns;
-            // One grid per layer, each rows x columns, null where the board has no cell.
-            json cells = json::array();
-            json waffles = json::array();
-            json cages = json::array();
-            for (int i = 0; i < rows; ++i) {
-                json itemRow = json::array();
-                json waffleRow = json::array();
-                json cageRow = json::array();
-                for (int j = 0; j < columns; ++j) {
-                    Node* node = boardRef->GetNode(i, j);
-                    Item* item = node ? node->item.get() : nullptr;
-                    itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
-                    waffleRow.push_back(!node            ? json(nullptr)
-                                        : node->waffle   ? json(static_cast<int>(node->waffle->type))
-                                                         : json(0));
-                    cageRow.push_back(!node ? json(nullptr) : json(node->cage ? 1 : 0));
-                }
-                cells.push_back(std::move(itemRow));
-                waffles.push_back(std::move(waffleRow));
-                cages.push_back(std::move(cageRow));
-            }
-            result["board"] = std::move(cells);
-            result["waffle"] = std::move(waffles);
-            result["cage"] = std::move(cages);
-            out << result.dump() << "\n";
-        }
-        GameEvents::ClearSink();
+    if (!game.Settle()) {
+        err << "replay: the board never became ready for a swap\n";
+        status = 1;
     }
-    Storage::SetDataDir({});
+    for (size_t k = 0; status == 0 && k < steps.size() && !game.Stuck(); ++k) {
+        if (!steps[k].swap) {
+            if (!game.Ended()) backend.RunFastForward(steps[k].wait);
+            continue;
+        }
+        const ScriptedSwap& swap = *steps[k].swap;
+        if (game.Ended()) {
+            err << "replay: --swap " << swap.text << " not made: the level has ended\n";
+            break;
+        }
+        if (!game.Settle()) {
+            err << "replay: the board did not settle before --swap " << swap.text << "\n";
+            status = 1;
+            break;
+        }
+        if (game.Stuck()) break;
+        const int before = game.swapEvents();
+        Board& board = *game.board();
+        Node* node = board.GetNode(swap.i, swap.j);
+        Item* item = node ? node->item.get() : nullptr;
+        // Why the board would ignore the drag, read before it; the board itself says why for the
+        // refusals it sees (a neighbour that cannot move, a tutorial step).
+        const char* reason = !node                                 ? "no_cell"
+                             : !item                               ? "no_item"
+                             : !item->Movable()                    ? "not_movable"
+                             : board.booster != BOOSTER_TYPE::NONE ? "booster_armed"
+                                                                   : "busy";
+        if (item) {
+            // The finger moves one cell towards the neighbour, as a player drags.
+            const Vec3 start = item->gameObject()->position();
+            const Vec3 offset{static_cast<float>(swap.dj) * Board::NodeSize(),
+                              static_cast<float>(-swap.di) * Board::NodeSize(), 0};
+            backend.Press(backend.ScreenPointOf(start));
+            step();
+            backend.MoveTo(backend.ScreenPointOf(start + offset * 0.5f));
+            step();
+            backend.MoveTo(backend.ScreenPointOf(start + offset));
+            step();
+            backend.Release();
+            step();
+        }
+        // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
+        // leaves no trace, so the replay reports it once the board has settled again.
+        if (!game.Settle()) {
+            err << "replay: the board did not settle after --swap " << swap.text << "\n";
+            status = 1;
+        }
+        if (game.swapEvents() == before) {
+            GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
+                                      {"to", {swap.i + swap.di, swap.j + swap.dj}},
+                                      {"result", "refused"},
+                                      {"reason", reason}});
+        }
+    }
+    // The summary is of a board at rest after the last step.
+    if (status == 0 && !game.Settle()) {
+        err << "replay: the board did not settle after the last step\n";
+        status = 1;
+    }
+    if (status == 0 && game.Stuck()) {
+        err << "replay: no swap on this board makes a line and recolouring found none; the replay "
+               "ends here\n";
+    }
+    if (status == 0 && game.board()) out << game.Summary().dump() << "\n";
     return status;
+}
+
+// The first recorded game event the playback did not give, or -1 when every one came as recorded.
+long FirstDifference(const std::vector<RecordedEvent>& recorded, const std::vector<std::string>& played) {
+    for (size_t k = 0; k < recorded.size(); ++k)
+        if (k >= played.size() || played[k] != recorded[k].text) return static_cast<long>(k);
+    return -1;
+}
+
+std::string Shortened(const std::string& line) {
+    constexpr size_t kMax = 160;
+    return line.size() <= kMax ? line : line.substr(0, kMax) + "...";
+}
+
+// A window's game again, from its event log: the same level, seed and screen, and every input in a
+// frame that ends at the same time and is as long as the window's.
+int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string where = "replay: --from-events " + options.fromEvents + ": ";
+    std::ifstream in(options.fromEvents, std::ios::binary);
+    if (!in) {
+        err << where << "cannot be read\n";
+        return 2;
+    }
+    std::string error;
+    const std::optional<SessionLog> log = ReadSessionLog(in, error);
+    if (!log) {
+        err << where << error << "\n";
+        return 2;
+    }
+    ReplayLevel level;
+    if (const int status = LoadReplayLevel(std::to_string(log->level), level, err)) return status;
+
+    ReplayGame game;
+    if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 1;
+    if (game.board()) AttachPlayView(*game.board());
+    HeadlessBackend& backend = game.backend();
+    World& world = backend.world();
+    InputState& input = world.input();
+    for (const RecordedFrame& frame : log->frames) {
+        backend.RunFastForwardTo(frame.time - frame.length);
+        if (frame.width > 0) backend.SetScreenSize(frame.width, frame.height);
+        for (const RecordedInput& step : frame.input) {
+            switch (step.kind) {
+                case RecordedInput::Kind::Press:
+                    input.QueuePointerDown(step.position);
+                    break;
+                case RecordedInput::Kind::Move:
+                    input.QueuePointerMove(step.position);
+                    break;
+                case RecordedInput::Kind::Release:
+                    input.QueuePointerUp(step.position);
+                    break;
+                case RecordedInput::Kind::Back:
+                    input.QueueBackKey();
+                    break;
+            }
+        }
+        world.TickSeconds(frame.length);
+        if (world.clock().time != frame.time) {
+            err << where << "line " << frame.line << ": its frame cannot end at t = " << frame.time
+                << " after the one before\n";
+            return 2;
+        }
+    }
+    if (log->endTime) {
+        backend.RunFastForwardTo(*log->endTime);
+    } else {
+        // The window stopped without closing its log; show the board once it has come to rest.
+        backend.RunFastForwardTo(log->lastTime);
+        err << "replay: the log has no session_end line (the window did not close normally); the summary is "
+               "of "
+               "the board once it has settled\n";
+        if (!game.Settle()) {
+            err << "replay: the board did not settle after the last input\n";
+            return 1;
+        }
+    }
+    if (!game.board()) {
+        err << "replay: the board is gone\n";
+        return 1;
+    }
+    const json summary = game.Summary();
+    out << summary.dump() << "\n";
+
+    // A playback that leaves the recorded game says where: a change of the rules since the recording,
+    // or a fault of the playback itself.
+    const long k = FirstDifference(log->gameEvents, game.lines());
+    if (k >= 0) {
+        const size_t at = static_cast<size_t>(k);
+        err << "replay: the playback leaves the recorded game at line " << log->gameEvents[at].line
+            << ": recorded " << Shortened(log->gameEvents[at].text) << ", played "
+            << (at < game.lines().size() ? Shortened(game.lines()[at]) : std::string("nothing")) << "\n";
+        return 1;
+    }
+    if (log->endTime && game.lines().size() != log->gameEvents.size()) {
+        err << "replay: the playback gives " << game.lines().size() - log->gameEvents.size()
+            << " game events more than the recording\n";
+        return 1;
+    }
+    if (log->summary && log->summary->dump() != summary.dump()) {
+        err << "replay: the board at the end differs from the recorded one: recorded "
+            << Shortened(log->summary->dump()) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void LevelEndWatch::See(std::string_view name, const json& fields) {
+    if (name != "level_end") return;
+    ended = true;
+    lost = fields.value("result", "") == "lose";
+}
+
+json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end) {
+    json result;
+    result["level"] = level;
+    result["seed"] = seed;
+    // NO_MOVES: a board that only a booster could take further.
+    result["state"] =
+        board.noMoveLeft && !end.ended ? std::string("NO_MOVES") : std::string(ToString(board.state));
+    result["moves_left"] = board.moveLeft;
+    result["score"] = board.score;
+    result["stars"] = end.lost ? 0 : board.StarsForScore();
+    result["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
+    const int rows = board.Rows();
+    const int columns = board.Columns();
+    result["rows"] = rows;
+    result["columns"] = columns;
+    // One grid per layer, each rows x columns, null where the board has no cell.
+    json cells = json::array();
+    json waffles = json::array();
+    json cages = json::array();
+    for (int i = 0; i < rows; ++i) {
+        json itemRow = json::array();
+        json waffleRow = json::array();
+        json cageRow = json::array();
+        for (int j = 0; j < columns; ++j) {
+            Node* node = board.GetNode(i, j);
+            Item* item = node ? node->item.get() : nullptr;
+            itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
+            waffleRow.push_back(!node          ? json(nullptr)
+                                : node->waffle ? json(static_cast<int>(node->waffle->type))
+                                               : json(0));
+            cageRow.push_back(!node ? json(nullptr) : json(node->cage ? 1 : 0));
+        }
+        cells.push_back(std::move(itemRow));
+        waffles.push_back(std::move(waffleRow));
+        cages.push_back(std::move(cageRow));
+    }
+    result["board"] = std::move(cells);
+    result["waffle"] = std::move(waffles);
+    result["cage"] = std::move(cages);
+    return result;
+}
+
+int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
+    return options.fromEvents.empty() ? RunScript(options, out, err) : RunPlayback(options, out, err);
 }
 
 }  // namespace crumble

@@ -1,12 +1,18 @@
-// `crumble replay`: plays a level headlessly with a seed and scripted swaps, for reproducing a game.
+// `crumble replay`: plays a level headlessly with a seed and scripted swaps, or plays a game window's
+// recorded game again, for reproducing a game.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace crumble {
+
+class Board;
 
 // One step of a replay script, in the order given on the command line.
 struct ReplayStep {
@@ -19,9 +25,21 @@ struct ReplayOptions {
     std::string level;  // a level number or a level file
     std::uint64_t seed = 0;
     std::vector<ReplayStep> steps;
-    std::string eventsFile;          // empty: no event log
-    std::string dataDir;             // empty: a fresh temporary folder
+    std::string eventsFile;  // empty: no event log
+    std::string dataDir;     // empty: a fresh temporary folder
+    // A window's event log to play back instead of a level, seed and steps.
+    std::string fromEvents;
 };
+
+// What the events say about the end of the level, for the summary.
+struct LevelEndWatch {
+    bool ended = false;
+    bool lost = false;
+    void See(std::string_view name, const nlohmann::ordered_json& fields);
+};
+
+// The summary a replay prints: state, moves, score, stars, targets and every layer of the board.
+nlohmann::ordered_json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end);
 
 // Prints the final board as one JSON object on `out`; errors go to `err` as one line. Returns the
 // process exit status.

@@ -1,6 +1,7 @@
 // crumble: the game window and its headless tools share one command line.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -50,9 +51,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> replaySwaps;
     std::vector<std::string> replayWaits;
     auto* replayCmd = app.add_subcommand(
-        "replay", "Play a level headlessly with a seed and scripted swaps; print the result as JSON");
-    replayCmd->add_option("--level", replay.level, "Level number or level file")->required();
-    replayCmd->add_option("--seed", replay.seed, "Seed of the random engine")->required();
+        "replay",
+        "Play a level headlessly with a seed and scripted swaps, or a game a window recorded; print the "
+        "result as JSON");
+    auto* levelOption = replayCmd->add_option("--level", replay.level, "Level number or level file");
+    auto* seedOption = replayCmd->add_option("--seed", replay.seed, "Seed of the random engine");
     auto* swapOption =
         replayCmd
             ->add_option("--swap", replaySwaps,
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
     replayCmd->add_option("--events", replay.eventsFile, "Write an event log, one JSON object a line");
     replayCmd->add_option("--data-dir", replay.dataDir,
                           "Folder for saves and preferences (default: a fresh temporary folder)");
+    replayCmd->add_option("--from-events", replay.fromEvents,
+                          "Play again the game a window recorded with --events FILE: its level, seed, screen "
+                          "and input, in place of --level, --seed, --swap and --wait");
 
     // check
     std::vector<std::string> checkPaths;
@@ -78,9 +84,24 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    if (!assetsDir.empty()) crumble::Resources::SetAssetsDir(assetsDir);
+    // Absolute, so every reader finds the same files (some resolve relative paths against the data
+    // folder, and a recorded game must see the data its playback sees).
+    if (!assetsDir.empty()) crumble::Resources::SetAssetsDir(std::filesystem::absolute(assetsDir));
 
     if (*replayCmd) {
+        // The level and seed come from the command line or, for a recorded game, from its log.
+        const bool scripted =
+            levelOption->count() || seedOption->count() || !replaySwaps.empty() || !replayWaits.empty();
+        if (!replay.fromEvents.empty() && scripted) {
+            std::cerr
+                << "crumble: replay --from-events takes the level, seed and input from the log; it goes "
+                   "without --level, --seed, --swap and --wait (see --help)\n";
+            return 2;
+        }
+        if (replay.fromEvents.empty() && (!levelOption->count() || !seedOption->count())) {
+            std::cerr << "crumble: replay needs --level and --seed, or --from-events FILE (see --help)\n";
+            return 2;
+        }
         // Swaps and waits are one script, in the order they were given.
         size_t nextSwap = 0;
         size_t nextWait = 0;

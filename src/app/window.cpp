@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play_view.h"
+#include "app/session_log.h"
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/game_events.h"
@@ -22,6 +24,7 @@
 #include "platform/storage.h"
 #include "platform/world.h"
 #include "scenes/play_scene.h"
+#include "tools/replay.h"
 
 #ifdef CRUMBLE_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -30,39 +33,6 @@
 namespace crumble {
 
 namespace {
-
-constexpr float kBaseWidth = 720.0f;
-constexpr float kBaseHeight = 1280.0f;
-
-// The camera of the play screen: half-height 8 on screens about as wide as the 720 x 1280 layout
-// and 9 on narrower ones, opened up further only when the board would not fit across the view.
-class CameraFit : public Component {
-  public:
-    float boardWidth = 0.0f;  // world units, margin included
-
-    static float HalfHeightFor(int screenW, int screenH, float boardWidth) {
-        const float baseRatio = kBaseWidth / kBaseHeight * static_cast<float>(screenH);
-        const float percentScale = static_cast<float>(screenW) / std::max(baseRatio, 1.0f);
-        float half = percentScale > 0.9f ? 8.0f : 9.0f;
-        const float aspect = static_cast<float>(screenW) / static_cast<float>(std::max(screenH, 1));
-        if (aspect > 0.0f && boardWidth > 2.0f * half * aspect) half = boardWidth / (2.0f * aspect);
-        return half;
-    }
-
-  protected:
-    void LateUpdate() override {
-        auto* cam = gameObject()->GetComponent<Camera>();
-        const AppState& app = world().app();
-        if (!cam || (app.screenWidth == lastW_ && app.screenHeight == lastH_)) return;
-        lastW_ = app.screenWidth;
-        lastH_ = app.screenHeight;
-        cam->orthographicSize = HalfHeightFor(lastW_, lastH_, boardWidth);
-    }
-
-  private:
-    int lastW_ = -1;
-    int lastH_ = -1;
-};
 
 // A picture that covers the camera's whole view behind everything (kept so when the window changes).
 class CoverView : public Component {
@@ -104,12 +74,6 @@ GameObject* AddBackdrop(World& world, float boardW, float boardH) {
         shadow->SetPosition(Vec3{0.0f, -0.25f, 0.0f});
     }
     return bg;
-}
-
-// The frame around the playable cells (the board builds the grid; drawing its border is left to the
-// screen that shows it).
-void FrameBoard(Board& board) {
-    board.GenerateTileBorder();
 }
 
 std::uint64_t SeedOf(const WindowOptions& options) {
@@ -162,24 +126,27 @@ int RunWindow(const WindowOptions& options) {
     }
     Log("Level " + std::to_string(options.level) + ", seed " + std::to_string(seed));
 
+    // The log opens with what a playback needs (level, seed, screen) and then records every input the
+    // game takes, so `crumble replay --from-events` can play this game again.
+    std::unique_ptr<SessionRecorder> recorder;
+    LevelEndWatch levelEnd;
     if (events) {
+        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level);
         std::ofstream* out = events.get();
-        GameEvents::SetSink([out](std::string_view name, const nlohmann::ordered_json& fields, float time) {
-            nlohmann::ordered_json line = {{"t", time}, {"ev", name}};
-            for (const auto& [key, value] : fields.items()) line[key] = value;
-            *out << line.dump() << '\n';
-            out->flush();  // readers follow the file while the game runs
-        });
+        GameEvents::SetSink(
+            [out, &levelEnd](std::string_view name, const nlohmann::ordered_json& fields, float time) {
+                levelEnd.See(name, fields);
+                *out << EventLine(name, fields, time) << '\n';
+                out->flush();  // readers follow the file while the game runs
+            });
     }
 
     Board* board = BuildPlayScene(world);
     const float boardW = Board::NodeSize() * static_cast<float>(std::max(loader->column, 1));
     const float boardH = Board::NodeSize() * static_cast<float>(std::max(loader->row, 1));
+    AttachPlayView(*board);
     if (Camera* cam = Camera::main()) {
-        cam->gameObject()->AddComponent<CameraFit>()->boardWidth = boardW + 0.4f;
         cam->backgroundColor = Color::Hex(0x3b1f12);
-        cam->orthographicSize =
-            CameraFit::HalfHeightFor(backend.pixelWidth(), backend.pixelHeight(), boardW + 0.4f);
         const auto t0 = std::chrono::steady_clock::now();
         backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) /
                                100.0f);
@@ -195,15 +162,10 @@ int RunWindow(const WindowOptions& options) {
 
     Ref<Board> boardRef(board);
     const auto started = std::chrono::steady_clock::now();
-    bool bordered = false;
     bool reported = false;
     int status = 0;
     while (backend.PumpEvents()) {
         backend.RunFrame();
-        if (!bordered && boardRef && !boardRef->nodes.empty()) {
-            bordered = true;
-            FrameBoard(*boardRef);
-        }
         if (!reported && boardRef && boardRef->state == GAME_STATE::WAITING_USER_SWAP &&
             boardRef->IsQuiet()) {
             reported = true;
@@ -234,6 +196,11 @@ int RunWindow(const WindowOptions& options) {
         std::snprintf(line, sizeof line, "%lld frames in %.1f s (%.0f per second)",
                       static_cast<long long>(frames), seconds, static_cast<double>(frames) / seconds);
         Log(line);
+    }
+    if (recorder) {
+        recorder->End(boardRef ? ReplaySummary(*boardRef, loader->level, seed, levelEnd)
+                               : nlohmann::ordered_json());
+        recorder.reset();
     }
     GameEvents::ClearSink();
     return status;

@@ -1,6 +1,7 @@
 #include "platform/frame_driver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/input.h"
 #include "platform/world.h"
@@ -40,6 +41,18 @@ void FrameDriver::RunFastForward(float seconds) {
     World::Scope scope(world_);
     double end = world_.clock().unscaledTime + static_cast<double>(std::max(0.0f, seconds));
     while (world_.clock().unscaledTime < end - 1e-9) world_.TickSeconds(NextFastForwardStep(end));
+}
+
+void FrameDriver::RunFastForwardTo(double time) {
+    World::Scope scope(world_);
+    while (world_.clock().unscaledTime < time) {
+        const double now = world_.clock().unscaledTime;
+        double dt = std::max(NextFastForwardStep(time), 0.0);
+        // now + (time - now) can round past time; back off to the largest step that does not.
+        while (dt > 0.0 && now + dt > time) dt = std::nextafter(dt, 0.0);
+        if (!(dt > 0.0)) break;
+        world_.TickSeconds(dt);
+    }
 }
 
 bool FrameDriver::RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode, float step) {

@@ -25,6 +25,9 @@ class FrameDriver {
     // Frames that jump to the next deadline, at least one frame per deadline, never longer than the
     // cap (so per-frame polling still runs) and 1/60 s while something waits for a frame.
     void RunFastForward(float seconds);
+    // Fast-forward frames until the clock reads exactly `time` (seconds since the start), the last
+    // one landing on it rather than a rounding beside it; nothing when the clock is there already.
+    void RunFastForwardTo(double time);
     // Runs until pred() is true after a frame (true) or maxSeconds have passed (false).
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode = RunMode::Fixed,
                   float step = 1.0f / 60.0f);

@@ -93,6 +93,7 @@ class HeadlessBackend {
     void Step(float dt) { driver_.Step(dt); }
     void RunFixed(float seconds, float step = 1.0f / 60.0f) { driver_.RunFixed(seconds, step); }
     void RunFastForward(float seconds) { driver_.RunFastForward(seconds); }
+    void RunFastForwardTo(double time) { driver_.RunFastForwardTo(time); }
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode = RunMode::Fixed,
                   float step = 1.0f / 60.0f) {
         return driver_.RunUntil(pred, maxSeconds, mode, step);

@@ -1,0 +1,271 @@
+#include "app/session_log.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "platform/input.h"
+#include "platform/world.h"
+
+namespace crumble {
+
+namespace {
+
+using json = nlohmann::ordered_json;  // keeps the order of the summary's keys
+
+constexpr const char* kSession = "session";
+constexpr const char* kScreen = "screen";
+constexpr const char* kInput = "input";
+constexpr const char* kSessionEnd = "session_end";
+
+struct KindName {
+    RecordedInput::Kind kind;
+    const char* name;
+};
+constexpr KindName kKinds[] = {{RecordedInput::Kind::Press, "press"},
+                               {RecordedInput::Kind::Move, "move"},
+                               {RecordedInput::Kind::Release, "release"},
+                               {RecordedInput::Kind::Back, "back"}};
+
+const char* NameOf(RecordedInput::Kind kind) {
+    for (const KindName& k : kKinds)
+        if (k.kind == kind) return k.name;
+    return "move";
+}
+
+bool IsTransition(RecordedInput::Kind kind) {
+    return kind == RecordedInput::Kind::Press || kind == RecordedInput::Kind::Release;
+}
+
+bool IsCount(const json& value) {
+    return value.is_number_integer() && value.get<long long>() > 0 && value.get<long long>() <= 1 << 20;
+}
+
+bool IsFinite(const json& line, const char* key) {
+    return line.contains(key) && line[key].is_number() && std::isfinite(line[key].get<double>());
+}
+
+// Reads the log line by line; the first problem ends it with a message naming the line.
+class LogReader {
+  public:
+    std::optional<SessionLog> Read(std::istream& in, std::string& error) {
+        std::string text;
+        while (std::getline(in, text)) {
+            ++line_;
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            if (!Take(text)) {
+                error = wholeLog_ ? problem_ : "line " + std::to_string(line_) + ": " + problem_;
+                return std::nullopt;
+            }
+        }
+        if (!sawSession_) {
+            error = "the log is empty";
+            return std::nullopt;
+        }
+        if (!sawScreen_) {
+            error = "the log has no screen line";
+            return std::nullopt;
+        }
+        return std::move(log_);
+    }
+
+  private:
+    bool Fail(std::string why) {
+        problem_ = std::move(why);
+        return false;
+    }
+
+    bool Take(const std::string& text) {
+        const json line = json::parse(text, nullptr, false);
+        if (line.is_discarded() || !line.is_object() || !IsFinite(line, "t") || !line.contains("ev") ||
+            !line["ev"].is_string())
+            return Fail("not an event (a JSON object with a time t and a name ev)");
+        const double t = line["t"].get<double>();
+        const std::string ev = line["ev"].get<std::string>();
+        if (!sawSession_ && ev != kSession) {
+            wholeLog_ = true;
+            return Fail(
+                "the log does not start with a session line; only the log a game window writes with "
+                "--events can be played back");
+        }
+        if (sawEnd_) return Fail("comes after the session_end line, which closes the log");
+        if (t < 0.0) return Fail("the time t is below 0");
+        log_.lastTime = std::max(log_.lastTime, t);
+        if (ev == kSession) return TakeSession(line);
+        if (ev == kScreen) return TakeScreen(line, t);
+        if (ev == kInput) return TakeInput(line, t);
+        if (ev == kSessionEnd) {
+            if (t < lastFrameEnd_) return Fail("session_end comes before the last input");
+            sawEnd_ = true;
+            log_.endTime = t;
+            if (line.contains("summary") && line["summary"].is_object()) log_.summary = line["summary"];
+            return true;
+        }
+        log_.gameEvents.push_back({line_, text});
+        return true;
+    }
+
+    bool TakeSession(const json& line) {
+        if (sawSession_) return Fail("a second session line");
+        if (!line.contains("seed") || !line["seed"].is_number_unsigned())
+            return Fail("the session line needs the seed, a whole number of 0 or more");
+        if (!line.contains("level") || !IsCount(line["level"]))
+            return Fail("the session line needs the level, a number from 1");
+        sawSession_ = true;
+        log_.seed = line["seed"].get<std::uint64_t>();
+        log_.level = line["level"].get<int>();
+        return true;
+    }
+
+    bool TakeScreen(const json& line, double t) {
+        if (!line.contains("width") || !IsCount(line["width"]) || !line.contains("height") ||
+            !IsCount(line["height"]))
+            return Fail("a screen line needs its width and height in pixels");
+        const int width = line["width"].get<int>();
+        const int height = line["height"].get<int>();
+        if (!sawScreen_) {
+            if (line.contains("dt")) return Fail("the first screen line is the start's and has no dt");
+            sawScreen_ = true;
+            log_.width = width;
+            log_.height = height;
+            return true;
+        }
+        RecordedFrame* frame = FrameOf(line, t);
+        if (!frame) return false;
+        if (!frame->input.empty()) return Fail("a screen change comes before the input of its frame");
+        frame->width = width;
+        frame->height = height;
+        return true;
+    }
+
+    bool TakeInput(const json& line, double t) {
+        if (!sawScreen_) return Fail("input before the screen line");
+        const std::string kind = line.contains("kind") && line["kind"].is_string()
+                                     ? line["kind"].get<std::string>()
+                                     : std::string();
+        const KindName* known = nullptr;
+        for (const KindName& k : kKinds)
+            if (kind == k.name) known = &k;
+        if (!known) return Fail("input of unknown kind '" + kind + "' (press, move, release or back)");
+        RecordedInput input;
+        input.kind = known->kind;
+        if (input.kind != RecordedInput::Kind::Back) {
+            if (!IsFinite(line, "x") || !IsFinite(line, "y")) return Fail("a " + kind + " needs its x and y");
+            input.position = Vec2{line["x"].get<float>(), line["y"].get<float>()};
+        }
+        RecordedFrame* frame = FrameOf(line, t);
+        if (!frame) return false;
+        // The game takes a press or a release in a frame of its own.
+        const bool transition = IsTransition(input.kind);
+        for (const RecordedInput& before : frame->input)
+            if (transition || IsTransition(before.kind))
+                return Fail("a press or a release shares its frame with other input");
+        frame->input.push_back(input);
+        return true;
+    }
+
+    // The frame a screen or input line belongs to: the one before when it has the same time and
+    // length, else a new one, which must not start before the one before has ended.
+    RecordedFrame* FrameOf(const json& line, double t) {
+        if (!IsFinite(line, "dt")) {
+            Fail("no frame length dt");
+            return nullptr;
+        }
+        const double dt = line["dt"].get<double>();
+        if (dt < 0.0 || dt > t) {
+            Fail("the frame length dt must be from 0 to the time t");
+            return nullptr;
+        }
+        auto& frames = log_.frames;
+        if (!frames.empty() && frames.back().time == t && frames.back().length == dt) return &frames.back();
+        if (t - dt < lastFrameEnd_) {
+            Fail("its frame starts before the frame of the input before it ends");
+            return nullptr;
+        }
+        lastFrameEnd_ = t;
+        RecordedFrame frame;
+        frame.time = t;
+        frame.length = dt;
+        frame.line = line_;
+        frames.push_back(frame);
+        return &frames.back();
+    }
+
+    SessionLog log_;
+    int line_ = 0;
+    bool sawSession_ = false;
+    bool sawScreen_ = false;
+    bool sawEnd_ = false;
+    bool wholeLog_ = false;  // the problem is the log's, not one line's
+    double lastFrameEnd_ = 0.0;
+    std::string problem_;
+};
+
+}  // namespace
+
+std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time) {
+    nlohmann::ordered_json line = {{"t", time}, {"ev", name}};
+    for (const auto& [key, value] : fields.items()) line[key] = value;
+    return line.dump();
+}
+
+// ---- SessionRecorder ----
+
+SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level)
+    : world_(world), out_(out) {
+    lastTime_ = world_.clock().time;
+    lastPointer_ = world_.input().mousePosition();
+    width_ = world_.app().screenWidth;
+    height_ = world_.app().screenHeight;
+    Write(kSession, {{"seed", seed}, {"level", level}}, lastTime_);
+    Write(kScreen, {{"width", width_}, {"height", height_}}, lastTime_);
+    hook_ = world_.AddFrameStartHook([this] { OnFrame(); });
+}
+
+SessionRecorder::~SessionRecorder() {
+    if (hook_ > 0) world_.RemoveFrameStartHook(hook_);
+}
+
+void SessionRecorder::Write(std::string_view name, const nlohmann::ordered_json& fields, double time) {
+    out_ << EventLine(name, fields, time) << '\n';
+    out_.flush();  // readers follow the file while the game runs
+}
+
+// Runs after the frame has taken its input: what the game sees now is what the playback must feed
+// it in a frame that ends at the same time and is as long.
+void SessionRecorder::OnFrame() {
+    const double t = world_.clock().time;
+    const double dt = t - lastTime_;
+    lastTime_ = t;
+    const AppState& app = world_.app();
+    if (app.screenWidth != width_ || app.screenHeight != height_) {
+        width_ = app.screenWidth;
+        height_ = app.screenHeight;
+        Write(kScreen, {{"width", width_}, {"height", height_}, {"dt", dt}}, t);
+    }
+    const InputState& input = world_.input();
+    const Vec3 p = input.mousePosition();
+    std::optional<RecordedInput::Kind> kind;
+    if (input.GetMouseButtonDown(0)) {
+        kind = RecordedInput::Kind::Press;
+    } else if (input.GetMouseButtonUp(0)) {
+        kind = RecordedInput::Kind::Release;
+    } else if (p.x != lastPointer_.x || p.y != lastPointer_.y) {
+        kind = RecordedInput::Kind::Move;
+    }
+    lastPointer_ = p;
+    if (kind) Write(kInput, {{"kind", NameOf(*kind)}, {"x", p.x}, {"y", p.y}, {"dt", dt}}, t);
+    if (input.GetBackKeyDown()) Write(kInput, {{"kind", NameOf(RecordedInput::Kind::Back)}, {"dt", dt}}, t);
+}
+
+void SessionRecorder::End(const nlohmann::ordered_json& summary) {
+    if (hook_ > 0) world_.RemoveFrameStartHook(hook_);
+    hook_ = -1;
+    Write(kSessionEnd, {{"summary", summary}}, world_.clock().time);
+}
+
+std::optional<SessionLog> ReadSessionLog(std::istream& in, std::string& error) {
+    return LogReader().Read(in, error);
+}
+
+}  // namespace crumble

@@ -1,0 +1,87 @@
+// The lines a window game adds to its event log so that `crumble replay --from-events` can play it
+// again: the session (level and seed), the screen size, every input the game took with the frame
+// that took it, and how the game stood when it stopped. Written and read here, so the two sides
+// cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace crumble {
+
+class World;
+
+// One line of an event log: {"t":time,"ev":name, ...fields}.
+std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time);
+
+class SessionRecorder {
+  public:
+    // Writes the session and screen lines now and, from the next frame on, one line for every input
+    // the game takes and every change of the screen size, before the events of that frame.
+    SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level);
+    ~SessionRecorder();
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+    // The closing line: the time of the last frame and the summary of the board then.
+    void End(const nlohmann::ordered_json& summary);
+
+  private:
+    void OnFrame();
+    void Write(std::string_view name, const nlohmann::ordered_json& fields, double time);
+
+    World& world_;
+    std::ostream& out_;
+    int hook_ = -1;
+    double lastTime_ = 0.0;
+    Vec3 lastPointer_{};
+    int width_ = 0;
+    int height_ = 0;
+};
+
+struct RecordedInput {
+    enum class Kind { Press, Move, Release, Back };
+    Kind kind = Kind::Move;
+    Vec2 position{};  // screen pixels, origin bottom-left, y up
+};
+
+// A frame of the window that took input or saw a new screen size. It ran from time - length to time.
+struct RecordedFrame {
+    double time = 0.0;
+    double length = 0.0;
+    int width = 0;  // the new screen size; 0 when it did not change
+    int height = 0;
+    std::vector<RecordedInput> input;
+    int line = 0;  // of its first line in the log, for messages
+};
+
+struct RecordedEvent {
+    int line = 0;
+    std::string text;  // as written
+};
+
+struct SessionLog {
+    std::uint64_t seed = 0;
+    int level = 0;
+    int width = 0;  // the screen the game started on
+    int height = 0;
+    std::vector<RecordedFrame> frames;
+    std::vector<RecordedEvent> gameEvents;  // every other line, in order
+    std::optional<double> endTime;          // from the closing line, absent when the window died
+    std::optional<nlohmann::ordered_json> summary;
+    double lastTime = 0.0;  // the latest time of any line
+};
+
+// Reads an event log the window wrote. A log with no session line, or with a damaged line, gives
+// nothing and one line in `error` (naming the line).
+std::optional<SessionLog> ReadSessionLog(std::istream& in, std::string& error);
+
+}  // namespace crumble
