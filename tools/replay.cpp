@@ -1,7 +1,11 @@
 #include "replay.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -88,26 +92,97 @@ std::optional<ScriptedSwap> ParseSwap(const std::string& text, std::string& erro
     return swap;
 }
 
+constexpr std::string_view kTempPrefix = "crumble-replay-";
+// A replay's own folder is gone within seconds; one this old was left by a replay that was killed.
+constexpr auto kStaleTempAge = std::chrono::minutes(10);
+
+// Empty folders of our naming that killed replays left behind (a live replay's folder is young or
+// holds its files, so it is never touched).
+void RemoveStaleTempDirs(const fs::path& base) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kTempPrefix, 0) != 0 || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+        const auto written = fs::last_write_time(entry.path(), ec);
+        if (ec || now - written < kStaleTempAge || !fs::is_empty(entry.path(), ec) || ec) continue;
+        fs::remove(entry.path(), ec);
+    }
+}
+
 // A temporary data folder that is removed again, so a replay never touches the player's profile.
 class TempDir {
   public:
+    // Empty path and `error` set when no folder can be made (TMPDIR missing, not a folder, full).
     TempDir() {
-        std::string templ = (fs::temp_directory_path() / "crumble-replay-XXXXXX").string();
-        if (char* made = mkdtemp(templ.data())) path_ = made;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec) {
+            error_ = "no temporary folder: " + ec.message() + " (see TMPDIR)";
+            return;
+        }
+        RemoveStaleTempDirs(base);
+        std::string templ = (base / (std::string(kTempPrefix) + "XXXXXX")).string();
+        if (char* made = mkdtemp(templ.data())) {
+            path_ = made;
+        } else {
+            error_ = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
+        }
     }
     ~TempDir() {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);
     }
     const fs::path& path() const { return path_; }
+    const std::string& error() const { return error_; }
 
   private:
     fs::path path_;
+    std::string error_;
 };
+
+// Text that is meant as a level number: digits with an optional sign and blanks around, however
+// large (so "2147483648" is a level that does not exist, not a file name).
+bool LooksLikeNumber(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    size_t b = s.find_last_not_of(" \t");
+    if (a == std::string::npos) return false;
+    if (s[a] == '+' || s[a] == '-') ++a;
+    if (a > b) return false;
+    for (size_t k = a; k <= b; ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+    }
+    return true;
+}
 
 bool IsNumber(const std::string& s) {
     return !s.empty() && ParseInt(s).has_value();
 }
+
+}  // namespace
+
+std::string LevelNumbersText() {
+    std::vector<long> numbers;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Resources::AssetsDir() / "data" / "levels", ec)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && IsNumber(stem) && *ParseInt(stem) > 0)
+            numbers.push_back(*ParseInt(stem));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::string text;
+    for (size_t k = 0; k < numbers.size();) {
+        size_t end = k;
+        while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(numbers[k]);
+        if (end > k) text += " to " + std::to_string(numbers[end]);
+        k = end + 1;
+    }
+    return text.empty() ? "none" : text;
+}
+
+namespace {
 
 bool TakesInput(const Board& board) {
     return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
@@ -123,28 +198,28 @@ struct ReplayLevel {
 int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream& err) {
     std::string source;
     std::string text;
-    if (IsNumber(level)) {
-        loaded.number = *ParseInt(level);
-        if (loaded.number <= 0) {
-            err << "replay: --level " << level << ": level numbers start at 1\n";
+    if (LooksLikeNumber(level)) {
+        std::string digits = level.substr(level.find_first_not_of(" \t"));
+        digits = digits.substr(0, digits.find_last_not_of(" \t") + 1);
+        if (digits[0] == '+') digits.erase(0, 1);
+        const std::optional<int> number = ParseInt(digits);
+        if (!number || *number <= 0 || !Resources::LoadText("levels/" + std::to_string(*number))) {
+            err << "replay: --level " << level << ": no such level; the game has levels "
+                << LevelNumbersText() << " (or give a level file)\n";
             return 2;
         }
+        loaded.number = *number;
         source = "levels/" + std::to_string(loaded.number);
-        auto read = Resources::LoadText(source);
+        text = *Resources::LoadText(source);
+    } else {
+        // Opened without blocking and checked first: a pipe or a device is refused, not waited on.
+        std::string why;
+        std::optional<std::string> read = Storage::ReadText(fs::absolute(level), why);
         if (!read) {
-            err << "replay: " << source << ": no such level in " << Resources::AssetsDir().string() << "\n";
+            err << "replay: " << level << ": cannot be read: " << why << "\n";
             return 1;
         }
         text = std::move(*read);
-    } else {
-        std::ifstream in(level, std::ios::binary);
-        if (!in) {
-            err << "replay: " << level << ": cannot be read\n";
-            return 1;
-        }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
         source = level;
         auto stem = fs::path(level).stem().string();
         if (IsNumber(stem)) loaded.number = *ParseInt(stem);
@@ -152,6 +227,10 @@ int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream&
     loaded.parsed = ParseLevel(text, source);
     if (!loaded.parsed.ok()) {
         err << "replay: " << loaded.parsed.error << "\n";
+        return 1;
+    }
+    if (loaded.parsed.level.moves < 1) {
+        err << "replay: " << source << ": the level has no moves, so nothing can be played\n";
         return 1;
     }
     return 0;
@@ -174,7 +253,7 @@ class ReplayGame {
         if (dataDir.empty()) {
             temp_.emplace();
             if (temp_->path().empty()) {
-                err << "replay: cannot create a temporary data folder\n";
+                err << "replay: cannot create a temporary data folder: " << temp_->error() << "\n";
                 return false;
             }
             dataDir = temp_->path();
@@ -238,6 +317,24 @@ class ReplayGame {
 
     json Summary() { return ReplaySummary(*board_, level_, seed_, end_); }
 
+    // The event log written whole: false after one error line when a write failed (a full disk).
+    bool CloseEvents(const std::string& file, std::ostream& err) {
+        if (!events_.is_open()) return true;
+        errno = 0;
+        events_.flush();
+        bool ok = static_cast<bool>(events_);
+        int saved = errno;
+        events_.close();
+        if (ok && !events_) {
+            ok = false;
+            saved = errno;
+        }
+        if (ok) return true;
+        err << "replay: --events " << file << ": write failed: " << std::strerror(saved ? saved : EIO)
+            << "\n";
+        return false;
+    }
+
   private:
     std::optional<TempDir> temp_;
     bool dataDirSet_ = false;
@@ -293,7 +390,7 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
     }
 
     ReplayGame game;
-    if (!game.Open(options, level, options.seed, 0, 0, err)) return 1;
+    if (!game.Open(options, level, options.seed, 0, 0, err)) return 2;
     HeadlessBackend& backend = game.backend();
     auto step = [&] { backend.Step(1.0f / 60.0f); };
 
@@ -366,6 +463,7 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
                "ends here\n";
     }
     if (status == 0 && game.board()) out << game.Summary().dump() << "\n";
+    if (!game.CloseEvents(options.eventsFile, err) && status == 0) status = 1;
     return status;
 }
 
@@ -400,7 +498,7 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
     if (const int status = LoadReplayLevel(std::to_string(log->level), level, err)) return status;
 
     ReplayGame game;
-    if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 1;
+    if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 2;
     if (game.board()) AttachPlayView(*game.board());
     HeadlessBackend& backend = game.backend();
     World& world = backend.world();
@@ -450,6 +548,7 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
     }
     const json summary = game.Summary();
     out << summary.dump() << "\n";
+    if (!game.CloseEvents(options.eventsFile, err)) return 1;
 
     // A playback that leaves the recorded game says where: a change of the rules since the recording,
     // or a fault of the playback itself.

@@ -41,6 +41,9 @@ struct LevelEndWatch {
 // The summary a replay prints: state, moves, score, stars, targets and every layer of the board.
 nlohmann::ordered_json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end);
 
+// The numbers of the game's own levels, for an error that says which exist ("1 to 5, 999").
+std::string LevelNumbersText();
+
 // Prints the final board as one JSON object on `out`; errors go to `err` as one line. Returns the
 // process exit status.
 int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err);

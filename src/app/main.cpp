@@ -1,6 +1,10 @@
 // crumble: the game window and its headless tools share one command line.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -15,6 +19,39 @@
 #include "app/window.h"
 #define CRUMBLE_WINDOW 1
 #endif
+
+namespace {
+
+// A seed as typed: decimal digits only, within 64 bits (a sign, blanks or an overflow are refused, not
+// turned into another seed).
+std::optional<std::uint64_t> ParseSeed(const std::string& text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int BadSeed(const std::string& text) {
+    std::cerr << "crumble: --seed \"" << text
+              << "\": expected a whole number from 0 to 18446744073709551615 (see --help)\n";
+    return 2;
+}
+
+// A tool's result that could not be written (a full disk, a closed pipe) is a failure, not a success.
+int WrittenWhole(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return status;
+    std::cerr << "crumble: cannot write the result: " << std::strerror(errno ? errno : EIO) << "\n";
+    return status == 0 ? 1 : status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{
@@ -33,17 +70,19 @@ int main(int argc, char** argv) {
 
     // The game window.
     int level = 1;
-    std::optional<unsigned long long> seed;
+    std::string seedText;
     std::string dataDir;
     std::string screenshot;
     float after = 2.0f;
     std::string windowEvents;
     app.add_option("--level", level, "Level to open (until the map screen exists)")->capture_default_str();
-    app.add_option("--seed", seed, "Seed of the random engine (default: from the clock)");
+    auto* windowSeed = app.add_option(
+        "--seed", seedText, "Seed of the random engine, 0 to 18446744073709551615 (default: from the clock)");
     app.add_option("--data-dir", dataDir,
                    "Folder for saves and preferences (default: $XDG_DATA_HOME/crumble)");
     app.add_option("--screenshot", screenshot, "Write a PNG of the window after --after seconds, then exit");
-    app.add_option("--after", after, "Seconds to run before --screenshot")->capture_default_str();
+    auto* afterOption = app.add_option("--after", after, "Seconds to run before --screenshot (0 to 3600)")
+                            ->capture_default_str();
     app.add_option("--events", windowEvents, "Write the game's events to this file, one JSON object a line");
 
     // replay
@@ -55,7 +94,9 @@ int main(int argc, char** argv) {
         "Play a level headlessly with a seed and scripted swaps, or a game a window recorded; print the "
         "result as JSON");
     auto* levelOption = replayCmd->add_option("--level", replay.level, "Level number or level file");
-    auto* seedOption = replayCmd->add_option("--seed", replay.seed, "Seed of the random engine");
+    std::string replaySeedText;
+    auto* seedOption = replayCmd->add_option("--seed", replaySeedText,
+                                             "Seed of the random engine, 0 to 18446744073709551615");
     auto* swapOption =
         replayCmd
             ->add_option("--swap", replaySwaps,
@@ -82,7 +123,14 @@ int main(int argc, char** argv) {
         app.add_subcommand("check", "Validate level files (files or folders; default: the game's levels)");
     checkCmd->add_option("paths", checkPaths, "Level files or folders");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here too, with their text and status 0; every mistake is status 2.
+        if (e.get_exit_code() == 0) return app.exit(e);
+        std::cerr << "crumble: " << e.what() << " (see --help)\n";
+        return 2;
+    }
 
     // Absolute, so every reader finds the same files (some resolve relative paths against the data
     // folder, and a recorded game must see the data its playback sees).
@@ -102,6 +150,11 @@ int main(int argc, char** argv) {
             std::cerr << "crumble: replay needs --level and --seed, or --from-events FILE (see --help)\n";
             return 2;
         }
+        if (seedOption->count()) {
+            const std::optional<std::uint64_t> parsed = ParseSeed(replaySeedText);
+            if (!parsed) return BadSeed(replaySeedText);
+            replay.seed = *parsed;
+        }
         // Swaps and waits are one script, in the order they were given.
         size_t nextSwap = 0;
         size_t nextWait = 0;
@@ -112,12 +165,40 @@ int main(int argc, char** argv) {
                 replay.steps.push_back({crumble::ReplayStep::Kind::Wait, replayWaits[nextWait++]});
             }
         }
-        return crumble::RunReplay(replay, std::cout, std::cerr);
+        return WrittenWhole(crumble::RunReplay(replay, std::cout, std::cerr));
     }
     if (*checkCmd) {
         if (checkPaths.empty())
             checkPaths.push_back((crumble::Resources::AssetsDir() / "data" / "levels").string());
-        return crumble::RunCheck(checkPaths, std::cout, std::cerr);
+        return WrittenWhole(crumble::RunCheck(checkPaths, std::cout, std::cerr));
+    }
+
+    std::optional<std::uint64_t> seed;
+    if (windowSeed->count()) {
+        seed = ParseSeed(seedText);
+        if (!seed) return BadSeed(seedText);
+    }
+    if (!screenshot.empty()) {
+        std::string ext = std::filesystem::path(screenshot).extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".png") {
+            std::cerr << "crumble: --screenshot " << screenshot
+                      << ": screenshots are PNG; name the file .png (see --help)\n";
+            return 2;
+        }
+    }
+    if (afterOption->count() && screenshot.empty()) {
+        std::cerr << "crumble: --after goes with --screenshot FILE (see --help)\n";
+        return 2;
+    }
+    if (!(after >= 0.0f && after <= 3600.0f)) {
+        std::cerr << "crumble: --after " << after << ": expected seconds from 0 to 3600 (see --help)\n";
+        return 2;
+    }
+    if (level <= 0 || !crumble::Resources::LoadText("levels/" + std::to_string(level))) {
+        std::cerr << "crumble: --level " << level << ": no such level; the game has levels "
+                  << crumble::LevelNumbersText() << " (see --help)\n";
+        return 2;
     }
 
 #ifdef CRUMBLE_WINDOW

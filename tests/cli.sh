@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The command line: every bad argument is one line on stderr and status 2, before any window opens;
+# outputs that cannot be written whole are failures; a replay copes with a broken temporary folder.
+set -euo pipefail
+bin=$1
+src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export CRUMBLE_DATA_DIR="$tmp/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+fails=0
+
+# want STATUS PATTERN ARGS...: the run ends with STATUS and one stderr line matching PATTERN.
+want() {
+    local status=$1 pattern=$2
+    shift 2
+    local rc=0
+    timeout 30 "$bin" "$@" >"$tmp/out" 2>"$tmp/err" || rc=$?
+    if [ "$rc" -ne "$status" ] || ! grep -q -- "$pattern" "$tmp/err" || [ "$(wc -l <"$tmp/err")" -ne 1 ]; then
+        echo "FAIL: crumble $*: status $rc (want $status), stderr:"; cat "$tmp/err"; fails=$((fails + 1))
+    fi
+}
+
+want 2 'seed "-1": expected a whole number' --seed -1
+want 2 'seed "18446744073709551616"' --seed 18446744073709551616
+want 2 'seed "": expected' --seed ""
+want 2 'after nan: expected seconds' --after nan --screenshot "$tmp/x.png"
+want 2 'after goes with --screenshot' --after 3
+want 2 'screenshots are PNG' --screenshot "$tmp/x.jpg"
+want 2 'level 42: no such level; the game has levels 1 to 5, 999' --level 42
+want 2 'Could not convert' --level abc
+want 2 'not expected' --bogus
+want 2 'seed "x"' replay --level 1 --seed x
+want 2 'level 2147483648: no such level' replay --level 2147483648 --seed 1
+want 2 'needs --level and --seed' replay --level 1
+
+# A level that is no file to read, or one without moves, is refused at once.
+mkfifo "$tmp/pipe.json"
+want 1 'pipe.json: cannot be read: not a regular file' replay --level "$tmp/pipe.json" --seed 1
+want 1 'cannot be read: a folder' replay --level "$tmp" --seed 1
+python3 - "$src" "$tmp/nomoves.json" <<'PY'
+import json, sys
+level = json.load(open(sys.argv[1] + "/data/levels/1.json"))
+level["properties"]["moves"] = 0
+json.dump(level, open(sys.argv[2], "w"))
+PY
+want 1 'the level has no moves' replay --level "$tmp/nomoves.json" --seed 1
+
+# Outputs that cannot be written whole fail with the reason.
+want 1 'events /dev/full: write failed: No space left' replay --level 1 --seed 1 --events /dev/full
+rc=0
+"$bin" replay --level 1 --seed 1 >/dev/full 2>"$tmp/err" || rc=$?
+[ "$rc" -ne 0 ] && grep -q "cannot write the result" "$tmp/err" || { echo "FAIL: a full stdout passed"; fails=$((fails + 1)); }
+
+# No temporary folder: one line and status 2, for a missing TMPDIR and for one that is a file.
+touch "$tmp/afile"
+TMPDIR="$tmp/missing" want 2 'no temporary folder' replay --level 1 --seed 1
+TMPDIR="$tmp/afile" want 2 'no temporary folder' replay --level 1 --seed 1
+# Empty folders that killed replays left behind are cleared; a young one or one with files stays.
+mkdir -p "$tmp/t/crumble-replay-old" "$tmp/t/crumble-replay-young" "$tmp/t/crumble-replay-full"
+touch "$tmp/t/crumble-replay-full/prefs.json"
+touch -d '1 hour ago' "$tmp/t/crumble-replay-old" "$tmp/t/crumble-replay-full"
+TMPDIR="$tmp/t" "$bin" replay --level 1 --seed 1 >/dev/null
+[ ! -e "$tmp/t/crumble-replay-old" ] || { echo "FAIL: a stale replay folder stayed"; fails=$((fails + 1)); }
+[ -e "$tmp/t/crumble-replay-young" ] && [ -e "$tmp/t/crumble-replay-full" ] ||
+    { echo "FAIL: a live replay's folder was removed"; fails=$((fails + 1)); }
+[ "$(ls "$tmp/t" | wc -l)" -eq 2 ] || { echo "FAIL: the replay left its own folder"; ls "$tmp/t"; fails=$((fails + 1)); }
+
+[ "$fails" -eq 0 ] || exit 1
+echo "cli: 1 passed, 0 failed"
