@@ -51,6 +51,12 @@ rc=0
 "$bin" replay --level 1 --seed 1 >/dev/full 2>"$tmp/err" || rc=$?
 [ "$rc" -ne 0 ] && grep -q "cannot write the result" "$tmp/err" || { echo "FAIL: a full stdout passed"; fails=$((fails + 1)); }
 
+# The window's event log on a full disk: the game says so and ends with status 3.
+rc=0
+timeout 60 "$bin" --level 1 --seed 1 --events /dev/full --screenshot "$tmp/s.png" --after 0.5 >/dev/null 2>"$tmp/err" || rc=$?
+[ "$rc" -eq 3 ] && grep -q "cannot write the event log /dev/full" "$tmp/err" ||
+    { echo "FAIL: a window log on a full disk: status $rc"; cat "$tmp/err"; fails=$((fails + 1)); }
+
 # No temporary folder: one line and status 2, for a missing TMPDIR and for one that is a file.
 touch "$tmp/afile"
 TMPDIR="$tmp/missing" want 2 'no temporary folder' replay --level 1 --seed 1

@@ -1,9 +1,11 @@
 #include "app/window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -203,6 +205,16 @@ int RunWindow(const WindowOptions& options) {
         recorder.reset();
     }
     GameEvents::ClearSink();
+    // A log cut short (a full disk) is a failure the caller hears of, not a silent truncation.
+    if (events) {
+        errno = 0;
+        events->flush();
+        if (!*events) {
+            Log("cannot write the event log " + options.eventsFile + ": " +
+                std::strerror(errno ? errno : EIO));
+            status = 3;
+        }
+    }
     return status;
 #endif
 }
