@@ -29,6 +29,9 @@ want 2 'screenshots are PNG' --screenshot "$tmp/x.jpg"
 want 2 'level 42: no such level; the game has levels 1 to 5, 999' --level 42
 want 2 'Could not convert' --level abc
 want 2 'not expected' --bogus
+touch "$tmp/plainfile"
+want 2 'data-dir .*: cannot be used: Not a directory' --data-dir "$tmp/plainfile"
+want 2 'data-dir .*: cannot be used' replay --level 1 --seed 1 --data-dir "$tmp/plainfile/sub"
 want 2 'seed "x"' replay --level 1 --seed x
 want 2 'level 2147483648: no such level' replay --level 2147483648 --seed 1
 want 2 'needs --level and --seed' replay --level 1

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "tools/check.h"
@@ -40,6 +42,21 @@ int BadSeed(const std::string& text) {
     std::cerr << "crumble: --seed \"" << text
               << "\": expected a whole number from 0 to 18446744073709551615 (see --help)\n";
     return 2;
+}
+
+// A data folder given on the command line must be usable, or the run would lose what it saves: it is
+// made when missing and must be a folder we can write. One line and status 2 otherwise.
+bool DataDirUsable(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(dir, ec);
+    if (!ec) std::filesystem::create_directories(path, ec);
+    std::string why = ec ? ec.message() : std::string();
+    if (why.empty() && !std::filesystem::is_directory(path, ec)) why = "not a folder";
+    if (why.empty() && ::access(path.c_str(), W_OK | X_OK) != 0) why = std::strerror(errno);
+    if (why.empty()) return true;
+    std::cerr << "crumble: --data-dir " << dir << ": cannot be used: " << why << " (see --help)\n";
+    return false;
 }
 
 // A tool's result that could not be written (a full disk, a closed pipe) is a failure, not a success.
@@ -150,6 +167,7 @@ int main(int argc, char** argv) {
             std::cerr << "crumble: replay needs --level and --seed, or --from-events FILE (see --help)\n";
             return 2;
         }
+        if (!DataDirUsable(replay.dataDir)) return 2;
         if (seedOption->count()) {
             const std::optional<std::uint64_t> parsed = ParseSeed(replaySeedText);
             if (!parsed) return BadSeed(replaySeedText);
@@ -187,6 +205,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!DataDirUsable(dataDir)) return 2;
     if (afterOption->count() && screenshot.empty()) {
         std::cerr << "crumble: --after goes with --screenshot FILE (see --help)\n";
         return 2;
