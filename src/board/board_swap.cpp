@@ -59,6 +59,8 @@ constexpr HelpSwap kHelpSwaps[] = {
 }  // namespace
 
 void Item::SetSortingOrder(int order) {
+    if (order == appliedOrder_) return;
+    appliedOrder_ = order;
     if (auto* renderer = GetComponent<SpriteRenderer>())
         renderer->sortingOrder = board_sorting::kItemBaseOrder + order;
 }

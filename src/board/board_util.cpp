@@ -12,10 +12,6 @@
 
 namespace crumble::board_util {
 
-LevelLoader* Level() {
-    return LevelLoader::instance;
-}
-
 TARGET_TYPE SlotType(int slot) {
     LevelLoader* level = Level();
     return level ? level->TargetType(slot) : TARGET_TYPE::NONE;

@@ -8,20 +8,23 @@
 #include <vector>
 
 #include "kinds/item_type.h"
+#include "level/level_loader.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/tween.h"
 
 namespace crumble {
 
-class LevelLoader;
 class Configure;
 class Random;
 class AudioManager;
 
 namespace board_util {
 
-LevelLoader* Level();
+// The loaded level; asked for in every cell lookup, so kept inline.
+inline LevelLoader* Level() {
+    return LevelLoader::instance;
+}
 // Target slot k = 1..4 of the loaded level (NONE and 0 without a level).
 TARGET_TYPE SlotType(int slot);
 int32_t SlotColor(int slot);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -152,6 +153,8 @@ class Item : public Component {
   private:
     // Where the running fall ends, to tell whether the item's cell has changed since it started.
     Vec3 fallEnd_{};
+    // The sorting order last given to the renderer: the idle order is asked for every frame.
+    int appliedOrder_ = std::numeric_limits<int>::min();
 
     Board* B() const;
     TutorialGate* Tutorial() const;  // the level's tutorial, when the board has one
