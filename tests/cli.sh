@@ -27,7 +27,7 @@ want 2 'after nan: expected seconds' --after nan --screenshot "$tmp/x.png"
 want 2 'after goes with --screenshot' --after 3
 want 2 'screenshots are PNG' --screenshot "$tmp/x.jpg"
 want 2 'level 42: no such level; the game has levels 1 to 5, 999' --level 42
-want 2 'Could not convert' --level abc
+want 2 'level abc: cannot be read: no such file' --level abc
 want 2 'not expected' --bogus
 touch "$tmp/plainfile"
 want 2 'data-dir .*: cannot be used: Not a directory' --data-dir "$tmp/plainfile"
@@ -59,6 +59,20 @@ rc=0
 timeout 60 "$bin" --level 1 --seed 1 --events /dev/full --screenshot "$tmp/s.png" --after 0.5 >/dev/null 2>"$tmp/err" || rc=$?
 [ "$rc" -eq 3 ] && grep -q "cannot write the event log /dev/full" "$tmp/err" ||
     { echo "FAIL: a window log on a full disk: status $rc"; cat "$tmp/err"; fails=$((fails + 1)); }
+
+# The window opens a level file as replay does, and its recorded game plays back to the same board,
+# the board's first frame included.
+cp "$src/data/levels/3.json" "$tmp/mine.json"
+rc=0
+timeout 60 "$bin" --level "$tmp/mine.json" --seed 5 --events "$tmp/mine.events" --screenshot "$tmp/m.png" --after 1 \
+    >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 0 ] && grep -q '"file":"'"$tmp/mine.json"'"' "$tmp/mine.events" ||
+    { echo "FAIL: the window did not play the level file: status $rc"; fails=$((fails + 1)); }
+"$bin" replay --from-events "$tmp/mine.events" >/dev/null 2>"$tmp/err" ||
+    { echo "FAIL: the level file's game did not play back"; cat "$tmp/err"; fails=$((fails + 1)); }
+echo '{' >"$tmp/broken.json"
+want 2 'broken.json: not valid JSON' --level "$tmp/broken.json"
+want 2 'cannot be read: no such file' --level "$tmp/none.json"
 
 # No temporary folder: one line and status 2, for a missing TMPDIR and for one that is a file.
 touch "$tmp/afile"

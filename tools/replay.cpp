@@ -161,6 +161,18 @@ bool IsNumber(const std::string& s) {
 
 }  // namespace
 
+bool LooksLikeLevelNumber(const std::string& text) {
+    return LooksLikeNumber(text);
+}
+
+int LevelNumberOf(const std::string& text) {
+    const size_t a = text.find_first_not_of(" \t");
+    if (a == std::string::npos) return 0;
+    std::string digits = text.substr(a, text.find_last_not_of(" \t") + 1 - a);
+    if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
+    return ParseInt(digits).value_or(0);
+}
+
 std::string LevelNumbersText() {
     std::vector<long> numbers;
     std::error_code ec;
@@ -198,11 +210,9 @@ struct ReplayLevel {
 int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream& err) {
     std::string source;
     std::string text;
-    if (LooksLikeNumber(level)) {
-        std::string digits = level.substr(level.find_first_not_of(" \t"));
-        digits = digits.substr(0, digits.find_last_not_of(" \t") + 1);
-        if (digits[0] == '+') digits.erase(0, 1);
-        const std::optional<int> number = ParseInt(digits);
+    if (LooksLikeLevelNumber(level)) {
+        const int parsedNumber = LevelNumberOf(level);
+        const std::optional<int> number = parsedNumber > 0 ? std::optional<int>(parsedNumber) : std::nullopt;
         if (!number || *number <= 0 || !Resources::LoadText("levels/" + std::to_string(*number))) {
             err << "replay: --level " << level << ": no such level; the game has levels "
                 << LevelNumbersText() << " (or give a level file)\n";
@@ -495,7 +505,8 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
         return 2;
     }
     ReplayLevel level;
-    if (const int status = LoadReplayLevel(std::to_string(log->level), level, err)) return status;
+    const std::string levelName = log->levelFile.empty() ? std::to_string(log->level) : log->levelFile;
+    if (const int status = LoadReplayLevel(levelName, level, err)) return status;
 
     ReplayGame game;
     if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 2;

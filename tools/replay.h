@@ -41,6 +41,11 @@ struct LevelEndWatch {
 // The summary a replay prints: state, moves, score, stars, targets and every layer of the board.
 nlohmann::ordered_json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end);
 
+// Text meant as a level number: digits with an optional sign and blanks around, however large.
+bool LooksLikeLevelNumber(const std::string& text);
+// Its value, or 0 when it is out of range.
+int LevelNumberOf(const std::string& text);
+
 // The numbers of the game's own levels, for an error that says which exist ("1 to 5, 999").
 std::string LevelNumbersText();
 

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "level/level_loader.h"
+#include "level/level_parser.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "tools/check.h"
@@ -86,13 +88,14 @@ int main(int argc, char** argv) {
                    "Folder holding the game's data/ and assets/ (default: found next to the program)");
 
     // The game window.
-    int level = 1;
+    std::string levelText = "1";
     std::string seedText;
     std::string dataDir;
     std::string screenshot;
     float after = 2.0f;
     std::string windowEvents;
-    app.add_option("--level", level, "Level to open (until the map screen exists)")->capture_default_str();
+    app.add_option("--level", levelText, "Level number or level file to open (until the map screen exists)")
+        ->capture_default_str();
     auto* windowSeed = app.add_option(
         "--seed", seedText, "Seed of the random engine, 0 to 18446744073709551615 (default: from the clock)");
     app.add_option("--data-dir", dataDir,
@@ -214,15 +217,41 @@ int main(int argc, char** argv) {
         std::cerr << "crumble: --after " << after << ": expected seconds from 0 to 3600 (see --help)\n";
         return 2;
     }
-    if (level <= 0 || !crumble::Resources::LoadText("levels/" + std::to_string(level))) {
-        std::cerr << "crumble: --level " << level << ": no such level; the game has levels "
-                  << crumble::LevelNumbersText() << " (see --help)\n";
-        return 2;
+    // A number names one of the game's levels; anything else is a level file, checked before the
+    // window opens.
+    int level = 0;
+    std::string levelFile;
+    if (crumble::LooksLikeLevelNumber(levelText)) {
+        level = crumble::LevelNumberOf(levelText);
+        if (level <= 0 || !crumble::Resources::LoadText("levels/" + std::to_string(level))) {
+            std::cerr << "crumble: --level " << levelText << ": no such level; the game has levels "
+                      << crumble::LevelNumbersText() << " (or give a level file; see --help)\n";
+            return 2;
+        }
+    } else {
+        std::string why;
+        const std::filesystem::path file = std::filesystem::absolute(levelText);
+        const std::optional<std::string> text = crumble::Storage::ReadText(file, why);
+        if (!text) {
+            std::cerr << "crumble: --level " << levelText << ": cannot be read: " << why << "\n";
+            return 2;
+        }
+        const crumble::LevelParseResult parsed = crumble::ParseLevel(*text, levelText);
+        if (!parsed.ok()) {
+            std::cerr << "crumble: " << parsed.error << "\n";
+            return 2;
+        }
+        const std::string stem = file.stem().string();
+        level = crumble::LooksLikeLevelNumber(stem) && crumble::LevelNumberOf(stem) > 0
+                    ? crumble::LevelNumberOf(stem)
+                    : crumble::LevelLoader::kDebugLevel;
+        levelFile = file.string();
     }
 
 #ifdef CRUMBLE_WINDOW
     crumble::WindowOptions window;
     window.level = level;
+    window.levelFile = levelFile;
     window.seed = seed;
     window.dataDir = dataDir;
     window.screenshot = screenshot;

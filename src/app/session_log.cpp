@@ -114,6 +114,11 @@ class LogReader {
         sawSession_ = true;
         log_.seed = line["seed"].get<std::uint64_t>();
         log_.level = line["level"].get<int>();
+        if (line.contains("file")) {
+            if (!line["file"].is_string() || line["file"].get_ref<const std::string&>().empty())
+                return Fail("the session line's file must be the level file's path");
+            log_.levelFile = line["file"].get<std::string>();
+        }
         return true;
     }
 
@@ -211,13 +216,16 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
 
 // ---- SessionRecorder ----
 
-SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level)
+SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,
+                                 const std::string& levelFile)
     : world_(world), out_(out) {
     lastTime_ = world_.clock().time;
     lastPointer_ = world_.input().mousePosition();
     width_ = world_.app().screenWidth;
     height_ = world_.app().screenHeight;
-    Write(kSession, {{"seed", seed}, {"level", level}}, lastTime_);
+    json session = {{"seed", seed}, {"level", level}};
+    if (!levelFile.empty()) session["file"] = levelFile;
+    Write(kSession, session, lastTime_);
     Write(kScreen, {{"width", width_}, {"height", height_}}, lastTime_);
     hook_ = world_.AddFrameStartHook([this] { OnFrame(); });
 }
@@ -238,7 +246,8 @@ void SessionRecorder::OnFrame() {
     const double dt = t - lastTime_;
     lastTime_ = t;
     const AppState& app = world_.app();
-    if (app.screenWidth != width_ || app.screenHeight != height_) {
+    if (firstFrame_ || app.screenWidth != width_ || app.screenHeight != height_) {
+        firstFrame_ = false;
         width_ = app.screenWidth;
         height_ = app.screenHeight;
         Write(kScreen, {{"width", width_}, {"height", height_}, {"dt", dt}}, t);

@@ -26,7 +26,9 @@ class SessionRecorder {
   public:
     // Writes the session and screen lines now and, from the next frame on, one line for every input
     // the game takes and every change of the screen size, before the events of that frame.
-    SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level);
+    // `levelFile`: the level file the window played, empty for one of the game's own levels.
+    SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,
+                    const std::string& levelFile = {});
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -42,6 +44,7 @@ class SessionRecorder {
     std::ostream& out_;
     int hook_ = -1;
     double lastTime_ = 0.0;
+    bool firstFrame_ = true;  // its length decides when the board starts, so it is always written
     Vec3 lastPointer_{};
     int width_ = 0;
     int height_ = 0;
@@ -71,7 +74,8 @@ struct RecordedEvent {
 struct SessionLog {
     std::uint64_t seed = 0;
     int level = 0;
-    int width = 0;  // the screen the game started on
+    std::string levelFile;  // absolute; empty for one of the game's own levels
+    int width = 0;          // the screen the game started on
     int height = 0;
     std::vector<RecordedFrame> frames;
     std::vector<RecordedEvent> gameEvents;  // every other line, in order

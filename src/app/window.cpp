@@ -19,6 +19,7 @@
 #include "board/game_events.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
+#include "level/level_parser.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -120,11 +121,24 @@ int RunWindow(const WindowOptions& options) {
         return 2;
     }
     loader->level = options.level;
-    const LevelLoadResult loaded = loader->LoadLevel(options.level == LevelLoader::kDebugLevel);
-    if (!loaded.ok()) {
-        Log("Level " + std::to_string(options.level) + " does not load" +
-            (loaded.error.empty() ? std::string() : ": " + loaded.error));
-        return 2;
+    if (!options.levelFile.empty()) {
+        // A designer's file: read as the replay reads it, shown under its number (or the debug one).
+        const std::optional<std::string> text = Storage::ReadText(options.levelFile);
+        LevelParseResult parsed = text ? ParseLevel(*text, options.levelFile) : LevelParseResult{};
+        if (!text || !parsed.ok()) {
+            Log("Level file " + options.levelFile + " does not load" +
+                (parsed.error.empty() ? "" : ": " + parsed.error));
+            return 2;
+        }
+        static_cast<LevelData&>(*loader) = parsed.level;
+        loader->names = parsed.names;
+    } else {
+        const LevelLoadResult loaded = loader->LoadLevel(options.level == LevelLoader::kDebugLevel);
+        if (!loaded.ok()) {
+            Log("Level " + std::to_string(options.level) + " does not load" +
+                (loaded.error.empty() ? std::string() : ": " + loaded.error));
+            return 2;
+        }
     }
     Log("Level " + std::to_string(options.level) + ", seed " + std::to_string(seed));
 
@@ -133,7 +147,7 @@ int RunWindow(const WindowOptions& options) {
     std::unique_ptr<SessionRecorder> recorder;
     LevelEndWatch levelEnd;
     if (events) {
-        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level);
+        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile);
         std::ofstream* out = events.get();
         GameEvents::SetSink(
             [out, &levelEnd](std::string_view name, const nlohmann::ordered_json& fields, float time) {

@@ -9,6 +9,7 @@ namespace crumble {
 
 struct WindowOptions {
     int level = 1;
+    std::string levelFile;  // a level file to play in place of the game's level `level` (absolute)
     std::optional<std::uint64_t> seed;  // random when absent
     std::string dataDir;                // per-user data folder (saves, preferences); empty = default
     // Render `after` seconds of game time, write the last frame as PNG and exit (empty: play on).
