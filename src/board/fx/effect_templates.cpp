@@ -227,11 +227,16 @@ void RegisterStripeAnimation(std::string_view path, const Tone& t, bool big) {
         sweep->headB = Ref<GameObject>(Still(root, "HeadB", "fx/glow", kHeadOrder)->gameObject());
         sweep->flash = Ref<GameObject>(Still(root, "Flash", "fx/glow", kGlowOrder)->gameObject());
         sweep->tint = Color::white;
-        // Sparks thrown along the beam both ways.
-        GameObject* sparks = world.CreateObject("Sparks", root);
+        // Sparks thrown along the beam both ways. They wait a moment, so that the sweep has measured
+        // how far they may fly before they are worked out.
         for (float dir : {90.0f, 270.0f}) {
+            GameObject* sparks = world.CreateObject(dir < 180.0f ? "SparksA" : "SparksB", root);
             Streaks(sparks, tone.light, big ? 8 : 5, 8.0f, dir - 6.0f, dir + 6.0f);
+            for (auto* ps : sparks->GetComponentsInChildren<ParticleSystem>(true)) ps->delay = 0.04f;
+            (dir < 180.0f ? sweep->sparksA : sweep->sparksB) = Ref<GameObject>(sparks);
         }
+        // Its parts exist only now: start from a hidden beam, as nothing updates it before it is drawn.
+        sweep->Restart();
         return root;
     });
 }
