@@ -357,5 +357,34 @@ TEST_F(ShapedBoardBeams, RowBeamStopsAtTheCellsOfItsRow) {
     DestroyImmediate(anim);
 }
 
+int PicturesOf(const DrawList& list, std::string_view sprite) {
+    int n = 0;
+    for (const DrawItem& d : list) n += d.image == sprite ? 1 : 0;
+    return n;
+}
+
+// Level 4 has three pass-through cells in its fourth row: each shows as a hole, the other cells not.
+class HoledBoard : public BoardBeams {
+  protected:
+    HoledBoard() { level = 4; }
+};
+
+TEST_F(HoledBoard, EveryPassThroughCellShowsTheHole) {
+    backend.Step(1.0f / 60.0f);
+    EXPECT_EQ(PicturesOf(backend.renderer().lastFrame(), PassThroughLook::kSprite), 3);
+    const Vec3 hole = board->NodeLocalPosition(3, 4);
+    const Vec3 at = Camera::main()->WorldToScreenPoint(hole);
+    bool found = false;
+    for (const DrawItem& d : backend.renderer().lastFrame())
+        if (d.image == PassThroughLook::kSprite && std::fabs(d.x - at.x) < 1.0f) found = true;
+    EXPECT_TRUE(found) << "no hole drawn at the middle pass-through cell";
+}
+
+// Cells that are no cell at all (the cut corners) show nothing of their own.
+TEST_F(ShapedBoardBeams, CellsOutsideTheShapeShowNoHole) {
+    backend.Step(1.0f / 60.0f);
+    EXPECT_EQ(PicturesOf(backend.renderer().lastFrame(), PassThroughLook::kSprite), 0);
+}
+
 }  // namespace
 }  // namespace crumble

@@ -380,6 +380,19 @@ void RegisterStarExplode(std::string_view path) {
     });
 }
 
+// The none tile as the board builds it, with the hole's picture for the pass-through kind.
+void DressPassThroughTiles() {
+    const std::string key(Configure::NoneTilePrefab());
+    const TemplateBuilder* found = World::Current().resources().FindTemplate(key);
+    if (!found) return;
+    TemplateBuilder base = *found;
+    Resources::RegisterTemplate(key, [base](World& world) {
+        GameObject* obj = base(world);
+        if (obj && !obj->GetComponent<PassThroughLook>()) obj->AddComponent<PassThroughLook>();
+        return obj;
+    });
+}
+
 }  // namespace
 
 void RegisterEffectTemplates() {
@@ -397,6 +410,7 @@ void RegisterEffectTemplates() {
     RegisterBoosterActive(Configure::BoosterActive());
     RegisterMovesRing(Configure::RingExplosion());
     RegisterStarExplode(Configure::StarExplode());
+    DressPassThroughTiles();
 }
 
 }  // namespace crumble

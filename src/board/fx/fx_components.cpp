@@ -5,10 +5,12 @@
 #include <limits>
 
 #include "board/board.h"
+#include "board/board_templates.h"
 #include "board/node.h"
 #include "board/tile.h"
 #include "platform/particles.h"
 #include "platform/render.h"
+#include "platform/resources.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -207,6 +209,18 @@ void Pulse::Update() {
     const float a = Mathf::Lerp(alphaMin, alphaMax, wave);
     for (auto* sr : obj->GetComponentsInChildren<SpriteRenderer>(true))
         sr->color = tint.WithAlpha(tint.a * a);
+}
+
+// ---- PassThroughLook ----
+
+void PassThroughLook::Start() {
+    const auto* tile = GetComponent<Tile>();
+    if (!tile || tile->type != TILE_TYPE::PASS_THROUGH || GetComponent<SpriteRenderer>()) return;
+    if (!Resources::HasSprite(kSprite)) return;
+    auto* sr = gameObject()->AddComponent<SpriteRenderer>();
+    sr->sprite = Resources::LoadSprite(kSprite);
+    sr->SetSortingLayerName(board_sorting::kBoardLayer);
+    sr->sortingOrder = board_sorting::kTileOrder;
 }
 
 }  // namespace crumble

@@ -90,6 +90,17 @@ class Pulse : public Component {
     double start_ = 0.0;
 };
 
+// The picture of a cell without tile that pieces fall through, a hole in the board; a none tile
+// that stands for no cell at all (outside the board's shape) stays empty. Every none tile carries
+// it, since which of the two a tile is, the board says only after making it.
+class PassThroughLook : public Component {
+  public:
+    static constexpr const char* kSprite = "Prefabs/PlayScene/TileLayer/PassThroughTile";
+
+  protected:
+    void Start() override;
+};
+
 // Distance from `from` along the unit direction `dir` to the edge of the rectangle centred on
 // `center` with half sizes `half`; 0 when `from` is outside it.
 float DistanceToRectEdge(Vec2 from, Vec2 dir, Vec2 center, Vec2 half);
