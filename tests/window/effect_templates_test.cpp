@@ -386,5 +386,28 @@ TEST_F(ShapedBoardBeams, CellsOutsideTheShapeShowNoHole) {
     EXPECT_EQ(PicturesOf(backend.renderer().lastFrame(), PassThroughLook::kSprite), 0);
 }
 
+// The hinted pieces glow while they wiggle, and only they; the glow is gone with the wiggle.
+TEST_F(BoardBeams, HintedPiecesGlowForTheWiggle) {
+    auto lit = [this] {
+        std::set<Item*> items;
+        for (const DrawItem& d : backend.renderer().lastFrame()) {
+            if (d.objectName != "Hint Glow") continue;
+            for (Item* item : board->GetListItems())
+                if (item && item->gameObject()->Find("Hint Glow") &&
+                    item->gameObject()->Find("Hint Glow")->id() == d.objectId)
+                    items.insert(item);
+        }
+        return items;
+    };
+    EXPECT_TRUE(lit().empty());
+    ASSERT_TRUE(backend.RunUntil([&] { return !board->hintItems.empty() && !lit().empty(); }, 10.0f));
+    backend.RunFixed(0.3f);
+    std::set<Item*> hinted;
+    for (const Ref<Item>& item : board->hintItems) hinted.insert(item.get());
+    EXPECT_EQ(lit(), hinted);
+    backend.RunFixed(1.0f);
+    EXPECT_TRUE(lit().empty()) << "the glow outlasted the wiggle";
+}
+
 }  // namespace
 }  // namespace crumble

@@ -15,4 +15,12 @@ namespace crumble {
 // the board's none tile so that a pass-through cell shows as a hole.
 void RegisterEffectTemplates();
 
+class GameObject;
+
+// A warm glow that pulses behind a hinted piece for `seconds`, then goes; it follows the piece as
+// it moves. Looks only: it draws nothing at random and the hint's timing stays the board's.
+void ShowHintGlow(GameObject* piece, float seconds);
+// Takes a piece's hint glow away at once (the hint was cancelled).
+void HideHintGlow(GameObject* piece);
+
 }  // namespace crumble
