@@ -14,6 +14,7 @@
 #include "board/board_templates.h"
 #include "board/fx/effect_templates.h"
 #include "board/fx/fx_components.h"
+#include "board/fx/score_popup.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
@@ -407,6 +408,34 @@ TEST_F(BoardBeams, HintedPiecesGlowForTheWiggle) {
     EXPECT_EQ(lit(), hinted);
     backend.RunFixed(1.0f);
     EXPECT_TRUE(lit().empty()) << "the glow outlasted the wiggle";
+}
+
+// "+N" where points were scored: it shows at once, rises, is gone within its life, and a faded
+// popup is used again rather than a new one made.
+TEST_F(Effects, ScorePointsRiseFadeAndAreReused) {
+    auto texts = [this](const std::string& label) {
+        std::vector<DrawItem> out;
+        for (const DrawItem& d : CollectDrawList(backend.world()))
+            if (d.kind == DrawItem::Kind::Text && d.text == label) out.push_back(d);
+        return out;
+    };
+    ShowScorePoints(40, Vec3{1.0f, -2.0f, 0.0f}, 5);
+    auto first = texts("+40");
+    ASSERT_EQ(first.size(), 2u) << "the number and its shadow";
+    const Vec3 at = Camera::main()->WorldToScreenPoint(Vec3{1.0f, -2.0f, 0.0f});
+    EXPECT_NEAR(first.back().x, at.x, 1.0f);
+    backend.RunFixed(0.4f);
+    auto later = texts("+40");
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_LT(later.back().y, first.back().y - 5.0f) << "it rises (y grows downwards on the screen)";
+    backend.RunFixed(0.5f);
+    EXPECT_TRUE(texts("+40").empty());
+    ShowScorePoints(60, Vec3{0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(texts("+60").size(), 2u);
+    EXPECT_EQ(backend.world().FindComponents<ScorePopup>(true).size(), 1u);
+    // Nothing is shown for no points.
+    ShowScorePoints(0, Vec3{}, 1);
+    EXPECT_EQ(backend.world().FindComponents<ScorePopup>(true).size(), 1u);
 }
 
 }  // namespace
