@@ -429,6 +429,12 @@ SpriteRenderer* GlowOf(GameObject* piece) {
 
 }  // namespace
 
+Color CookieLightTone(int color, Color fallback) {
+    return color >= 1 && color <= static_cast<int>(kTones.size())
+               ? kTones[static_cast<std::size_t>(color - 1)].light
+               : fallback;
+}
+
 void ShowHintGlow(GameObject* piece, float seconds) {
     SpriteRenderer* sr = GlowOf(piece);
     if (!sr || seconds <= 0.0f) return;

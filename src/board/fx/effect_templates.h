@@ -16,6 +16,10 @@ namespace crumble {
 void RegisterEffectTemplates();
 
 class GameObject;
+struct Color;
+
+// The light tone of cookie colour 1..6 in the art's palette; `fallback` for any other value.
+Color CookieLightTone(int color, Color fallback);
 
 // A warm glow that pulses behind a hinted piece for `seconds`, then goes; it follows the piece as
 // it moves. Looks only: it draws nothing at random and the hint's timing stays the board's.

@@ -1,10 +1,10 @@
 #include "board/fx/score_popup.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "board/board_templates.h"
+#include "board/fx/effect_templates.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -12,9 +12,6 @@ namespace crumble {
 
 namespace {
 
-// The cookies' light tones, in colour order (the art's palette).
-constexpr std::array<Color, 6> kTones = {Color::Hex(0x9ad8ff), Color::Hex(0xb4f08a), Color::Hex(0xffd08a),
-                                         Color::Hex(0xdcb2ff), Color::Hex(0xffa3a3), Color::Hex(0xfff6ad)};
 constexpr Color kGold = Color::Hex(0xffe27a);
 constexpr Color kShadow = Color::Hex(0x3b1405);
 constexpr int kFontSize = 44;    // font pixels; one is 1/100 world unit
@@ -55,8 +52,7 @@ void ShowScorePoints(int points, Vec3 where, int color) {
     for (ScorePopup* p : world->FindComponents<ScorePopup>(true))
         if (!p->showing()) popup = p;
     if (!popup) popup = MakePopup(*world);
-    const Color tone = color >= 1 && color <= 6 ? kTones[static_cast<std::size_t>(color - 1)] : kGold;
-    popup->Begin(points, where, tone);
+    popup->Begin(points, where, CookieLightTone(color, kGold));
 }
 
 void ScorePopup::Begin(int points, Vec3 where, Color color) {
