@@ -5,6 +5,7 @@
 #include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_util.h"
+#include "board/fx/effect_templates.h"
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -129,6 +130,7 @@ Routine Board::ShowHint() {
         if (!item || HasItem(hintItems, item)) continue;
         Tweens::Stop(item->gameObject(), kHintAnimation);
         item->gameObject()->SetLocalRotation(Vec3{});
+        HideHintGlow(item->gameObject());
     }
     for (const Ref<Item>& item : hintItems) {
         if (!item) continue;
@@ -137,6 +139,8 @@ Routine Board::ShowHint() {
         options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
         options.onCompleteParams = {{"item", Ref<GameObject>(item->gameObject())}};
         Tweens::ShakeRotation(item->gameObject(), Vec3{0, 0, 50}, options);
+        // A pulsing halo for as long as the wiggle, so the hint shows from across the board.
+        ShowHintGlow(item->gameObject(), options.duration);
     }
     if (GameEvents::HasSink() && !hintItems.empty()) {
         nlohmann::ordered_json cells = nlohmann::ordered_json::array();
@@ -160,6 +164,7 @@ void Board::HideHint() {
         if (!item) continue;
         Tweens::Stop(item->gameObject(), kHintAnimation);
         Tweens::RotateTo(item->gameObject(), Vec3{}, Options(0.2f, Ease::Linear));
+        HideHintGlow(item->gameObject());
     }
     hintItems.clear();
 }

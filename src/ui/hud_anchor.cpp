@@ -30,23 +30,54 @@ void HudWorldAnchor::Follow() {
 }
 
 void HudFitWidth::Fit() {
-    GameObject* parent = gameObject()->parent();
-    auto* rt = parent ? parent->GetComponent<RectTransform>() : nullptr;
-    if (!rt || designWidth <= 0.0f) return;
-    const float width = rt->rectSize().x;
-    float scale = width > 0.0f && width < designWidth ? width / designWidth : 1.0f;
-    if (designHeight > 0.0f && screenShare > 0.0f) {
-        for (GameObject* g = parent; g; g = g->parent()) {
-            if (const auto* canvas = g->GetComponent<Canvas>()) {
-                const float height = canvas->size().y;
-                if (height > 0.0f) scale = std::min(scale, screenShare * height / designHeight);
-                break;
-            }
-        }
+    const Canvas* canvas = nullptr;
+    for (GameObject* g = gameObject()->parent(); g && !canvas; g = g->parent())
+        canvas = g->GetComponent<Canvas>();
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    if (!canvas || !rt || designWidth <= 0.0f) return;
+    const Vec2 view = canvas->size();
+    if (view.x <= 0.0f || view.y <= 0.0f) return;
+    // Canvas units per design pixel for 720 points across the shorter side.
+    float scale = std::min(view.x, view.y) / 720.0f;
+    const bool side = panelWidth > 0.0f && view.x > view.y;
+    if (side) {
+        scale = std::min(scale, panelShare * view.x / panelWidth);
+        if (panelHeight > 0.0f) scale = std::min(scale, view.y / panelHeight);
+    } else {
+        scale = std::min(scale, view.x / designWidth);
+        if (designHeight > 0.0f && screenShare > 0.0f)
+            scale = std::min(scale, screenShare * view.y / designHeight);
     }
     scale_ = scale;
+    sideways_ = side;
+    const float width = side ? panelWidth : designWidth;
+    const float height = side ? panelHeight : designHeight;
+    const Vec2 corner = side ? Vec2{0.0f, 1.0f} : Vec2{0.5f, 1.0f};
+    if (rt->anchorMin != corner || rt->pivot != corner || rt->sizeDelta != Vec2{width, height}) {
+        rt->anchorMin = rt->anchorMax = rt->pivot = corner;
+        rt->sizeDelta = Vec2{width, height};
+        rt->SetAnchoredPosition(Vec2{});
+    }
     gameObject()->SetLocalScale(Vec3{scale, scale, 1.0f});
-    if (auto* b = band ? band->GetComponent<RectTransform>() : nullptr) b->sizeDelta.y = bandHeight * scale;
+    for (const Place& place : places) {
+        auto* prt = place.object ? place.object->GetComponent<RectTransform>() : nullptr;
+        if (!prt) continue;
+        const Vec2 at = side ? place.side : place.upright;
+        const Vec2 want{at.x - width * 0.5f, -at.y};
+        if (prt->anchoredPosition() != want) prt->SetAnchoredPosition(want);
+    }
+    auto* b = band ? band->GetComponent<RectTransform>() : nullptr;
+    if (!b) return;
+    if (side) {
+        b->anchorMin = b->anchorMax = b->pivot = Vec2{0.0f, 1.0f};
+        b->sizeDelta = Vec2{panelWidth * scale, panelBandHeight * scale};
+    } else {
+        b->anchorMin = Vec2{0.0f, 1.0f};
+        b->anchorMax = Vec2{1.0f, 1.0f};
+        b->pivot = Vec2{0.5f, 1.0f};
+        b->sizeDelta = Vec2{0.0f, bandHeight * scale};
+    }
+    if (b->anchoredPosition() != Vec2{}) b->SetAnchoredPosition(Vec2{});
 }
 
 }  // namespace crumble

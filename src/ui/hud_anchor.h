@@ -3,6 +3,9 @@
 // anchors give them world points (and the top bar's plate a world picture) that match the HUD.
 #pragma once
 
+#include <vector>
+
+#include "platform/math.h"
 #include "platform/object.h"
 
 namespace crumble {
@@ -21,20 +24,39 @@ class HudWorldAnchor : public Component {
     void LateUpdate() override { Follow(); }
 };
 
-// Shrinks a UI object laid out for a given width when its parent is narrower (tall phones), so that
-// nothing of the layout leaves the screen. It never grows past the layout's own size. With a screen
-// share set it also stays within that share of the screen's height: on wide windows the canvas grows
-// with the width, and the strip would otherwise reach down over the board.
+// Sizes the HUD by the shorter side of the screen, so that its text keeps one size on a phone held
+// either way (a design pixel is a screen pixel at 720 points across the shorter side), and lays it
+// out for the screen's shape:
+// - upright (taller than wide): a strip along the top, shrunk where it would leave the screen
+//   sideways or cover more than its share of the height (where the board's frame starts);
+// - on its side: a panel in the top-left corner beside the board, within its share of the width.
+// Every placed child gets its design point of the layout in force (centre, y down from the top-left
+// of the layout); the plate band follows the bar's part of it.
 class HudFitWidth : public Component {
   public:
+    // Upright strip.
     float designWidth = 720.0f;
-    float designHeight = 0.0f;  // the object's own height in canvas units (0: no height limit)
+    float designHeight = 0.0f;  // the strip's own height in design pixels (0: no height limit)
     float screenShare = 0.0f;   // the largest part of the canvas height it may cover (0: no limit)
-    // A full-width band (the bar's plate) whose height follows the object's scale.
+    // Side panel.
+    float panelWidth = 0.0f;  // design pixels (0: always upright)
+    float panelHeight = 0.0f;
+    float panelShare = 0.34f;  // the largest part of the canvas width it may cover
+    // A band behind the bar (its plate): full width and bandHeight tall when upright, the panel's
+    // width and panelBandHeight tall on the side.
     Ref<GameObject> band;
     float bandHeight = 0.0f;
+    float panelBandHeight = 0.0f;
+
+    struct Place {
+        Ref<GameObject> object;
+        Vec2 upright;  // design point in the strip
+        Vec2 side;     // design point in the panel
+    };
+    std::vector<Place> places;
 
     float scale() const { return scale_; }
+    bool sideways() const { return sideways_; }
     void Fit();
 
   protected:
@@ -43,6 +65,7 @@ class HudFitWidth : public Component {
 
   private:
     float scale_ = 1.0f;
+    bool sideways_ = false;
 };
 
 }  // namespace crumble

@@ -23,6 +23,10 @@ constexpr float kStripHeight = 300.0f;
 constexpr float kBarHeight = 200.0f;  // the picture behind the bar
 constexpr float kSlotSpacing = 110.0f;
 constexpr float kReferenceHeight = 1280.0f;  // the canvas's reference screen
+// On a screen held sideways the same parts stack in a panel beside the board.
+constexpr float kPanelWidth = 440.0f;
+constexpr float kPanelHeight = 410.0f;
+constexpr float kPanelBarHeight = 290.0f;
 
 constexpr Color kCaption = Color::Hex(0xffe2b8);
 constexpr Color kValue = Color::Hex(0xffffff);
@@ -93,23 +97,34 @@ GameObject* WorldPicture(World& world, std::string name, GameObject* follow, std
     return obj;
 }
 
-void BuildTopBar(UITop& top, GameObject* strip) {
+void BuildTopBar(UITop& top, GameObject* strip, HudFitWidth& fit) {
     // The badge's picture is in the world, so the move ring shows over it (and under the number).
-    GameObject* badge = MakeUIObject(strip, "Moves Badge", OnStrip(100, 94, 156, 156));
+    auto place = [&fit](GameObject* obj, Vec2 upright, Vec2 side) {
+        fit.places.push_back({Ref<GameObject>(obj), upright, side});
+        return obj;
+    };
+    GameObject* badge =
+        place(MakeUIObject(strip, "Moves Badge", OnStrip(100, 94, 156, 156)), {100, 94}, {95, 95});
     WorldPicture(strip->world(), "Moves Badge Picture", badge, "ui/moves_badge", 51);
     Label(badge, "Moves Caption", Centred(0, 32, 120, 30), "Moves", 22, kBadgeCaption);
     top.movesText = Ref<GameObject>(Label(badge, "MovesText", Centred(0, -8, 136, 66), "0", 56, kBadgeValue));
 
-    Label(strip, "Level Caption", OnStrip(250, 38, 100, 40), "Level", 26, kCaption,
-          TextAlignment::MiddleLeft);
+    place(Label(strip, "Level Caption", OnStrip(250, 38, 100, 40), "Level", 26, kCaption,
+                TextAlignment::MiddleLeft),
+          {250, 38}, {250, 52});
     top.levelText = Ref<GameObject>(
-        Label(strip, "LevelText", OnStrip(334, 38, 100, 40), "", 30, kValue, TextAlignment::MiddleLeft));
-    Label(strip, "Score Caption", OnStrip(420, 38, 100, 40), "Score", 24, kCaption,
-          TextAlignment::MiddleRight);
-    top.scoreText = Ref<GameObject>(
-        Label(strip, "ScoreText", OnStrip(550, 38, 140, 40), "0", 32, kValue, TextAlignment::MiddleLeft));
+        place(Label(strip, "LevelText", OnStrip(334, 38, 100, 40), "", 30, kValue, TextAlignment::MiddleLeft),
+              {334, 38}, {334, 52}));
+    place(Label(strip, "Score Caption", OnStrip(420, 38, 100, 40), "Score", 24, kCaption,
+                TextAlignment::MiddleRight),
+          {420, 38}, {220, 112});
+    top.scoreText = Ref<GameObject>(place(
+        Label(strip, "ScoreText", OnStrip(550, 38, 140, 40), "0", 32, kValue, TextAlignment::MiddleLeft),
+        {550, 38}, {350, 112}));
 
-    GameObject* frame = Picture(strip, "Progress Frame", OnStrip(410, 94, 400, 46), "ui/progress_bar_frame");
+    GameObject* frame =
+        place(Picture(strip, "Progress Frame", OnStrip(410, 94, 400, 46), "ui/progress_bar_frame"), {410, 94},
+              {220, 200});
     frame->GetComponent<UIImage>()->preserveAspect = false;
     constexpr float kFillWidth = 386.0f;
     GameObject* fill = Picture(frame, "Progress", Centred(0, 0, kFillWidth, 31), "ui/progress_bar_fill");
@@ -161,7 +176,8 @@ PlayHud BuildPlayHud(World& world, GameObject* canvas) {
     GameObject* top = MakeUIObject(canvas, "UITop", TopStretch(kStripHeight));
     GameObject* barArea = MakeUIObject(top, "Top Bar Area", TopStretch(kBarHeight));
 
-    // The strip keeps the design's size and shrinks on screens narrower than the design.
+    // The strip is sized by the screen's shorter side, kept on the screen and above the board; on a
+    // screen held sideways it becomes a panel beside the board.
     UIRect stripRect;
     stripRect.anchorMin = stripRect.anchorMax = stripRect.pivot = Vec2{0.5f, 1.0f};
     stripRect.size = Vec2{kDesignWidth, kStripHeight};
@@ -174,12 +190,16 @@ PlayHud BuildPlayHud(World& world, GameObject* canvas) {
     fit->screenShare = kStripHeight / kReferenceHeight;
     fit->band = Ref<GameObject>(barArea);
     fit->bandHeight = kBarHeight;
+    fit->panelWidth = kPanelWidth;
+    fit->panelHeight = kPanelHeight;
+    fit->panelBandHeight = kPanelBarHeight;
 
     hud.top = top->AddComponent<UITop>();
-    BuildTopBar(*hud.top, strip);
+    BuildTopBar(*hud.top, strip, *fit);
 
     GameObject* row =
         MakeUIObject(strip, "UITarget", OnStrip(kDesignWidth * 0.5f, 212, 4 * kSlotSpacing, 100));
+    fit->places.push_back({Ref<GameObject>(row), {kDesignWidth * 0.5f, 212}, {kPanelWidth * 0.5f, 350}});
     hud.targets = row->AddComponent<UITarget>();
     BuildTargetSlots(*hud.targets, row);
 

@@ -1,13 +1,17 @@
-// The play screen's top strip on windows of every shape: it never leaves the screen sideways and never
-// covers more of the height than on the reference screen, where the board is framed just below it.
+// The play screen's HUD on windows of every shape: sized by the shorter side, upright a strip that never
+// leaves the screen sideways nor covers more of the height than on the reference screen (the board
+// is framed just below it), held sideways a panel beside the board; its text never under 14 pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "ui/hud_layout.h"
@@ -28,14 +32,14 @@ Box ScreenBox(World& world, const std::string& name) {
     return {c[0].x, c[2].x, c[0].y, c[2].y};
 }
 
-TEST(HudFit, StripKeepsToTheScreenAndToItsShareOfTheHeight) {
-    struct Case {
-        int width, height;
-    } cases[] = {{720, 1280}, {972, 1728}, {540, 1280}, {1600, 900}, {1000, 1000}, {1920, 600}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
-        LogCapture quiet;  // no sprites are loaded here: each picture falls back to a plain square
-        HeadlessBackend backend{3};
+struct Screen {
+    int width, height;
+};
+
+// The HUD alone on a headless screen of that size, after its first frames.
+class HudOn {
+  public:
+    explicit HudOn(Screen k) {
         backend.SetScreenSize(k.width, k.height);
         World& world = backend.world();
         world.CreateObject("Main Camera")->AddComponent<Camera>()->orthographicSize = 8.0f;
@@ -44,7 +48,21 @@ TEST(HudFit, StripKeepsToTheScreenAndToItsShareOfTheHeight) {
         BuildPlayHud(world, canvas);
         backend.Step(1.0f / 60.0f);
         backend.Step(1.0f / 60.0f);
+    }
+    World& world() { return backend.world(); }
+    const DrawList& frame() { return backend.renderer().lastFrame(); }
 
+  private:
+    LogCapture quiet;  // no sprites are loaded here: each picture falls back to a plain square
+    HeadlessBackend backend{3};
+};
+
+TEST(HudFit, UprightStripKeepsToTheScreenAndToItsShareOfTheHeight) {
+    const Screen cases[] = {{720, 1280}, {972, 1728}, {540, 1280}, {480, 854}, {1000, 1000}};
+    for (const Screen& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        HudOn hud(k);
+        World& world = hud.world();
         const float w = static_cast<float>(k.width), h = static_cast<float>(k.height);
         const Box strip = ScreenBox(world, "HUD Strip");
         EXPECT_NEAR(strip.top, h, 0.5f) << "the strip hangs from the top edge";
@@ -53,17 +71,67 @@ TEST(HudFit, StripKeepsToTheScreenAndToItsShareOfTheHeight) {
         EXPECT_NEAR(0.5f * (strip.left + strip.right), 0.5f * w, 0.5f);
         // 300 of the reference screen's 1280 rows: the board's frame starts below them.
         EXPECT_LE(strip.top - strip.bottom, h * 300.0f / 1280.0f + 0.5f);
-        // Only shrunk where it has to be: it fills the screen's width or that share of the height.
+        // As large as 720 points across the shorter side make it, unless the width or that share
+        // of the height stop it.
+        const float wanted = std::min(w, h) / 720.0f * 720.0f;
         const bool fillsWidth = strip.right - strip.left >= w - 0.5f;
         const bool fillsShare = strip.top - strip.bottom >= h * 300.0f / 1280.0f - 0.5f;
-        const bool designSize = world.FindObject("HUD Strip", true)->localScale().x >= 0.999f;
-        EXPECT_TRUE(fillsWidth || fillsShare || designSize);
+        const bool asWanted = std::fabs((strip.right - strip.left) - wanted) < 1.0f;
+        EXPECT_TRUE(fillsWidth || fillsShare || asWanted);
 
         // The bar's plate spans the width and is as tall as the strip's bar (200 of its 300 rows).
         const Box plate = ScreenBox(world, "Top Bar Area");
         EXPECT_NEAR(plate.left, 0.0f, 0.5f);
         EXPECT_NEAR(plate.right, w, 0.5f);
         EXPECT_NEAR(plate.top - plate.bottom, (strip.top - strip.bottom) * 200.0f / 300.0f, 0.5f);
+    }
+}
+
+// Held sideways the HUD is a panel in the top-left corner, within a third of the width and the
+// height, so that it stays beside a board centred on the screen; its plate covers the bar's part.
+TEST(HudFit, SidewaysHudIsAPanelBesideTheBoard) {
+    const Screen cases[] = {{1280, 720}, {1600, 900}, {1920, 600}, {854, 480}};
+    for (const Screen& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        HudOn hud(k);
+        World& world = hud.world();
+        const float w = static_cast<float>(k.width), h = static_cast<float>(k.height);
+        const Box panel = ScreenBox(world, "HUD Strip");
+        EXPECT_NEAR(panel.left, 0.0f, 0.5f);
+        EXPECT_NEAR(panel.top, h, 0.5f);
+        EXPECT_LE(panel.right, 0.34f * w + 0.5f);
+        EXPECT_GE(panel.bottom, -0.5f);
+        const Box plate = ScreenBox(world, "Top Bar Area");
+        EXPECT_NEAR(plate.left, 0.0f, 0.5f);
+        EXPECT_NEAR(plate.right, panel.right, 0.5f);
+        EXPECT_NEAR(plate.top, h, 0.5f);
+        EXPECT_LT(plate.bottom, ScreenBox(world, "Progress Frame").bottom) << "the bar sits on its plate";
+        // The target slots hang under the plate, inside the panel.
+        const Box row = ScreenBox(world, "UITarget");
+        EXPECT_LE(row.top, plate.bottom + 0.5f);
+        EXPECT_GE(row.left, panel.left - 0.5f);
+        EXPECT_LE(row.right, panel.right + 0.5f);
+    }
+}
+
+// Every text of the HUD keeps to at least 14 pixels, at the reference screen, held sideways and on a
+// small phone; held either way, the same phone shows the same sizes.
+TEST(HudFit, TextStaysReadableOnEveryShape) {
+    std::map<std::string, float> upright;
+    for (const Screen& k : {Screen{720, 1280}, Screen{1280, 720}, Screen{480, 854}}) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        HudOn hud(k);
+        int texts = 0;
+        for (const DrawItem& d : hud.frame()) {
+            if (d.kind != DrawItem::Kind::Text) continue;
+            ++texts;
+            EXPECT_GE(d.fontSize, 14.0f) << d.objectName << " \"" << d.text << "\"";
+            if (k.width == 720) upright[d.objectName] = d.fontSize;
+            if (k.width == 1280 && upright.count(d.objectName)) {
+                EXPECT_NEAR(d.fontSize, upright[d.objectName], 0.05f * upright[d.objectName]) << d.objectName;
+            }
+        }
+        EXPECT_GE(texts, 6) << "moves, level and score with their captions";
     }
 }
 

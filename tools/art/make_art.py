@@ -244,6 +244,27 @@ def tile_doc(prefix, colors):
     return doc
 
 
+def hole_doc():
+    """A cell without tile that pieces fall through: a dark recess, hatched across, with two chevrons
+    pointing down. No piece is striped or this dark, and chocolate is a smooth, lighter slab, so it
+    reads apart from both in colour and in greyscale."""
+    doc = cell_doc("pass_through_tile")
+    clip = doc.uid("c")
+    doc.defs.append('<clipPath id="%s">%s</clipPath>' % (clip, rect(3, 3, 94, 94, 8)))
+    doc.add(rect(3, 3, 94, 94, 8, fill=doc.lin([(0, "#15101e"), (1, "#2c2340")], 0, 0, 0, 1)))
+    hatch = "".join(path("M%s 0L%s 100" % (f(x), f(x + 100)), stroke="#4c4166", stroke_width=5)
+                    for x in range(-100, 100, 14))
+    doc.add(g([hatch], clip_path="url(#%s)" % clip))
+    # the recess: shadow under the top edge, a light lip along the bottom
+    doc.add(rect(3, 3, 94, 20, 8, fill=doc.lin([(0, "#000000", 0.6), (1, "#000000", 0)], 0, 0, 0, 1)))
+    doc.add(path("M11 96H89", stroke="#ffffff", stroke_width=2, opacity=0.25, stroke_linecap="round"))
+    for y in (34, 54):
+        doc.add(path("M36 %sL50 %sL64 %s" % (y, y + 12, y), fill="none", stroke="#f6e8c8", stroke_width=6,
+                     stroke_linecap="round", stroke_linejoin="round", opacity=0.85))
+    doc.add(rect(3, 3, 94, 94, 8, fill="none", stroke="#0c0812", stroke_width=2.5))
+    return doc
+
+
 def make_tiles():
     emit("board", "light_tile", tile_doc("light_tile", TILE_LIGHT), "Prefabs/PlayScene/TileLayer/LightTile",
          (CELL, CELL))
@@ -251,6 +272,7 @@ def make_tiles():
          (CELL, CELL))
     # A cell that is no cell shows nothing; the template still needs a picture to exist.
     emit("board", "none_tile", cell_doc("none_tile"), "Prefabs/PlayScene/TileLayer/NoneTile", (CELL, CELL))
+    emit("board", "pass_through_tile", hole_doc(), "Prefabs/PlayScene/TileLayer/PassThroughTile", (CELL, CELL))
     m = cell_doc("mask")
     m.add(rect(0, 0, 100, 100, fill="#ffffff"))
     emit("board", "mask", m, "Prefabs/PlayScene/Mask", (CELL, CELL))
@@ -368,48 +390,44 @@ EXTRA += [make_tiles, make_borders, make_box]
 # ---------------------------------------------------------------------------------------------
 # Layers and obstacles.
 
+# One tint per layer, clearly stepped in lightness so that 1, 2 and 3 layers read apart at a glance
+# and in greyscale: light, mid and dark of the batter, the pocket shade and the outline.
 WAFFLE = {
-    1: ("#fbe2a2", "#f1c56c", "#c98c3a", "#8a5420"),
-    2: ("#f6c870", "#e0a040", "#ad6a22", "#6e3c10"),
-    3: ("#e6a650", "#c47c2a", "#8c4c16", "#56280a"),
+    1: ("#fdf0c8", "#f6dc9a", "#e2b86a", "#a87030"),
+    2: ("#f0b050", "#e0922c", "#b86a1c", "#6e3c10"),
+    3: ("#b05a1a", "#8c4210", "#5e2806", "#3a1802"),
 }
 
 
 def make_waffle(n):
+    """n layers: the whole cell is waffle, darker with every layer, and the outer band (what a piece
+    on top leaves to see) carries one cream ring per layer."""
     light, mid, dark, deep = WAFFLE[n]
     doc = cell_doc("waffle_%d" % n)
-    # lower layers peek out below and to the right: one edge per layer
-    for k in range(n - 1, 0, -1):
-        o = 3.2 * k
-        doc.add(rect(4 + o, 4 + o, 92 - o, 92 - o, 10, fill=dark, stroke=deep, stroke_width=1.6))
-    top = 4 + 0  # top layer stays in place so the grid lines up with the cell
-    size = 92 - 3.2 * (n - 1)
     wg = doc.lin([(0, light), (1, mid)], 0, 0, 1, 1)
-    doc.add(rect(top, top, size, size, 10, fill=wg, stroke=deep, stroke_width=1.8))
+    doc.add(rect(1.5, 1.5, 97, 97, 9, fill=wg, stroke=deep, stroke_width=2.2))
     # 4 x 4 pockets, each with a shaded upper-left inside edge
-    cell = (size - 8) / 4
+    cell = 88 / 4
     pg = doc.lin([(0, dark), (1, mid)], 0, 0, 1, 1)
     for r in range(4):
         for c in range(4):
-            x, y = top + 4 + c * cell + 2.2, top + 4 + r * cell + 2.2
-            doc.add(rect(x, y, cell - 4.4, cell - 4.4, 3.5, fill=pg, opacity=0.9))
-    doc.add(rect(top + 2, top + 2, size - 4, size - 4, 8, fill="none", stroke="#ffffff", stroke_width=1.4,
-                 opacity=0.45))
+            x, y = 6 + c * cell + 2.4, 6 + r * cell + 2.4
+            doc.add(rect(x, y, cell - 4.8, cell - 4.8, 3.5, fill=pg, opacity=0.85))
+    # the rings: one per layer, from the edge inwards, all in the band around a piece
+    for k in range(n):
+        inset = 4.4 + 3.8 * k
+        doc.add(rect(inset, inset, 100 - 2 * inset, 100 - 2 * inset, max(3.0, 8 - k * 1.5), fill="none",
+                     stroke="#fff6e0", stroke_width=2.4))
     if n >= 2:
         # syrup on the darker layers
         sy = doc.lin([(0, "#c8731a"), (1, "#8c3f08")], 0, 0, 0, 1)
-        doc.add(path("M10 12Q24 6 30 14Q34 22 30 28Q27 33 31 36Q36 38 36 30Q38 16 50 12Q60 9 62 16"
-                      "Q64 22 62 26Q61 29 64 29Q67 28 66 21Q67 12 78 10Q88 9 90 14",
-                      fill="none", stroke=sy, stroke_width=4.5, stroke_linecap="round", opacity=0.85))
-        doc.add(path("M12 11Q24 6 29 12", fill="none", stroke="#ffe2a8", stroke_width=1.2, stroke_linecap="round",
-                     opacity=0.8))
-    if n == 3:
-        doc.add(path("M84 80Q88 70 82 62Q76 58 72 66", fill="none", stroke="#a85410", stroke_width=4.5,
-                     stroke_linecap="round", opacity=0.85))
+        doc.add(path("M14 16Q24 10 30 16Q34 22 30 28Q27 33 31 36Q36 38 36 30Q38 18 50 15Q60 12 62 18"
+                      "Q64 22 62 26Q61 29 64 29Q67 28 66 21Q67 15 78 14Q84 13 86 16",
+                      fill="none", stroke=sy, stroke_width=4.5, stroke_linecap="round", opacity=0.8))
     # layer pips in the lower-left corner, where a piece on top leaves the waffle visible
     for k in range(n):
-        cx, cy = 12 + k * 7.5, 88
-        doc.add(circle(cx, cy, 3, fill="#fffaf0", stroke=deep, stroke_width=1.2))
+        cx, cy = 14 + k * 9, 86
+        doc.add(circle(cx, cy, 3.8, fill="#fffaf0", stroke=deep, stroke_width=1.4))
     emit("items", "waffle_%d" % n, doc, "Prefabs/Items/waffle_%d" % n, (CELL, CELL))
 
 

@@ -1,6 +1,8 @@
 #include "board/fx/effect_templates.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/resources.h"
+#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -227,11 +230,16 @@ void RegisterStripeAnimation(std::string_view path, const Tone& t, bool big) {
         sweep->headB = Ref<GameObject>(Still(root, "HeadB", "fx/glow", kHeadOrder)->gameObject());
         sweep->flash = Ref<GameObject>(Still(root, "Flash", "fx/glow", kGlowOrder)->gameObject());
         sweep->tint = Color::white;
-        // Sparks thrown along the beam both ways.
-        GameObject* sparks = world.CreateObject("Sparks", root);
+        // Sparks thrown along the beam both ways. They wait a moment, so that the sweep has measured
+        // how far they may fly before they are worked out.
         for (float dir : {90.0f, 270.0f}) {
+            GameObject* sparks = world.CreateObject(dir < 180.0f ? "SparksA" : "SparksB", root);
             Streaks(sparks, tone.light, big ? 8 : 5, 8.0f, dir - 6.0f, dir + 6.0f);
+            for (auto* ps : sparks->GetComponentsInChildren<ParticleSystem>(true)) ps->delay = 0.04f;
+            (dir < 180.0f ? sweep->sparksA : sweep->sparksB) = Ref<GameObject>(sparks);
         }
+        // Its parts exist only now: start from a hidden beam, as nothing updates it before it is drawn.
+        sweep->Restart();
         return root;
     });
 }
@@ -375,7 +383,93 @@ void RegisterStarExplode(std::string_view path) {
     });
 }
 
+// The none tile as the board builds it, with the hole's picture for the pass-through kind.
+void DressPassThroughTiles() {
+    const std::string key(Configure::NoneTilePrefab());
+    const TemplateBuilder* found = World::Current().resources().FindTemplate(key);
+    if (!found) return;
+    TemplateBuilder base = *found;
+    Resources::RegisterTemplate(key, [base](World& world) {
+        GameObject* obj = base(world);
+        if (obj && !obj->GetComponent<PassThroughLook>()) obj->AddComponent<PassThroughLook>();
+        return obj;
+    });
+}
+
 }  // namespace
+
+namespace {
+
+constexpr const char* kHintGlow = "Hint Glow";
+constexpr float kGlowPeriod = 0.5f;  // seconds per breath
+
+// Every piece carries an empty glow from the start: lighting it for a hint then makes no object,
+// starts no component and sets no deadline, so the hint looks different without changing when any
+// frame of a fast-forwarded play comes.
+void GiveGlowTo(std::string_view path) {
+    const std::string key(path);
+    const TemplateBuilder* found = World::Current().resources().FindTemplate(key);
+    if (!found) return;
+    TemplateBuilder base = *found;
+    Resources::RegisterTemplate(key, [base](World& world) {
+        GameObject* obj = base(world);
+        if (!obj || obj->Find(kHintGlow)) return obj;
+        GameObject* glow = world.CreateObject(kHintGlow, obj);
+        auto* sr = glow->AddComponent<SpriteRenderer>();  // no picture until a hint lights it
+        sr->SetSortingLayerName(board_sorting::kBoardLayer);
+        sr->sortingOrder = board_sorting::kItemBaseOrder - 1;  // a halo under this piece and its neighbours
+        return obj;
+    });
+}
+
+SpriteRenderer* GlowOf(GameObject* piece) {
+    GameObject* glow = piece ? piece->Find(kHintGlow) : nullptr;
+    return glow ? glow->GetComponent<SpriteRenderer>() : nullptr;
+}
+
+}  // namespace
+
+Color CookieLightTone(int color, Color fallback) {
+    return color >= 1 && color <= static_cast<int>(kTones.size())
+               ? kTones[static_cast<std::size_t>(color - 1)].light
+               : fallback;
+}
+
+void ShowHintGlow(GameObject* piece, float seconds) {
+    SpriteRenderer* sr = GlowOf(piece);
+    if (!sr || seconds <= 0.0f) return;
+    GameObject* glow = sr->gameObject();
+    Tweens::Stop(glow, kHintGlow);
+    sr->sprite = Resources::LoadSprite("fx/glow");
+    const Color tint = Color::Hex(0xffa814);
+    const Ref<SpriteRenderer> ref(sr);
+    TweenOptions options;
+    options.duration = seconds;
+    options.ease = Ease::Linear;
+    options.name = kHintGlow;
+    options.onComplete = [ref](const TweenParams&) {
+        if (ref) ref->sprite = Sprite{};
+    };
+    Tweens::ValueTo(
+        glow, 0.0f, seconds,
+        [ref, tint, seconds](float t) {
+            if (!ref) return;
+            // Breathes twice a second, faded in and out at the ends.
+            const float wave = 0.5f - 0.5f * std::cos(t / kGlowPeriod * 2.0f * Mathf::PI);
+            const float ends = Mathf::Clamp01(std::min(t, seconds - t) / 0.15f);
+            ref->color = tint.WithAlpha((0.6f + 0.4f * wave) * ends);
+            const float s = 1.25f + 0.3f * wave;
+            ref->gameObject()->SetLocalScale(Vec3{s, s, 1.0f});
+        },
+        options);
+}
+
+void HideHintGlow(GameObject* piece) {
+    SpriteRenderer* sr = GlowOf(piece);
+    if (!sr) return;
+    Tweens::Stop(sr->gameObject(), kHintGlow);
+    sr->sprite = Sprite{};
+}
 
 void RegisterEffectTemplates() {
     for (std::size_t c = 0; c < kTones.size(); ++c) {
@@ -392,6 +486,8 @@ void RegisterEffectTemplates() {
     RegisterBoosterActive(Configure::BoosterActive());
     RegisterMovesRing(Configure::RingExplosion());
     RegisterStarExplode(Configure::StarExplode());
+    DressPassThroughTiles();
+    for (int t = 2; t < kItemTypeCount; ++t) GiveGlowTo(ItemTemplatePath(static_cast<ITEM_TYPE>(t)));
 }
 
 }  // namespace crumble
