@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/board_util.h"
+#include "board/fx/score_popup.h"
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -115,6 +116,8 @@ void Item::OnCompleteDestroy() {
         b->score += points;
         if (points != 0 && GameEvents::HasSink())
             GameEvents::Emit("score", {{"points", points}, {"total", b->score}, {"cascade", b->dropTime}});
+        // The floating "+N" is for a screen someone looks at; a headless play pays nothing for it.
+        if (points != 0 && DrawsEveryFrame()) ShowScorePoints(points, Position(gameObject()), color);
         if (b->UITop) {
             b->UITop->UpdateProgressBar(b->score);
             b->UITop->UpdateScoreAmount(b->score);

@@ -30,6 +30,11 @@ AudioManager& AudioMgr() {
     return AudioManager::Current();
 }
 
+bool DrawsEveryFrame() {
+    const Renderer* renderer = World::Current().renderer();
+    return renderer && renderer->drawsEveryFrame();
+}
+
 Random& Rng() {
     return World::Current().random();
 }

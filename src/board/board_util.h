@@ -31,6 +31,8 @@ int32_t SlotColor(int slot);
 Configure& Config();
 AudioManager& AudioMgr();
 Random& Rng();
+// A renderer draws this world every frame (the window): looks that only a player sees are made.
+bool DrawsEveryFrame();
 // Game time of this world, in seconds.
 float Now();
 

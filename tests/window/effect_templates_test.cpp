@@ -154,6 +154,8 @@ class BoardBeams : public ::testing::Test {
         std::filesystem::create_directories(dir);
         Storage::SetDataDir(dir);
         World& world = backend.world();
+        // Drawn every frame, as in the window: the looks only a player sees are made.
+        backend.renderer().DrawOnDemand(nullptr);
         EnsureGameServices(world);
         LevelLoader::instance->level = level;
         ASSERT_TRUE(LevelLoader::instance->LoadLevel(false).ok());

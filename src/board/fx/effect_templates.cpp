@@ -414,6 +414,9 @@ void GiveGlowTo(std::string_view path) {
     Resources::RegisterTemplate(key, [base](World& world) {
         GameObject* obj = base(world);
         if (!obj || obj->Find(kHintGlow)) return obj;
+        // Only a screen someone looks at shows the glow; a headless play makes no object for it.
+        const Renderer* renderer = world.renderer();
+        if (!renderer || !renderer->drawsEveryFrame()) return obj;
         GameObject* glow = world.CreateObject(kHintGlow, obj);
         auto* sr = glow->AddComponent<SpriteRenderer>();  // no picture until a hint lights it
         sr->SetSortingLayerName(board_sorting::kBoardLayer);
