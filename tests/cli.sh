@@ -74,6 +74,10 @@ echo '{' >"$tmp/broken.json"
 want 2 'broken.json: not valid JSON' --level "$tmp/broken.json"
 want 2 'cannot be read: no such file' --level "$tmp/none.json"
 
+# Without a sound card the terminal shows one line about it, not the sound library's own complaints.
+timeout 60 env -u SDL_AUDIODRIVER "$bin" --level 1 --seed 1 --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || true
+if grep -q "^ALSA lib" "$tmp/err"; then echo "FAIL: the sound library's noise reached the terminal"; cat "$tmp/err"; fails=$((fails + 1)); fi
+
 # No temporary folder: one line and status 2, for a missing TMPDIR and for one that is a file.
 touch "$tmp/afile"
 TMPDIR="$tmp/missing" want 2 'no temporary folder' replay --level 1 --seed 1

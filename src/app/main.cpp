@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
         return std::string("crumble: ") + e.what() + " (see --help)\n";
     });
 
+    bool verbose = false;
+    app.add_flag("--verbose", verbose, "Keep the messages of the sound and video libraries on the terminal");
     std::string assetsDir;
     app.add_option("--assets", assetsDir,
                    "Folder holding the game's data/ and assets/ (default: found next to the program)");
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
         std::cerr << "crumble: " << e.what() << " (see --help)\n";
         return 2;
     }
+
+    if (verbose) ::setenv("CRUMBLE_VERBOSE", "1", 1);
 
     // Absolute, so every reader finds the same files (some resolve relative paths against the data
     // folder, and a recorded game must see the data its playback sees).

@@ -4,6 +4,12 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -13,6 +19,38 @@ namespace crumble {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The sound libraries probe the devices and print their own complaints on stderr (eight lines of them
+// on a machine without a sound card); the game says in one line what it found. With CRUMBLE_VERBOSE
+// set (the --verbose option) they are kept.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        const char* verbose = std::getenv("CRUMBLE_VERBOSE");
+        if (verbose && *verbose && std::string_view(verbose) != "0") return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            if (null >= 0) ::close(null);
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+            return;
+        }
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
 
 int MixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -36,15 +74,22 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 bool SdlAudioDevice::Open() {
     if (open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log(std::string("No sound output (") + SDL_GetError() + "); the game runs silent");
-        return false;
+    std::string failure;
+    {
+        QuietStderr quiet;  // what the game says about it is logged after, where it shows
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = SDL_GetError();
+        } else {
+            Mix_Init(MIX_INIT_OGG);
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+                failure = Mix_GetError();
+                Mix_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log(std::string("No sound output (") + Mix_GetError() + "); the game runs silent");
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!failure.empty()) {
+        Log("No sound output (" + failure + "); the game runs silent");
         return false;
     }
     Mix_AllocateChannels(24);
