@@ -90,7 +90,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/nu
 [ -n "$wid" ] || wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^crumble$' 2>/dev/null | head -n 1 || true)
 [ -n "$wid" ] || fail "the game window cannot be found"
 
-# Four drags, each of a pair that makes a line on the board the game will have at rest (the log so
+# Three drags and a tap-then-tap, each of a pair that makes a line on the board the game will have at rest (the log so
 # far, played back), with pauses of different lengths after them: after 0.3 s the board is still
 # busy with the last swap, after 7 s a hint has shown. Prints the first swap: "i j di dj".
 first=$(python3 - "$crumble" "$src" "$work" "$wid" "$x0" "$y0" "$pitch" "$game_pid" 2>&1 <<'PY'
@@ -133,6 +133,20 @@ def drag(swap, rows, cols):
     xdo("mouseup", 1)
     return (i, j, di, dj)
 
+# Tap-then-tap: a click on the piece, then a click on its neighbour, without dragging.
+def tap(swap, rows, cols):
+    i, j, d = swap.split(",")
+    i, j = int(i), int(j)
+    di, dj = (0, 1) if d == "right" else (1, 0)
+    for ci, cj in ((i, j), (i + di, j + dj)):
+        xdo("mousemove", "--window", wid, x0 + cj * pitch, y0 + ci * pitch)
+        time.sleep(0.1)
+        xdo("mousedown", 1)
+        time.sleep(0.05)
+        xdo("mouseup", 1)
+        time.sleep(0.2)
+    return (i, j, di, dj)
+
 made = []
 board = board_at_rest()
 for pause in (0.3, 2.0, 7.0, None):
@@ -143,13 +157,15 @@ for pause in (0.3, 2.0, 7.0, None):
         os.kill(pid, 0)
     except OSError:
         sys.exit("the game ended after %d of 4 drags (a slow machine?)" % len(made))
-    made.append(drag(swaps[0], len(board), len(board[0])))
     if pause is None:
+        made.append(tap(swaps[0], len(board), len(board[0])))
         break
+    made.append(drag(swaps[0], len(board), len(board[0])))
     dragged = time.monotonic()
     time.sleep(0.05)  # the release reaches the game
     board = board_at_rest()
     time.sleep(max(0.0, pause - (time.monotonic() - dragged)))
+open(os.path.join(work, "tap.txt"), "w").write("%d %d %d %d" % made[-1])
 print(*made[0])
 PY
 ) || fail "the drags could not be made: $first"
@@ -191,9 +207,14 @@ if summary != window:
 presses = [e for e in events if e["ev"] == "input" and e["kind"] == "press"]
 kept = [e for e in events if e["ev"] == "swap" and e["result"] == "kept"]
 hints = [e for e in events if e["ev"] == "hint"]
-if len(presses) != 4 or len(kept) < 2 or not hints:
-    sys.exit("expected 4 presses, 2 or more kept swaps and a hint; got %d, %d, %d"
+if len(presses) != 5 or len(kept) < 2 or not hints:
+    sys.exit("expected 5 presses (3 drags, a tap and a tap), 2 or more kept swaps and a hint; got %d, %d, %d"
              % (len(presses), len(kept), len(hints)))
+# The last action was tap-then-tap on a pair that makes a line: played as a kept swap.
+last = [e for e in events if e["ev"] == "swap"][-1]
+ti, tj, tdi, tdj = (int(v) for v in open(os.path.join(work, "tap.txt")).read().split())
+if last["result"] != "kept" or last["from"] != [ti, tj] or last["to"] != [ti + tdi, tj + tdj]:
+    sys.exit("the tap-then-tap on %d,%d and its neighbour was not the last kept swap: %s" % (ti, tj, last))
 print(summary["rows"], summary["columns"], len(kept), len(hints))
 PY
 ) || fail "the playback is not the window's game: $played"
