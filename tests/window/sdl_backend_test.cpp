@@ -224,6 +224,43 @@ TEST_F(SdlSoftware, RunsOfOneTextureAreOneBatch) {
     EXPECT_EQ(r.lastStats().drawn, 0);
 }
 
+TEST_F(SdlSoftware, OnlyAChangedPictureIsDrawnAndPresented) {
+    SpriteStore sprites(renderer, dir / "cache");
+    sprites.LoadManifest(dir / "art" / "sprites.json");
+    TextCache text(renderer);
+    SdlRenderer r(renderer, sprites, text);
+    FrameInfo info;
+    info.width = kSize;
+    info.height = kSize;
+    auto frame = [&](const DrawList& list) {
+        r.BeginFrame(info);
+        r.Draw(list);
+        r.EndFrame();
+        return r.lastFrameShown();
+    };
+    const DrawList still = {Quad("sq", 50.0f, 50.0f, 20.0f, 20.0f), Quad("half", 80.0f, 50.0f, 20.0f, 20.0f)};
+    DrawList moved = still;
+    moved[1].x += 0.25f;
+    EXPECT_TRUE(frame(still));
+    EXPECT_FALSE(frame(still));
+    EXPECT_TRUE(frame(moved)) << "a quarter pixel is a change";
+    EXPECT_TRUE(frame(still));
+    info.clearColor = Color::white;
+    EXPECT_TRUE(frame(still)) << "so is the background colour";
+    EXPECT_FALSE(frame(still));
+    r.Invalidate();
+    EXPECT_TRUE(frame(still)) << "the window lost its contents";
+    // Textures made again may take the old ones' addresses: the geometry matches, the pictures need not.
+    sprites.ReleaseTextures();
+    EXPECT_TRUE(frame(still));
+    // Frames drawn while not presenting leave the screen behind.
+    r.SetPresent(false);
+    EXPECT_FALSE(frame(still));
+    r.SetPresent(true);
+    EXPECT_TRUE(frame(still));
+    EXPECT_EQ(r.framesShown(), 7u);
+}
+
 TEST_F(SdlSoftware, PlacesTurnsAndMasks) {
     SpriteStore sprites(renderer, dir / "cache");
     sprites.LoadManifest(dir / "art" / "sprites.json");

@@ -5,10 +5,14 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprites.h"
@@ -19,7 +23,34 @@ namespace crumble {
 namespace {
 
 constexpr float kReferenceAspect = 720.0f / 1280.0f;
-constexpr float kMaxFrameSeconds = 0.1f;  // a longer stall (window drag, debugger) is not game time
+// A longer stall (window drag, debugger) is not game time. Above the idle frame's length, so an
+// idle board's clock keeps up with the wall clock.
+constexpr float kMaxFrameSeconds = 0.25f;
+
+using Clock = std::chrono::steady_clock;
+
+// Taken while the program starts (static initialisation), so the first frame's log line tells the
+// whole start-up: libraries, window, level, sprites and the first drawing.
+const auto kProgramStart = Clock::now();
+
+double Seconds(Clock::time_point t) {
+    return std::chrono::duration<double>(t - kProgramStart).count();
+}
+
+// Sleeps until `until` (seconds on the Seconds clock); with `input`, an input or window event ends
+// the wait early. Nothing here polls: SDL waits on the display connection, the rest is a timed sleep.
+void WaitUntil(double until, bool input) {
+    for (;;) {
+        const double left = until - Seconds(Clock::now());
+        if (left <= 0.0) return;
+        const int ms = static_cast<int>(left * 1000.0);
+        if (!input || ms < 1) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            return;
+        }
+        if (SDL_WaitEventTimeout(nullptr, ms)) return;
+    }
+}
 
 }  // namespace
 
@@ -53,14 +84,11 @@ struct SdlBackend::Impl {
 
     bool open = false;
     bool closed = false;
+    bool firstFrameShown = false;
     bool minimized = false;
     bool vsync = false;
-    bool sleepCap = true;
-    double period = 1.0 / 60.0;
-    Uint64 lastCounter = 0;
-    Uint64 frameStart = 0;
-    int pacingFrames = 0;
-    double pacingSeconds = 0.0;
+    std::optional<FramePacer> pacer;
+    double lastFrameStart = 0.0;
     int pixelW = 0;
     int pixelH = 0;
     int windowW = 0;
@@ -88,12 +116,19 @@ struct SdlBackend::Impl {
         return {nx * static_cast<float>(pixelW), static_cast<float>(pixelH) * (1.0f - ny)};
     }
     void Handle(const SDL_Event& e);
+    void Invalidate() {
+        if (renderer) renderer->Invalidate();
+    }
 };
 
 SdlBackend::SdlBackend(std::uint64_t seed) : impl_(std::make_unique<Impl>(seed)) {}
 
 SdlBackend::~SdlBackend() {
-    if (impl_->open) impl_->world.NotifyQuit();
+    if (impl_->open) {
+        impl_->world.NotifyQuit();
+        Log("Drew " + std::to_string(impl_->renderer->framesShown()) + " of " +
+            std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change");
+    }
     impl_->world.SetRenderer(nullptr);
     impl_->world.SetAudio(nullptr);
 }
@@ -161,7 +196,6 @@ bool SdlBackend::Open(const SdlOptions& options) {
     SDL_GetRendererInfo(d.session.renderer, &info);
     d.rendererName = info.name ? info.name : "unknown";
     d.vsync = options.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    d.sleepCap = !d.vsync;
     SDL_SetRenderDrawBlendMode(d.session.renderer, SDL_BLENDMODE_BLEND);
 
     int refresh = options.frameCap;
@@ -171,7 +205,7 @@ bool SdlBackend::Open(const SdlOptions& options) {
         if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) refresh = mode.refresh_rate;
         if (refresh < 24 || refresh > 360) refresh = 60;
     }
-    d.period = 1.0 / refresh;
+    d.pacer.emplace(1.0 / refresh, d.vsync);
 
     if (TTF_Init() == 0) {
         d.session.ttf = true;
@@ -202,7 +236,7 @@ bool SdlBackend::Open(const SdlOptions& options) {
     Log("Window " + std::to_string(d.pixelW) + " x " + std::to_string(d.pixelH) + " px (" + driverName +
         "), renderer " + d.rendererName +
         (d.vsync ? ", vsync" : ", frame cap " + std::to_string(refresh) + " fps"));
-    d.lastCounter = SDL_GetPerformanceCounter();
+    d.lastFrameStart = Seconds(Clock::now());
     d.open = true;
     return true;
 }
@@ -218,6 +252,11 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateSizes();
+                    Invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    Invalidate();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     if (!minimized) world.NotifyPause(true);
@@ -228,6 +267,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
                     if (minimized) world.NotifyPause(false);
                     minimized = false;
                     UpdateSizes();
+                    Invalidate();
                     break;
                 default:
                     break;
@@ -241,6 +281,9 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
             break;
         case SDL_APP_TERMINATING:
             closed = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            Invalidate();
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -302,32 +345,30 @@ bool SdlBackend::PumpEvents() {
 void SdlBackend::RunFrame() {
     Impl& d = *impl_;
     if (!d.open) return;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double elapsed = static_cast<double>(now - d.lastCounter) / static_cast<double>(freq);
-    d.lastCounter = now;
+    const double start = Seconds(Clock::now());
+    const double elapsed = start - d.lastFrameStart;
+    d.lastFrameStart = start;
     d.UpdateSizes();
+    d.renderer->SetPresent(!d.minimized);
     d.world.Tick(static_cast<float>(std::clamp(elapsed, 0.0, static_cast<double>(kMaxFrameSeconds))));
+    if (!d.firstFrameShown) {
+        d.firstFrameShown = true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kProgramStart);
+        Log("First frame shown " + std::to_string(ms.count()) +
+            " ms after start (sprites: " + std::to_string(d.sprites->rasterised()) + " rasterised, " +
+            std::to_string(d.sprites->cacheHits()) + " from the cache)");
+    }
 
-    // Some drivers accept vsync and ignore it; if frames come far faster than the display, pace by sleeping.
-    if (!d.sleepCap && d.pacingFrames < 60) {
-        d.pacingSeconds += elapsed;
-        if (++d.pacingFrames == 60 && d.pacingSeconds / 60.0 < d.period * 0.6) {
-            d.sleepCap = true;
-            Log("Vsync has no effect here; frames are paced by sleeping");
-        }
-    }
-    if (d.sleepCap || d.minimized) {
-        const double target = d.minimized ? 1.0 / 20.0 : d.period;
-        for (;;) {
-            const double spent =
-                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-            const double left = target - spent;
-            if (left <= 0.0) break;
-            // Sleep most of it; the last millisecond is waited out without sleeping for an even pace.
-            if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-        }
-    }
+    FramePacer::Frame frame;
+    frame.start = start;
+    frame.end = Seconds(Clock::now());
+    frame.shown = d.renderer->lastFrameShown();
+    frame.wantsFrame = d.world.WantsFrame();
+    frame.untilDeadline = d.world.SecondsUntilNextDeadline();
+    frame.hidden = d.minimized;
+    const FramePacer::Wait wait = d.pacer->After(frame);
+    if (d.pacer->TakeVsyncLoss()) Log("Vsync has no effect here; frames are paced by sleeping");
+    WaitUntil(wait.until, wait.input);
 }
 
 void SdlBackend::Run() {
@@ -353,7 +394,7 @@ int SdlBackend::pixelHeight() const {
     return impl_->pixelH;
 }
 bool SdlBackend::vsyncActive() const {
-    return impl_->vsync && !impl_->sleepCap;
+    return impl_->pacer && impl_->pacer->vsyncPacing();
 }
 std::string SdlBackend::rendererName() const {
     return impl_->rendererName;

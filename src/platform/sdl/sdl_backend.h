@@ -18,7 +18,8 @@ struct SdlOptions {
     int width = 0;
     int height = 0;
     bool vsync = true;
-    // Frames per second when vsync is unavailable (0 = the display's refresh rate, else 60).
+    // Frames per second of a moving picture (0 = the display's refresh rate, else 60); kept by
+    // sleeping wherever vsync turns out not to pace the frames.
     int frameCap = 0;
     // Folder for rasterised sprites; empty = $XDG_CACHE_HOME/crumble/sprites (~/.cache/... without it).
     std::filesystem::path spriteCacheDir;
@@ -41,7 +42,9 @@ class SdlBackend {
     // to quit.
     bool PumpEvents();
     // One frame: ticks the world by the real time since the last frame (capped, so a stall does
-    // not fast-forward the game), draws and presents, then waits for the next frame slot.
+    // not fast-forward the game), draws and presents what changed, then waits for the next frame:
+    // a display refresh while the picture moves, else the world's next deadline, an input or a
+    // tenth of a second (see FramePacer). It never waits by polling.
     void RunFrame();
     // PumpEvents + RunFrame until the window closes.
     void Run();
@@ -61,6 +64,7 @@ class SdlBackend {
     // high-density screens).
     int pixelWidth() const;
     int pixelHeight() const;
+    // Presenting is measured to wait for the display (false once frames are paced by sleeping).
     bool vsyncActive() const;
     std::string rendererName() const;
 

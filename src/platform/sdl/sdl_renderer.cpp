@@ -200,14 +200,50 @@ void SdlRenderer::Submit() {
     }
 }
 
+bool SdlRenderer::SameAsShown() const {
+    auto sameColor = [](const Color& a, const Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    auto sameBatch = [](const Batch& a, const Batch& b) {
+        return a.texture == b.texture && a.blit == b.blit && a.firstVertex == b.firstVertex &&
+               a.vertexCount == b.vertexCount && a.firstIndex == b.firstIndex &&
+               a.indexCount == b.indexCount &&
+               (!a.blit || (std::memcmp(&a.src, &b.src, sizeof a.src) == 0 &&
+                            std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0 &&
+                            std::memcmp(&a.color, &b.color, sizeof a.color) == 0 && a.flip == b.flip));
+    };
+    // Vertices compare as bytes: a float that differs only in its bits (-0, NaN) redraws, which is safe.
+    return frame_.width == shownFrame_.width && frame_.height == shownFrame_.height &&
+           sameColor(frame_.clearColor, shownFrame_.clearColor) && indices_ == shownIndices_ &&
+           vertices_.size() == shownVertices_.size() &&
+           (vertices_.empty() || std::memcmp(vertices_.data(), shownVertices_.data(),
+                                             vertices_.size() * sizeof(SDL_Vertex)) == 0) &&
+           std::equal(batches_.begin(), batches_.end(), shownBatches_.begin(), shownBatches_.end(),
+                      sameBatch);
+}
+
 void SdlRenderer::EndFrame() {
-    Submit();
     stats_.batches = static_cast<int>(batches_.size());
     stats_.blits = static_cast<int>(
         std::count_if(batches_.begin(), batches_.end(), [](const Batch& b) { return b.blit; }));
     stats_.triangles = static_cast<int>(indices_.size() / 3);
     lastStats_ = stats_;
-    if (present_) SDL_RenderPresent(renderer_);
+    const std::uint64_t texturesMade = sprites_.texturesMade() + text_.texturesMade();
+    shown_ = false;
+    if (!present_) {
+        stale_ = true;  // the screen keeps an older picture than this frame's
+    } else if (stale_ || texturesMade != shownTexturesMade_ || !SameAsShown()) {
+        Submit();
+        SDL_RenderPresent(renderer_);
+        shownFrame_ = frame_;
+        shownVertices_ = vertices_;
+        shownIndices_ = indices_;
+        shownBatches_ = batches_;
+        shownTexturesMade_ = texturesMade;
+        stale_ = false;
+        shown_ = true;
+        ++framesShown_;
+    }
     text_.EndFrame();
 }
 
@@ -557,6 +593,7 @@ bool SdlRenderer::LoadImage(const std::string& key, const std::vector<std::uint8
         return false;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    stale_ = true;
     auto [it, inserted] = images_.try_emplace(key, texture);
     if (!inserted) {
         SDL_DestroyTexture(it->second);

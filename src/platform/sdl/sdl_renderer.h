@@ -2,7 +2,8 @@
 
 // Draws the engine's sorted draw list with SDL_Renderer. Every item becomes a few textured
 // triangles (turned, scaled, tinted on the CPU); consecutive items on the same texture go to the
-// GPU as one SDL_RenderGeometry call.
+// GPU as one SDL_RenderGeometry call. A frame whose geometry, textures and size are those already on
+// the screen is neither drawn nor presented: a still board costs no drawing.
 
 #include <SDL.h>
 
@@ -35,7 +36,8 @@ class SdlRenderer : public Renderer {
 
     void BeginFrame(const FrameInfo& frame) override;
     void Draw(const DrawList& items) override;
-    void EndFrame() override;  // draws the batches and presents
+    // Draws the batches and presents, unless the screen shows this picture already.
+    void EndFrame() override;
     // Draws the last frame again into the back buffer and writes it as PNG (without presenting).
     bool SaveScreenshot(const std::string& path) override;
     bool LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) override;
@@ -51,8 +53,14 @@ class SdlRenderer : public Renderer {
     // it fills textured triangles. The backend turns it on for that renderer.
     void SetBlitQuads(bool blit) { blitQuads_ = blit; }
 
-    // Present each frame (the backend turns it off to draw a frame without showing it).
+    // Present each frame (the backend turns it off while the window is hidden; tests to draw a
+    // frame without showing it). Frames not presented are not drawn either: SaveScreenshot draws.
     void SetPresent(bool present) { present_ = present; }
+    // The window lost its contents (exposed, restored, resized): the next frame is drawn whatever it shows.
+    void Invalidate() { stale_ = true; }
+    // The last EndFrame put a new picture on the screen.
+    bool lastFrameShown() const { return shown_; }
+    std::uint64_t framesShown() const { return framesShown_; }
 
   private:
     struct Batch {
@@ -85,6 +93,7 @@ class SdlRenderer : public Renderer {
     bool IsMask(const DrawItem& item) const;
     bool IsMasked(const DrawItem& item) const;
     void Submit();
+    bool SameAsShown() const;
 
     SDL_Renderer* renderer_;
     SpriteStore& sprites_;
@@ -106,6 +115,16 @@ class SdlRenderer : public Renderer {
     RenderStats lastStats_;
     bool present_ = true;
     bool blitQuads_ = false;
+    // What the screen shows: the last presented frame's geometry, and how many textures had been
+    // made then (a new texture may take a freed one's address).
+    FrameInfo shownFrame_;
+    std::vector<SDL_Vertex> shownVertices_;
+    std::vector<int> shownIndices_;
+    std::vector<Batch> shownBatches_;
+    std::uint64_t shownTexturesMade_ = 0;
+    bool stale_ = true;
+    bool shown_ = false;
+    std::uint64_t framesShown_ = 0;
 };
 
 }  // namespace crumble

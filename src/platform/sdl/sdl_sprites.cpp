@@ -357,6 +357,7 @@ SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, IsAdditiveSprite(name) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    ++texturesMade_;
     if (slot.texture) {
         opaque_.erase(slot.texture);
         SDL_DestroyTexture(slot.texture);

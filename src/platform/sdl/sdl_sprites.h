@@ -78,6 +78,8 @@ class SpriteStore {
 
     int rasterised() const { return rasterised_; }  // SVGs rendered by librsvg this run
     int cacheHits() const { return cacheHits_; }    // PNGs taken from the cache this run
+    // Textures made so far: a drawer can tell a new texture that took a freed one's address.
+    std::uint64_t texturesMade() const { return texturesMade_; }
 
   private:
     struct Slot {
@@ -100,6 +102,7 @@ class SpriteStore {
     std::unordered_set<SDL_Texture*> opaque_;
     int rasterised_ = 0;
     int cacheHits_ = 0;
+    std::uint64_t texturesMade_ = 0;
 };
 
 // Sprites drawn with additive blending (sparks: light on light stays light).

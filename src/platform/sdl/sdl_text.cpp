@@ -93,6 +93,7 @@ TextTexture TextCache::Get(const std::string& text, int pixelSize, int wrapWidth
     SDL_FreeSurface(surface);
     if (!texture) return {};
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    ++texturesMade_;
     entries_[key] = Entry{out, frame_};
     return out;
 }

@@ -40,6 +40,8 @@ class TextCache {
     void EndFrame(int frames = 120);
     std::size_t size() const { return entries_.size(); }
     void Clear();
+    // Textures made so far: a drawer can tell a new texture that took a freed one's address.
+    std::uint64_t texturesMade() const { return texturesMade_; }
 
   private:
     TTF_Font* Font(int pixelSize);
@@ -52,6 +54,7 @@ class TextCache {
     std::map<int, TTF_Font*> fonts_;
     std::map<std::string, Entry> entries_;
     std::uint64_t frame_ = 0;
+    std::uint64_t texturesMade_ = 0;
     bool reported_ = false;
 };
 
