@@ -89,6 +89,7 @@ struct SdlBackend::Impl {
     bool vsync = false;
     std::optional<FramePacer> pacer;
     double lastFrameStart = 0.0;
+    float prewarmScale = 0.0f;  // > 0: fill the sprite cache at this scale after the first frame
     int pixelW = 0;
     int pixelH = 0;
     int windowW = 0;
@@ -126,8 +127,12 @@ SdlBackend::SdlBackend(std::uint64_t seed) : impl_(std::make_unique<Impl>(seed))
 SdlBackend::~SdlBackend() {
     if (impl_->open) {
         impl_->world.NotifyQuit();
+        const SpriteStore& sprites = *impl_->sprites;
         Log("Drew " + std::to_string(impl_->renderer->framesShown()) + " of " +
-            std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change");
+            std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change. " +
+            std::to_string(sprites.texturesMade()) + " sprite textures made (" +
+            std::to_string(sprites.rasterised()) + " rasterised, " + std::to_string(sprites.cacheHits()) +
+            " from the cache), " + std::to_string(sprites.textures()) + " held at the end");
     }
     impl_->world.SetRenderer(nullptr);
     impl_->world.SetAudio(nullptr);
@@ -357,6 +362,7 @@ void SdlBackend::RunFrame() {
         Log("First frame shown " + std::to_string(ms.count()) +
             " ms after start (sprites: " + std::to_string(d.sprites->rasterised()) + " rasterised, " +
             std::to_string(d.sprites->cacheHits()) + " from the cache)");
+        if (d.prewarmScale > 0.0f) d.sprites->Prewarm(d.prewarmScale);
     }
 
     FramePacer::Frame frame;
@@ -384,7 +390,7 @@ void SdlBackend::SetSpriteMask(const std::string& maskSprite, int layer, int min
 }
 
 void SdlBackend::PrewarmSprites(float scale) {
-    if (impl_->sprites) impl_->sprites->Prewarm(scale);
+    impl_->prewarmScale = scale;
 }
 
 int SdlBackend::pixelWidth() const {
