@@ -163,12 +163,8 @@ int RunWindow(const WindowOptions& options) {
     AttachPlayView(*board);
     if (Camera* cam = Camera::main()) {
         cam->backgroundColor = Color::Hex(0x3b1f12);
-        const auto t0 = std::chrono::steady_clock::now();
         backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) /
                                100.0f);
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
-        Log("Sprites ready in " + std::to_string(ms.count()) + " ms");
     }
     AddBackdrop(world, boardW, boardH);
     // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge

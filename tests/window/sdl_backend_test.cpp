@@ -195,6 +195,53 @@ TEST_F(SdlSoftware, CacheServesLaterStartsAndHealsDamage) {
     EXPECT_EQ(fourth.rasterised(), 1);
 }
 
+TEST_F(SdlSoftware, PrewarmFillsOnlyTheCacheAndAFrameMakesItsSpritesTogether) {
+    const fs::path cache = dir / "cache";
+    WriteFile(dir / "art" / "more.json",
+              R"({"sprites": {"gone": {"file": "gone.svg", "width": 20, "height": 20}}})");
+    {
+        SpriteStore warm(renderer, cache);
+        warm.LoadManifest(dir / "art" / "sprites.json");
+        warm.Prewarm(1.0f);
+        warm.FinishBackgroundWork();
+        EXPECT_EQ(warm.textures(), 0) << "the background keeps no pixels";
+    }
+    int pngs = 0;
+    for (auto& e : fs::recursive_directory_iterator(cache)) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, 2) << "sq.svg (also the mask) and half.svg at 20x20";
+
+    SpriteStore store(renderer, cache);
+    store.LoadManifest(dir / "art" / "sprites.json");
+    store.LoadManifest(dir / "art" / "more.json");
+    store.Prepare(
+        {{"sq", 1.0f}, {"half", 1.0f}, {"mask", 1.0f}, {"sq", 0.5f}, {"gone", 1.0f}, {"unknown", 1.0f}});
+    EXPECT_EQ(store.textures(), 3);
+    EXPECT_EQ(store.cacheHits(), 3);
+    EXPECT_EQ(store.rasterised(), 0);
+    EXPECT_TRUE(log.Contains("Art file missing for sprite \"gone\""));
+    const auto made = store.texturesMade();
+    EXPECT_NE(store.Get("sq", 1.0f), nullptr);
+    EXPECT_NE(store.Get("mask", 1.0f), nullptr);
+    EXPECT_EQ(store.Get("gone", 1.0f), nullptr);
+    EXPECT_EQ(store.texturesMade(), made) << "drawing finds what the frame prepared";
+}
+
+TEST_F(SdlSoftware, ExactSizesGrowByCoarseSteps) {
+    SpriteStore store(renderer, dir / "cache");
+    store.LoadManifest(dir / "art" / "sprites.json");
+    store.SetExactSizes(true);
+    auto width = [](SDL_Texture* t) {
+        int w = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, nullptr);
+        return w;
+    };
+    EXPECT_EQ(width(store.Get("sq", 0.5f)), 10) << "first drawn: exactly its size";
+    // Growing a little at a time, as an animation does, remakes it only at the steps.
+    for (float s = 0.52f; s <= 1.0f; s += 0.02f) store.Get("sq", s);
+    EXPECT_EQ(store.texturesMade(), 3u) << "0.5, then 0.71 and 1.0 of its size";
+    EXPECT_EQ(width(store.Get("sq", 1.0f)), 20);
+}
+
 TEST_F(SdlSoftware, RunsOfOneTextureAreOneBatch) {
     SpriteStore sprites(renderer, dir / "cache");
     sprites.LoadManifest(dir / "art" / "sprites.json");

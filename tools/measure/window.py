@@ -243,7 +243,7 @@ def main():
         log = g.stop()
         print(f"peak resident: {peak / 1024:.0f} MB")
         for line in log.splitlines():
-            if "frames in" in line or "First frame" in line or line.startswith("Window "):
+            if "frames in" in line or line.startswith(("First frame", "Window ", "Drew ", "Vsync")):
                 print("  game: " + line)
     finally:
         if xvfb:

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/log.h"
@@ -35,6 +38,23 @@ const auto kProgramStart = Clock::now();
 
 double Seconds(Clock::time_point t) {
     return std::chrono::duration<double>(t - kProgramStart).count();
+}
+
+// True where no GPU can be reached, so any GL driver draws on the CPU (Mesa's llvmpipe: a compiler and
+// a thread per core, some 60 MB of code resident). SDL's own software renderer does this game's 2D
+// drawing for a fraction of that CPU time and memory.
+bool WithoutGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* sw = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); sw && *sw && std::string_view(sw) != "0")
+        return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return false;
+    for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
+        return false;  // a DRM device: a GPU driver may serve GL
+    return true;
+#else
+    return false;
+#endif
 }
 
 // Sleeps until `until` (seconds on the Seconds clock); with `input`, an input or window event ends
@@ -89,6 +109,7 @@ struct SdlBackend::Impl {
     bool vsync = false;
     std::optional<FramePacer> pacer;
     double lastFrameStart = 0.0;
+    float prewarmScale = 0.0f;  // > 0: fill the sprite cache at this scale after the first frame
     int pixelW = 0;
     int pixelH = 0;
     int windowW = 0;
@@ -126,8 +147,12 @@ SdlBackend::SdlBackend(std::uint64_t seed) : impl_(std::make_unique<Impl>(seed))
 SdlBackend::~SdlBackend() {
     if (impl_->open) {
         impl_->world.NotifyQuit();
+        const SpriteStore& sprites = *impl_->sprites;
         Log("Drew " + std::to_string(impl_->renderer->framesShown()) + " of " +
-            std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change");
+            std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change. " +
+            std::to_string(sprites.texturesMade()) + " sprite textures made (" +
+            std::to_string(sprites.rasterised()) + " rasterised, " + std::to_string(sprites.cacheHits()) +
+            " from the cache), " + std::to_string(sprites.textures()) + " held at the end");
     }
     impl_->world.SetRenderer(nullptr);
     impl_->world.SetAudio(nullptr);
@@ -181,9 +206,18 @@ bool SdlBackend::Open(const SdlOptions& options) {
     }
     SDL_SetWindowMinimumSize(d.session.window, 180, 320);
 
+    // Software drawing shows the window's pixels as they are, not through a GL texture of them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* forced = SDL_getenv("SDL_RENDER_DRIVER");
+    if (!(forced && *forced) && WithoutGpu()) {
+        d.session.renderer = SDL_CreateRenderer(d.session.window, -1, SDL_RENDERER_SOFTWARE);
+        if (d.session.renderer)
+            Log("No GPU device: drawing with SDL's software renderer, not a GL driver drawing on the CPU "
+                "(SDL_RENDER_DRIVER=opengl to use one)");
+    }
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    d.session.renderer = SDL_CreateRenderer(d.session.window, -1, flags);
+    if (!d.session.renderer) d.session.renderer = SDL_CreateRenderer(d.session.window, -1, flags);
     if (!d.session.renderer) {
         Log(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
         d.session.renderer = SDL_CreateRenderer(d.session.window, -1, SDL_RENDERER_SOFTWARE);
@@ -357,6 +391,7 @@ void SdlBackend::RunFrame() {
         Log("First frame shown " + std::to_string(ms.count()) +
             " ms after start (sprites: " + std::to_string(d.sprites->rasterised()) + " rasterised, " +
             std::to_string(d.sprites->cacheHits()) + " from the cache)");
+        if (d.prewarmScale > 0.0f) d.sprites->Prewarm(d.prewarmScale);
     }
 
     FramePacer::Frame frame;
@@ -384,7 +419,7 @@ void SdlBackend::SetSpriteMask(const std::string& maskSprite, int layer, int min
 }
 
 void SdlBackend::PrewarmSprites(float scale) {
-    if (impl_->sprites) impl_->sprites->Prewarm(scale);
+    impl_->prewarmScale = scale;
 }
 
 int SdlBackend::pixelWidth() const {

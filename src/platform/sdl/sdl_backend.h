@@ -56,8 +56,10 @@ class SdlBackend {
     // `layer` with an order in [minOrder, maxOrder] show only inside them (see SdlRenderer).
     void SetSpriteMask(const std::string& maskSprite, int layer, int minOrder, int maxOrder);
 
-    // Rasterises every sprite of the manifest at `scale` x its native size (100 px per world unit), so
-    // the first frames do not stall on SVG work. Later starts read them from the cache.
+    // Sprites are made when first drawn (those of the first frame side by side). After the first
+    // frame, worker threads fill the cache with every sprite of the manifest at `scale` x its native
+    // size (100 px per world unit), so sprites showing up later are decoded, not rasterised. Returns
+    // at once.
     void PrewarmSprites(float scale);
 
     // Window pixel size (the renderer's output, which may exceed the window's point size on

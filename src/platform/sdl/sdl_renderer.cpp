@@ -171,8 +171,22 @@ void SdlRenderer::Draw(const DrawList& items) {
             masks_.push_back(SDL_FRect{item.x - w * 0.5f, item.y - h * 0.5f, w, h});
         }
     }
+    // Sprites this frame shows for the first time (or larger) are made side by side before drawing.
+    wants_.clear();
+    for (const DrawItem& item : items)
+        if (item.kind == DrawItem::Kind::Sprite && !IsMask(item) && item.color.a > 0.002f)
+            if (const float needed = NeededScale(item); needed > 0.0f) wants_.push_back({item.image, needed});
+    sprites_.Prepare(wants_);
     for (const DrawItem& item : items)
         if (!IsMask(item)) AddItem(item);
+}
+
+float SdlRenderer::NeededScale(const DrawItem& item) const {
+    const float w = std::fabs(item.width), h = std::fabs(item.height);
+    if (w < 0.05f || h < 0.05f) return 0.0f;
+    const SpriteEntry* entry = sprites_.Find(item.image);
+    if (!entry) return 1.0f;
+    return std::max(w / static_cast<float>(entry->width), h / static_cast<float>(entry->height));
 }
 
 void SdlRenderer::Submit() {
@@ -251,13 +265,8 @@ void SdlRenderer::AddItem(const DrawItem& item) {
     if (item.color.a <= 0.002f) return;
     switch (item.kind) {
         case DrawItem::Kind::Sprite: {
-            const SpriteEntry* entry = sprites_.Find(item.image);
-            const float w = std::fabs(item.width), h = std::fabs(item.height);
-            if (w < 0.05f || h < 0.05f) return;
-            float needed = 1.0f;
-            if (entry)
-                needed =
-                    std::max(w / static_cast<float>(entry->width), h / static_cast<float>(entry->height));
+            const float needed = NeededScale(item);
+            if (needed <= 0.0f) return;
             SDL_Texture* texture = sprites_.Get(item.image, needed);
             if (texture) AddSprite(item, texture);
             return;

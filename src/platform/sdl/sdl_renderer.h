@@ -81,6 +81,8 @@ class SdlRenderer : public Renderer {
         float x, y, u, v;
     };
 
+    // Scale of its native size a sprite item is drawn at; 0 when too small to draw.
+    float NeededScale(const DrawItem& item) const;
     void AddItem(const DrawItem& item);
     void AddSprite(const DrawItem& item, SDL_Texture* texture);
     void AddText(const DrawItem& item);
@@ -111,6 +113,7 @@ class SdlRenderer : public Renderer {
     };
     std::optional<MaskRule> maskRule_;
     std::vector<SDL_FRect> masks_;  // this frame's mask rectangles
+    std::vector<SpriteStore::Want> wants_;
     RenderStats stats_;
     RenderStats lastStats_;
     bool present_ = true;

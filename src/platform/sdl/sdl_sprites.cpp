@@ -5,11 +5,21 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +74,10 @@ void BleedEdges(Pixels& p) {
         p.argb.swap(out);
     }
 }
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
 
 SDL_Surface* SurfaceOf(const Pixels& p) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -209,13 +223,212 @@ bool IsAdditiveSprite(std::string_view name) {
     return name == "fx/spark";
 }
 
+// One sprite's pixels at one size: read from the cache or rasterised (and then cached). Made on any
+// thread; it touches no store state and hands its log lines back, since a worker thread has no sink.
+struct SpriteStore::Picture {
+    fs::path svg;
+    int width = 0;
+    int height = 0;
+    fs::path cacheDir;  // empty: no cache
+    bool keep = true;   // false: only see that the cache has it
+    // What came out.
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface;
+    bool fromCache = false;
+    bool rasterised = false;
+    bool opaque = false;
+    bool cacheWriteFailed = false;
+    std::vector<std::string> log;
+
+    void Make() {
+        LogCapture capture;
+        MakeInner();
+        log = capture.lines();
+    }
+
+  private:
+    void MakeInner() {
+        fs::path cached;
+        if (!cacheDir.empty()) {
+            auto bytes = ReadBytes(svg);
+            if (!bytes) {
+                Log("Can not read " + svg.string());
+                return;
+            }
+            char key[32];
+            std::snprintf(key, sizeof key, "%016llx.png",
+                          static_cast<unsigned long long>(ContentHash(bytes->data(), bytes->size())));
+            cached = cacheDir / (std::to_string(width) + "x" + std::to_string(height)) / key;
+        }
+        std::error_code ec;
+        if (!cached.empty() && fs::exists(cached, ec)) {
+            if (!keep) return;
+            surface.reset(IMG_Load(cached.string().c_str()));
+            if (surface && (surface->w != width || surface->h != height)) surface.reset();
+            if (surface) surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            fromCache = surface != nullptr;
+            // A damaged cache file falls through to a fresh rasterisation that replaces it.
+        }
+        if (!surface) {
+            Pixels pixels = RasterizeSvg(svg, width, height);
+            if (pixels.argb.empty()) return;
+            rasterised = true;
+            surface.reset(SurfaceOf(pixels));
+            if (surface && !cached.empty() && !SavePngAtomic(surface.get(), cached)) cacheWriteFailed = true;
+        }
+        if (!keep) {
+            surface.reset();
+            return;
+        }
+        opaque = surface && surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+        for (int y = 0; opaque && y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                if ((row[x] >> 24) != 0xff) {
+                    opaque = false;
+                    break;
+                }
+        }
+    }
+};
+
+// A few threads for sprite pictures. A batch a frame waits for goes first and the calling thread
+// works on it too; background work (filling the cache) takes at most half the threads, so a batch
+// always finds some free.
+class SpriteStore::Workers {
+  public:
+    explicit Workers(int threads) : backgroundLimit_(std::max(1, threads / 2)) {
+        for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { Loop(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            background_.clear();
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    // Runs job(0) .. job(n - 1) and returns when all are done.
+    void RunAll(std::size_t n, const std::function<void(std::size_t)>& job) {
+        if (n == 0) return;
+        auto batch = std::make_shared<Batch>();
+        batch->n = n;
+        batch->job = &job;
+        {
+            std::lock_guard lock(mutex_);
+            batch_ = batch;
+        }
+        wake_.notify_all();
+        Help(*batch);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return batch->done == n; });
+        batch_.reset();
+    }
+
+    void Background(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            background_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    void WaitForBackground() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return background_.empty() && busyBackground_ == 0; });
+    }
+
+  private:
+    struct Batch {
+        std::size_t n = 0;
+        const std::function<void(std::size_t)>* job = nullptr;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> done{0};
+    };
+
+    void Help(Batch& b) {
+        for (std::size_t i; (i = b.next.fetch_add(1)) < b.n;) {
+            (*b.job)(i);
+            if (b.done.fetch_add(1) + 1 == b.n) {
+                std::lock_guard lock(mutex_);
+                done_.notify_all();
+            }
+        }
+    }
+
+    bool BatchOpen() const { return batch_ && batch_->next < batch_->n; }
+
+    void Loop() {
+        for (;;) {
+            std::shared_ptr<Batch> batch;
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] {
+                    return stop_ || BatchOpen() ||
+                           (!background_.empty() && busyBackground_ < backgroundLimit_);
+                });
+                if (stop_) return;
+                if (BatchOpen()) {
+                    batch = batch_;
+                } else {
+                    job = std::move(background_.front());
+                    background_.pop_front();
+                    ++busyBackground_;
+                }
+            }
+            if (batch) {
+                Help(*batch);
+                continue;
+            }
+            job();
+            bool drained;
+            {
+                std::lock_guard lock(mutex_);
+                --busyBackground_;
+                drained = background_.empty() && busyBackground_ == 0;
+            }
+            wake_.notify_one();
+            if (drained) {
+#if defined(__GLIBC__)
+                // Rasterising churned every worker's heap; hand the freed pages back.
+                malloc_trim(0);
+#endif
+                std::lock_guard lock(mutex_);
+                done_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::shared_ptr<Batch> batch_;
+    std::deque<std::function<void()>> background_;
+    int busyBackground_ = 0;
+    const int backgroundLimit_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 SpriteStore::SpriteStore(SDL_Renderer* renderer, fs::path cacheDir)
     : renderer_(renderer), cacheDir_(cacheDir.empty() ? DefaultCacheDir() : std::move(cacheDir)) {
     if (cacheDir_.empty()) cacheWritable_ = false;
 }
 
 SpriteStore::~SpriteStore() {
+    workers_.reset();
     ReleaseTextures();
+}
+
+SpriteStore::Workers& SpriteStore::workers() {
+    if (!workers_) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        workers_ = std::make_unique<Workers>(std::clamp(cores - 1, 1, 7));
+    }
+    return *workers_;
 }
 
 bool SpriteStore::LoadManifest(const fs::path& manifest) {
@@ -247,6 +460,27 @@ const SpriteEntry* SpriteStore::Find(std::string_view name) const {
     return it == entries_.end() ? nullptr : &it->second.entry;
 }
 
+int SpriteStore::textures() const {
+    int n = 0;
+    for (const auto& [name, slot] : entries_) n += slot.texture != nullptr;
+    return n;
+}
+
+float SpriteStore::FirstScale(float neededScale) const {
+    return exact_ ? std::min(4.0f, std::ceil(neededScale * 64.0f - 1e-3f) / 64.0f)
+                  : RasterScaleFor(neededScale);
+}
+
+float SpriteStore::ScaleToMake(const Slot& slot, float neededScale) const {
+    if (slot.broken) return 0.0f;
+    if (slot.texture && slot.scale + 1e-4f >= std::min(neededScale, 4.0f)) return 0.0f;
+    // A sprite that outgrows its texture is mostly one being animated larger: at the exact size it
+    // would be rasterised again every frame of the animation, so it grows by the coarse steps.
+    const float scale = slot.texture ? RasterScaleFor(neededScale) : FirstScale(neededScale);
+    if (slot.texture && slot.scale >= scale) return 0.0f;
+    return scale;
+}
+
 SDL_Texture* SpriteStore::Get(std::string_view name, float neededScale) {
     auto it = entries_.find(name);
     if (it == entries_.end()) {
@@ -256,22 +490,66 @@ SDL_Texture* SpriteStore::Get(std::string_view name, float neededScale) {
     }
     Slot& slot = it->second;
     if (slot.broken) return nullptr;
-    if (slot.texture && slot.scale + 1e-4f >= std::min(neededScale, 4.0f)) return slot.texture;
-    const float scale =
-        exact_ ? std::min(4.0f, std::ceil(neededScale * 64.0f - 1e-3f) / 64.0f) : RasterScaleFor(neededScale);
-    if (slot.texture && slot.scale >= scale) return slot.texture;
-    if (SDL_Texture* t = Make(it->first, slot, scale)) return t;
+    const float scale = ScaleToMake(slot, neededScale);
+    if (scale <= 0.0f) return slot.texture;
+    if (auto picture = PictureFor(it->first, slot, scale)) {
+        picture->Make();
+        if (SDL_Texture* t = Finish(it->first, slot, scale, *picture)) return t;
+    }
     return slot.texture;  // keep the smaller one if growing failed
+}
+
+void SpriteStore::Prepare(const std::vector<Want>& wants) {
+    struct Job {
+        const std::string* name;
+        Slot* slot;
+        float scale;
+        Picture picture;
+    };
+    std::vector<Job> jobs;
+    for (const Want& w : wants) {
+        auto it = entries_.find(w.name);
+        if (it == entries_.end()) continue;
+        const float scale = ScaleToMake(it->second, w.scale);
+        if (scale <= 0.0f) continue;
+        // A sprite drawn twice at different sizes is made once, at the larger.
+        auto same =
+            std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.slot == &it->second; });
+        if (same != jobs.end()) {
+            same->scale = std::max(same->scale, scale);
+            continue;
+        }
+        jobs.push_back(Job{&it->first, &it->second, scale, {}});
+    }
+    if (jobs.size() < 2) return;  // one picture: Get makes it where it is drawn
+    for (Job& j : jobs) {
+        if (auto picture = PictureFor(*j.name, *j.slot, j.scale)) j.picture = std::move(*picture);
+    }
+    workers().RunAll(jobs.size(), [&](std::size_t i) {
+        if (!jobs[i].picture.svg.empty()) jobs[i].picture.Make();
+    });
+    for (Job& j : jobs)
+        if (!j.picture.svg.empty()) Finish(*j.name, *j.slot, j.scale, j.picture);
+}
+
+void SpriteStore::Prewarm(float scale) {
+    if (!cacheWritable_) return;  // nothing would be kept
+    for (auto& [name, slot] : entries_) {
+        const float at = FirstScale(scale);
+        if (slot.broken || (slot.texture && slot.scale >= at)) continue;
+        auto picture = PictureFor(name, slot, at);
+        if (!picture) continue;
+        picture->keep = false;
+        workers().Background([p = std::make_shared<Picture>(std::move(*picture))] { p->Make(); });
+    }
+}
+
+void SpriteStore::FinishBackgroundWork() {
+    if (workers_) workers_->WaitForBackground();
 }
 
 bool SpriteStore::IsOpaque(SDL_Texture* texture) const {
     return opaque_.count(texture) != 0;
-}
-
-void SpriteStore::Prewarm(float scale) {
-    for (auto& [name, slot] : entries_)
-        if (!slot.broken && (!slot.texture || slot.scale < scale))
-            Make(name, slot, exact_ ? scale : RasterScaleFor(scale));
 }
 
 void SpriteStore::ReleaseTextures() {
@@ -283,20 +561,8 @@ void SpriteStore::ReleaseTextures() {
     }
 }
 
-std::optional<fs::path> SpriteStore::CachePath(Slot& slot, int width, int height) {
-    if (!slot.hashed) {
-        auto bytes = ReadBytes(slot.entry.file);
-        if (!bytes) return std::nullopt;
-        slot.hash = ContentHash(bytes->data(), bytes->size());
-        slot.hashed = true;
-    }
-    if (!cacheWritable_) return std::nullopt;
-    char key[32];
-    std::snprintf(key, sizeof key, "%016llx.png", static_cast<unsigned long long>(slot.hash));
-    return cacheDir_ / (std::to_string(width) + "x" + std::to_string(height)) / key;
-}
-
-SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale) {
+std::optional<SpriteStore::Picture> SpriteStore::PictureFor(const std::string& name, Slot& slot,
+                                                            float scale) {
     int w = std::max(1, static_cast<int>(std::lround(slot.entry.width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(slot.entry.height * scale)));
     if (w > kMaxTextureSide || h > kMaxTextureSide) {
@@ -307,51 +573,30 @@ SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale)
     if (!fs::exists(slot.entry.file)) {
         Log("Art file missing for sprite \"" + name + "\": " + slot.entry.file.string());
         slot.broken = true;
+        return std::nullopt;
+    }
+    Picture p;
+    p.svg = slot.entry.file;
+    p.width = w;
+    p.height = h;
+    if (cacheWritable_) p.cacheDir = cacheDir_;
+    return p;
+}
+
+SDL_Texture* SpriteStore::Finish(const std::string& name, Slot& slot, float scale, Picture& picture) {
+    for (const std::string& line : picture.log) Log(line);
+    if (picture.cacheWriteFailed && cacheWritable_) {
+        Log("Sprite cache " + cacheDir_.string() + " is not writable; sprites are rasterised every start");
+        cacheWritable_ = false;
+    }
+    cacheHits_ += picture.fromCache;
+    rasterised_ += picture.rasterised;
+    if (!picture.surface) {
+        if (!picture.fromCache && !picture.rasterised) slot.broken = true;
         return nullptr;
     }
-    const auto cachePath = CachePath(slot, w, h);
-    SDL_Surface* surface = nullptr;
-    if (cachePath && fs::exists(*cachePath)) {
-        surface = IMG_Load(cachePath->string().c_str());
-        if (surface && (surface->w != w || surface->h != h)) {
-            SDL_FreeSurface(surface);
-            surface = nullptr;
-        }
-        if (surface) {
-            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(surface);
-            surface = converted;
-        }
-        if (surface) ++cacheHits_;
-        // A damaged cache file falls through to a fresh rasterisation that replaces it.
-    }
-    if (!surface) {
-        Pixels pixels = RasterizeSvg(slot.entry.file, w, h);
-        if (pixels.argb.empty()) {
-            slot.broken = true;
-            return nullptr;
-        }
-        ++rasterised_;
-        surface = SurfaceOf(pixels);
-        if (surface && cachePath && !SavePngAtomic(surface, *cachePath)) {
-            Log("Sprite cache " + cacheDir_.string() +
-                " is not writable; sprites are rasterised every start");
-            cacheWritable_ = false;
-        }
-    }
-    if (!surface) return nullptr;
-    bool opaque = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    for (int y = 0; opaque && y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if ((row[x] >> 24) != 0xff) {
-                opaque = false;
-                break;
-            }
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, picture.surface.get());
+    picture.surface.reset();  // the texture has the pixels now
     if (!texture) {
         Log("Can not make a texture for sprite \"" + name + "\": " + SDL_GetError());
         return nullptr;
@@ -364,7 +609,7 @@ SDL_Texture* SpriteStore::Make(const std::string& name, Slot& slot, float scale)
     }
     slot.texture = texture;
     slot.scale = scale;
-    if (opaque) opaque_.insert(texture);
+    if (picture.opaque) opaque_.insert(texture);
     return texture;
 }
 

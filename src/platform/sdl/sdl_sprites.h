@@ -2,13 +2,16 @@
 
 // Sprites as textures. The art is SVG (assets/art, named by assets/art/sprites.json); each sprite is
 // rasterised with librsvg at the size the screen needs and kept as a PNG in the user's cache folder,
-// keyed by the SVG's content and the pixel size, so later starts only decode PNGs.
+// keyed by the SVG's content and the pixel size, so later starts only decode PNGs. Textures are made
+// when a sprite is first drawn, so only what the screens shown so far use is held; the pixels are
+// freed once uploaded.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,21 +68,39 @@ class SpriteStore {
     // Texture of the sprite, rasterised at least `neededScale` x its native size. Null when the
     // sprite is unknown or its SVG is broken (logged once per sprite).
     SDL_Texture* Get(std::string_view name, float neededScale);
-    // Rasterises every sprite at `scale` now (fills the cache before the first frame).
+    // A sprite a frame is about to draw, at the scale it needs.
+    struct Want {
+        std::string_view name;
+        float scale = 1.0f;
+    };
+    // Makes the missing textures of `wants` at once, their pictures decoded or rasterised side by side
+    // on the worker threads and this one, so a frame that shows many new sprites (the first one)
+    // waits for the slowest picture rather than for all of them in turn. Get then finds them.
+    void Prepare(const std::vector<Want>& wants);
+    // Fills the cache in the background with every sprite at `scale` that it lacks, so sprites that
+    // show up later are decoded, not rasterised, when first drawn. Makes no texture, keeps no
+    // pixels; returns at once.
     void Prewarm(float scale);
+    // Waits until the background work queued so far is done (tests, and before measuring).
+    void FinishBackgroundWork();
     // Drops every texture (they are remade on demand), e.g. after the renderer lost them.
     void ReleaseTextures();
 
-    // Rasterise at the size drawn (in 1/64 steps) instead of the coarse steps: the software renderer
-    // then copies pixels 1:1 instead of scaling them, which is both faster and sharper there.
+    // Rasterise at the size first drawn (in 1/64 steps) instead of the coarse steps: the software
+    // renderer then copies pixels 1:1 instead of scaling them, which is both faster and sharper
+    // there. A sprite drawn larger later grows by the coarse steps.
     void SetExactSizes(bool exact) { exact_ = exact; }
     // The texture has no transparent pixel (it may be drawn without blending).
     bool IsOpaque(SDL_Texture* texture) const;
 
-    int rasterised() const { return rasterised_; }  // SVGs rendered by librsvg this run
+    int rasterised() const { return rasterised_; }  // SVGs rendered by librsvg this run for a texture
     int cacheHits() const { return cacheHits_; }    // PNGs taken from the cache this run
     // Textures made so far: a drawer can tell a new texture that took a freed one's address.
     std::uint64_t texturesMade() const { return texturesMade_; }
+    int textures() const;  // textures held now
+
+    struct Picture;  // one sprite's pixels at one size, as a worker thread makes them
+    class Workers;
 
   private:
     struct Slot {
@@ -87,11 +108,16 @@ class SpriteStore {
         SDL_Texture* texture = nullptr;
         float scale = 0.0f;
         bool broken = false;
-        std::uint64_t hash = 0;
-        bool hashed = false;
     };
-    SDL_Texture* Make(const std::string& name, Slot& slot, float scale);
-    std::optional<std::filesystem::path> CachePath(Slot& slot, int width, int height);
+    // The scale a sprite's first texture is made at for a need.
+    float FirstScale(float neededScale) const;
+    // The scale a texture is made at for a need, or 0 when the sprite's texture covers it already.
+    float ScaleToMake(const Slot& slot, float neededScale) const;
+    // The picture job for the sprite at `scale`, or nullopt when its file is missing (marked broken).
+    std::optional<Picture> PictureFor(const std::string& name, Slot& slot, float scale);
+    // Turns a made picture into the slot's texture (logging what the job logged).
+    SDL_Texture* Finish(const std::string& name, Slot& slot, float scale, Picture& picture);
+    Workers& workers();
 
     SDL_Renderer* renderer_;
     std::filesystem::path cacheDir_;
@@ -103,6 +129,7 @@ class SpriteStore {
     int rasterised_ = 0;
     int cacheHits_ = 0;
     std::uint64_t texturesMade_ = 0;
+    std::unique_ptr<Workers> workers_;
 };
 
 // Sprites drawn with additive blending (sparks: light on light stays light).
