@@ -25,7 +25,7 @@ want 2 'seed "18446744073709551616"' --seed 18446744073709551616
 want 2 'seed "": expected' --seed ""
 want 2 'after nan: expected seconds' --after nan --screenshot "$tmp/x.png"
 want 2 'after goes with --screenshot' --after 3
-want 2 'screenshots are PNG' --screenshot "$tmp/x.jpg"
+want 2 'the name says the format' --screenshot "$tmp/x.gif"
 want 2 'level 42: no such level; the game has levels 1 to 5, 999' --level 42
 want 2 'level abc: cannot be read: no such file' --level abc
 want 2 'not expected' --bogus
@@ -77,6 +77,12 @@ want 2 'cannot be read: no such file' --level "$tmp/none.json"
 # Without a sound card the terminal shows one line about it, not the sound library's own complaints.
 timeout 60 env -u SDL_AUDIODRIVER "$bin" --level 1 --seed 1 --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || true
 if grep -q "^ALSA lib" "$tmp/err"; then echo "FAIL: the sound library's noise reached the terminal"; cat "$tmp/err"; fails=$((fails + 1)); fi
+
+# The screenshot's format follows its name.
+timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.jpg" --after 0.2 >/dev/null 2>&1 || true
+head -c 3 "$tmp/shot.jpg" | od -An -tx1 | grep -q "ff d8 ff" || { echo "FAIL: a .jpg screenshot is not JPEG"; fails=$((fails + 1)); }
+timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.png" --after 0.2 >/dev/null 2>&1 || true
+head -c 4 "$tmp/shot.png" | od -An -tx1 | grep -q "89 50 4e 47" || { echo "FAIL: a .png screenshot is not PNG"; fails=$((fails + 1)); }
 
 # No temporary folder: one line and status 2, for a missing TMPDIR and for one that is a file.
 touch "$tmp/afile"

@@ -206,9 +206,9 @@ int main(int argc, char** argv) {
     if (!screenshot.empty()) {
         std::string ext = std::filesystem::path(screenshot).extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext != ".png") {
+        if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") {
             std::cerr << "crumble: --screenshot " << screenshot
-                      << ": screenshots are PNG; name the file .png (see --help)\n";
+                      << ": the name says the format: .png or .jpg (see --help)\n";
             return 2;
         }
     }

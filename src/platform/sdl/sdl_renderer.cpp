@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +48,14 @@ struct MemoryOut {
     std::size_t at = 0;
 };
 
-std::optional<std::vector<std::uint8_t>> EncodePng(SDL_Surface* surface) {
+// A screenshot file's format follows its name: JPEG for .jpg and .jpeg, PNG otherwise.
+bool NamesJpeg(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+std::optional<std::vector<std::uint8_t>> EncodeImage(SDL_Surface* surface, bool jpeg) {
     MemoryOut out;
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return std::nullopt;
@@ -76,7 +84,7 @@ std::optional<std::vector<std::uint8_t>> EncodePng(SDL_Surface* surface) {
         return count;
     };
     rw->close = [](SDL_RWops*) -> int { return 0; };  // freed below, once
-    const bool ok = IMG_SavePNG_RW(surface, rw, 0) == 0;
+    const bool ok = (jpeg ? IMG_SaveJPG_RW(surface, rw, 0, 92) : IMG_SavePNG_RW(surface, rw, 0)) == 0;
     SDL_FreeRW(rw);
     if (!ok) {
         Log(std::string("Can not encode the screenshot: ") + SDL_GetError());
@@ -563,7 +571,7 @@ bool SdlRenderer::SaveScreenshot(const std::string& path) {
         // at the target. Taken against the working folder, not the data folder.
         std::error_code ec;
         const std::filesystem::path target = std::filesystem::absolute(path, ec);
-        const auto png = ec ? std::nullopt : EncodePng(surface);
+        const auto png = ec ? std::nullopt : EncodeImage(surface, NamesJpeg(path));
         ok = png &&
              Storage::WriteFileAtomic(target, std::span<const std::uint8_t>(*png), LinkAtTarget::Refuse);
         if (!ok) Log("Can not write screenshot " + path);
