@@ -152,7 +152,8 @@ SdlBackend::~SdlBackend() {
             std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change. " +
             std::to_string(sprites.texturesMade()) + " sprite textures made (" +
             std::to_string(sprites.rasterised()) + " rasterised, " + std::to_string(sprites.cacheHits()) +
-            " from the cache), " + std::to_string(sprites.textures()) + " held at the end");
+            " from the cache), " + std::to_string(sprites.textures()) + " held at the end (" +
+            std::to_string((sprites.textureBytes() + (1u << 19)) >> 20) + " MB)");
     }
     impl_->world.SetRenderer(nullptr);
     impl_->world.SetAudio(nullptr);
