@@ -97,6 +97,11 @@ class Game:
             time.sleep(poll)
         sys.exit(f"no '{text}' within {timeout} s:\n{self.log.read_text()}")
 
+    def alive(self):
+        """Exits with the game's log when the game is gone (crashed, or its display went away)."""
+        if self.proc.poll() is not None:
+            sys.exit(f"the game ended with status {self.proc.returncode}:\n{self.log.read_text()[-2000:]}")
+
     def stop(self):
         self.proc.send_signal(signal.SIGTERM)
         try:
@@ -209,6 +214,7 @@ def main():
         cpu = Cpu(g.pid)
         cpu.start()
         time.sleep(args.seconds)
+        g.alive()
         p, m = cpu.stop()
         print(f"idle board, {args.seconds:.0f} s: process {p:.0f}%, main thread {m:.0f}%, "
               f"resident {status_kb(g.pid, 'VmRSS') / 1024:.0f} MB")
@@ -222,6 +228,7 @@ def main():
                 if player.drag():
                     drags += 1
                 time.sleep(1.2)
+            g.alive()
             p, m = cpu.stop()
             print(f"cascades ({drags} swaps in {args.seconds:.0f} s): process {p:.0f}%, main thread {m:.0f}%, "
                   f"resident {status_kb(g.pid, 'VmRSS') / 1024:.0f} MB")
@@ -234,6 +241,7 @@ def main():
                 time.sleep(4.0)  # the end screen's entrance
                 cpu.start()
                 time.sleep(args.seconds)
+                g.alive()
                 p, m = cpu.stop()
                 print(f"end screen, {args.seconds:.0f} s: process {p:.0f}%, main thread {m:.0f}%, "
                       f"resident {status_kb(g.pid, 'VmRSS') / 1024:.0f} MB")

@@ -48,7 +48,7 @@ class FramePacer {
 
     // Presenting is believed to wait for the display (else frames are paced by sleeping).
     bool vsyncPacing() const { return vsync_; }
-    // The last frame ended an idle wait decision.
+    // The last frame was followed by an idle wait (one an input may end).
     bool idle() const { return idle_; }
     // True once, after the frame where vsync was found not to pace the frames.
     bool TakeVsyncLoss();

@@ -109,6 +109,9 @@ struct SdlBackend::Impl {
     bool vsync = false;
     std::optional<FramePacer> pacer;
     double lastFrameStart = 0.0;
+    // Idle waits end on an input event. Drivers without input (offscreen, dummy) can only poll for
+    // events, a thousand times a second; those sleep instead.
+    bool waitForEvents = true;
     float prewarmScale = 0.0f;  // > 0: fill the sprite cache at this scale after the first frame
     int pixelW = 0;
     int pixelH = 0;
@@ -152,7 +155,8 @@ SdlBackend::~SdlBackend() {
             std::to_string(impl_->world.clock().frameCount) + " frames; the others showed no change. " +
             std::to_string(sprites.texturesMade()) + " sprite textures made (" +
             std::to_string(sprites.rasterised()) + " rasterised, " + std::to_string(sprites.cacheHits()) +
-            " from the cache), " + std::to_string(sprites.textures()) + " held at the end");
+            " from the cache), " + std::to_string(sprites.textures()) + " held at the end (" +
+            std::to_string((sprites.textureBytes() + (1u << 19)) >> 20) + " MB)");
     }
     impl_->world.SetRenderer(nullptr);
     impl_->world.SetAudio(nullptr);
@@ -179,7 +183,9 @@ bool SdlBackend::Open(const SdlOptions& options) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string driverName = driver ? driver : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driverName == "offscreen" || driverName == "dummy") && !(asked && *asked)) {
+    const bool withoutDisplay = driverName == "offscreen" || driverName == "dummy";
+    d.waitForEvents = !withoutDisplay;
+    if (withoutDisplay && !(asked && *asked)) {
         Log("No display to open the game window on (is DISPLAY or WAYLAND_DISPLAY set?); "
             "SDL_VIDEODRIVER=offscreen draws without one");
         return false;
@@ -403,7 +409,7 @@ void SdlBackend::RunFrame() {
     frame.hidden = d.minimized;
     const FramePacer::Wait wait = d.pacer->After(frame);
     if (d.pacer->TakeVsyncLoss()) Log("Vsync has no effect here; frames are paced by sleeping");
-    WaitUntil(wait.until, wait.input);
+    WaitUntil(wait.until, wait.input && d.waitForEvents);
 }
 
 void SdlBackend::Run() {

@@ -466,6 +466,16 @@ int SpriteStore::textures() const {
     return n;
 }
 
+std::size_t SpriteStore::textureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, slot] : entries_) {
+        int w = 0, h = 0;
+        if (slot.texture && SDL_QueryTexture(slot.texture, nullptr, nullptr, &w, &h) == 0)
+            bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    }
+    return bytes;
+}
+
 float SpriteStore::FirstScale(float neededScale) const {
     return exact_ ? std::min(4.0f, std::ceil(neededScale * 64.0f - 1e-3f) / 64.0f)
                   : RasterScaleFor(neededScale);

@@ -97,7 +97,8 @@ class SpriteStore {
     int cacheHits() const { return cacheHits_; }    // PNGs taken from the cache this run
     // Textures made so far: a drawer can tell a new texture that took a freed one's address.
     std::uint64_t texturesMade() const { return texturesMade_; }
-    int textures() const;  // textures held now
+    int textures() const;              // textures held now
+    std::size_t textureBytes() const;  // their pixels, at 4 bytes each
 
     struct Picture;  // one sprite's pixels at one size, as a worker thread makes them
     class Workers;
