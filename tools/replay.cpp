@@ -40,10 +40,6 @@ namespace {
 // instead of spinning.
 constexpr float kMaxSettleSeconds = 600.0f;
 constexpr float kMaxWaitSeconds = 3600.0f;
-// The board takes the next swap only after it has waited for one this long without anything
-// moving: a second resolve (after a gingerbread climb) can release the input a moment after the
-// first, and a swap in between would land in the middle of the turn.
-constexpr float kQuietSeconds = 0.3f;
 
 struct ScriptedSwap {
     int i = 0;
@@ -196,10 +192,6 @@ std::string LevelNumbersText() {
 
 namespace {
 
-bool TakesInput(const Board& board) {
-    return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
-}
-
 struct ReplayLevel {
     LevelParseResult parsed;
     int number = 0;  // 0 for a file whose name is not a number
@@ -307,22 +299,12 @@ class ReplayGame {
     // Every event line of the game so far, as the log has them.
     const std::vector<std::string>& lines() const { return lines_; }
 
-    // Runs until the board has waited for a swap, with nothing moving, for kQuietSeconds; or the
+    // Runs until the board has waited for a swap, with nothing moving, for a moment; or the
     // level has ended; or recolouring found no board with a move.
     bool Settle() {
-        double quietSince = -1.0;
-        return backend_->RunUntil(
-            [&] {
-                if (Ended() || board_->noMoveLeft) return true;
-                const double now = backend_->world().clock().time;
-                if (!TakesInput(*board_)) {
-                    quietSince = -1.0;
-                    return false;
-                }
-                if (quietSince < 0.0) quietSince = now;
-                return now - quietSince >= kQuietSeconds - 1e-6;
-            },
-            kMaxSettleSeconds, RunMode::FastForward);
+        if (!board_) return true;
+        return SettleBoard(
+            backend_->driver(), *board_, [&] { return Ended() || board_->noMoveLeft; }, kMaxSettleSeconds);
     }
 
     json Summary() { return ReplaySummary(*board_, level_, seed_, end_); }
@@ -402,7 +384,6 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
     ReplayGame game;
     if (!game.Open(options, level, options.seed, 0, 0, err)) return 2;
     HeadlessBackend& backend = game.backend();
-    auto step = [&] { backend.Step(1.0f / 60.0f); };
 
     int status = 0;
     if (!game.Settle()) {
@@ -426,30 +407,7 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
         }
         if (game.Stuck()) break;
         const int before = game.swapEvents();
-        Board& board = *game.board();
-        Node* node = board.GetNode(swap.i, swap.j);
-        Item* item = node ? node->item.get() : nullptr;
-        // Why the board would ignore the drag, read before it; the board itself says why for the
-        // refusals it sees (a neighbour that cannot move, a tutorial step).
-        const char* reason = !node                                 ? "no_cell"
-                             : !item                               ? "no_item"
-                             : !item->Movable()                    ? "not_movable"
-                             : board.booster != BOOSTER_TYPE::NONE ? "booster_armed"
-                                                                   : "busy";
-        if (item) {
-            // The finger moves one cell towards the neighbour, as a player drags.
-            const Vec3 start = item->gameObject()->position();
-            const Vec3 offset{static_cast<float>(swap.dj) * Board::NodeSize(),
-                              static_cast<float>(-swap.di) * Board::NodeSize(), 0};
-            backend.Press(backend.ScreenPointOf(start));
-            step();
-            backend.MoveTo(backend.ScreenPointOf(start + offset * 0.5f));
-            step();
-            backend.MoveTo(backend.ScreenPointOf(start + offset));
-            step();
-            backend.Release();
-            step();
-        }
+        const char* reason = DragCell(backend.driver(), *game.board(), swap.i, swap.j, swap.di, swap.dj);
         // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
         // leaves no trace, so the replay reports it once the board has settled again.
         if (!game.Settle()) {
@@ -585,54 +543,6 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
 }
 
 }  // namespace
-
-void LevelEndWatch::See(std::string_view name, const json& fields) {
-    if (name != "level_end") return;
-    ended = true;
-    lost = fields.value("result", "") == "lose";
-}
-
-json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end) {
-    json result;
-    result["level"] = level;
-    result["seed"] = seed;
-    // NO_MOVES: a board that only a booster could take further.
-    result["state"] =
-        board.noMoveLeft && !end.ended ? std::string("NO_MOVES") : std::string(ToString(board.state));
-    result["moves_left"] = board.moveLeft;
-    result["score"] = board.score;
-    result["stars"] = end.lost ? 0 : board.StarsForScore();
-    result["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
-    const int rows = board.Rows();
-    const int columns = board.Columns();
-    result["rows"] = rows;
-    result["columns"] = columns;
-    // One grid per layer, each rows x columns, null where the board has no cell.
-    json cells = json::array();
-    json waffles = json::array();
-    json cages = json::array();
-    for (int i = 0; i < rows; ++i) {
-        json itemRow = json::array();
-        json waffleRow = json::array();
-        json cageRow = json::array();
-        for (int j = 0; j < columns; ++j) {
-            Node* node = board.GetNode(i, j);
-            Item* item = node ? node->item.get() : nullptr;
-            itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
-            waffleRow.push_back(!node          ? json(nullptr)
-                                : node->waffle ? json(static_cast<int>(node->waffle->type))
-                                               : json(0));
-            cageRow.push_back(!node ? json(nullptr) : json(node->cage ? 1 : 0));
-        }
-        cells.push_back(std::move(itemRow));
-        waffles.push_back(std::move(waffleRow));
-        cages.push_back(std::move(cageRow));
-    }
-    result["board"] = std::move(cells);
-    result["waffle"] = std::move(waffles);
-    result["cage"] = std::move(cages);
-    return result;
-}
 
 int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     return options.fromEvents.empty() ? RunScript(options, out, err) : RunPlayback(options, out, err);

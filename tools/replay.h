@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenes/scripted_player.h"
+
 #include <nlohmann/json.hpp>
 
 namespace crumble {
@@ -30,16 +32,6 @@ struct ReplayOptions {
     // A window's event log to play back instead of a level, seed and steps.
     std::string fromEvents;
 };
-
-// What the events say about the end of the level, for the summary.
-struct LevelEndWatch {
-    bool ended = false;
-    bool lost = false;
-    void See(std::string_view name, const nlohmann::ordered_json& fields);
-};
-
-// The summary a replay prints: state, moves, score, stars, targets and every layer of the board.
-nlohmann::ordered_json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end);
 
 // Text meant as a level number: digits with an optional sign and blanks around, however large.
 bool LooksLikeLevelNumber(const std::string& text);

@@ -43,6 +43,7 @@ class FrameDriver {
     void ResetPointer() { pointer_ = {}; }
     // Screen point of a world point through the main camera (the screen centre without a camera).
     Vec2 ScreenPointOf(Vec3 world) const;
+    World& world() const { return world_; }
 
   private:
     double NextFastForwardStep(double endTime) const;

@@ -10,6 +10,7 @@
 #include "platform/frame_driver.h"
 #include "platform/world.h"
 #include "scenes/play_scene.h"
+#include "scenes/scripted_player.h"
 
 namespace crumble {
 
@@ -20,40 +21,6 @@ using json = nlohmann::ordered_json;
 // A play is bounded in virtual time, so a board that never settles ends the play instead of
 // spinning.
 constexpr float kMaxSettleSeconds = 600.0f;
-constexpr float kFrame = 1.0f / 60.0f;
-
-bool TakesInput(const Board& board) {
-    return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
-}
-
-json Summary(const Board& board, int level, std::uint64_t seed) {
-    json result;
-    result["level"] = level;
-    result["seed"] = seed;
-    result["state"] = ToString(board.state);
-    result["moves_left"] = board.moveLeft;
-    result["score"] = board.score;
-    result["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
-    const int rows = board.Rows();
-    const int columns = board.Columns();
-    result["rows"] = rows;
-    result["columns"] = columns;
-    json cells = json::array();
-    for (int i = 0; i < rows; ++i) {
-        json row = json::array();
-        for (int j = 0; j < columns; ++j) {
-            Node* node = board.GetNode(i, j);
-            Item* item = node ? node->item.get() : nullptr;
-            if (item)
-                row.push_back(static_cast<int>(item->type));
-            else
-                row.push_back(nullptr);
-        }
-        cells.push_back(std::move(row));
-    }
-    result["board"] = std::move(cells);
-    return result;
-}
 
 int ColourAt(Board& b, int i, int j) {
     if (i < 0 || j < 0 || i >= b.Rows() || j >= b.Columns()) return 0;
@@ -132,8 +99,10 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
 
     PlayResult result;
     int swapEvents = 0;
+    LevelEndWatch end;
     GameEvents::SetSink([&](std::string_view name, const json& fields, float time) {
         if (name == "swap") ++swapEvents;
+        end.See(name, fields);
         if (name == "level_end") result.levelEnded = true;
         if (!recordEvents) return;
         json line;
@@ -150,65 +119,31 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
     Ref<Board> board(
         BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered));
 
-    auto settle = [&] {
-        return driver.RunUntil([&] { return !board || result.levelEnded || TakesInput(*board); },
-                               kMaxSettleSeconds, RunMode::FastForward);
-    };
-    auto step = [&] { driver.Step(kFrame); };
+    auto stopped = [&] { return !board || result.levelEnded || board->noMoveLeft; };
+    auto settle = [&] { return SettleBoard(driver, *board, stopped, kMaxSettleSeconds); };
 
     if (!settle()) result.stop = PlayStop::NeverReady;
     for (std::size_t k = 0; result.stop == PlayStop::Played; ++k) {
-        if (!board || result.levelEnded) break;
+        if (stopped()) break;
         const std::optional<PlaySwap> swap = choose(*board, k);
         if (!swap) break;
         ++result.swapsMade;
         const int before = swapEvents;
-        Node* node = board->GetNode(swap->i, swap->j);
-        Item* item = node ? node->item.get() : nullptr;
-        if (item) {
-            // The finger moves one cell towards the neighbour, as a player drags.
-            const Vec3 start = item->gameObject()->position();
-            const Vec3 offset{static_cast<float>(swap->dj) * Board::NodeSize(),
-                              static_cast<float>(-swap->di) * Board::NodeSize(), 0};
-            driver.Press(driver.ScreenPointOf(start));
-            step();
-            driver.MoveTo(driver.ScreenPointOf(start + offset * 0.5f));
-            step();
-            driver.MoveTo(driver.ScreenPointOf(start + offset));
-            step();
-            driver.Release();
-            step();
-        }
-        // Why the board ignored the drag, read before it: the board says why for the refusals it sees.
-        const char* reason = !node                                  ? "no_cell"
-                             : !item                                ? "no_item"
-                             : !item->Movable()                     ? "not_movable"
-                             : board->booster != BOOSTER_TYPE::NONE ? "booster_armed"
-                                                                    : "busy";
-        auto refuseIfIgnored = [&] {
-            // Nothing to pick up, or the board ignored the drag: the swap did not happen.
-            if (swapEvents != before) return;
+        const char* reason = DragCell(driver, *board, swap->i, swap->j, swap->di, swap->dj);
+        // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
+        // leaves no trace and is reported once the board has settled again, as replay does.
+        if (!settle()) result.stop = PlayStop::DidNotSettle;
+        if (swapEvents == before) {
             GameEvents::Emit("swap", {{"from", {swap->i, swap->j}},
                                       {"to", {swap->i + swap->di, swap->j + swap->dj}},
                                       {"result", "refused"},
                                       {"reason", reason}});
-        };
-        // A swap the board takes locks input at once; one it ignores leaves the board open.
-        step();
-        if (board && !board->lockSwap) refuseIfIgnored();
-        if (!settle()) result.stop = PlayStop::DidNotSettle;
-        refuseIfIgnored();
+        }
     }
     if (result.stop == PlayStop::Played) {
-        // After the last swap: until the board is quiet or the level has ended (the win or lose popup).
-        driver.RunUntil(
-            [&] {
-                return !board || result.levelEnded ||
-                       (board->IsQuiet() && board->state != GAME_STATE::PRE_WIN_AUTO_PLAYING &&
-                        board->state != GAME_STATE::PREPARING_LEVEL);
-            },
-            kMaxSettleSeconds, RunMode::FastForward);
-        if (board) result.summary = Summary(*board, loader->level, seed);
+        // The summary is of a board at rest after the last swap, as replay takes it.
+        if (board && !stopped()) settle();
+        if (board) result.summary = ReplaySummary(*board, loader->level, seed, end);
     }
     GameEvents::ClearSink();
     // Nothing of this play may answer for the game on this thread once it is over.

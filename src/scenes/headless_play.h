@@ -53,7 +53,7 @@ struct PlayResult {
     bool levelEnded = false;    // the win or lose popup came up
     // The board's events, one JSON object a line ({"t":..,"ev":..,fields}), as replay writes them.
     std::vector<std::string> events;
-    // The final board as replay prints it (level, seed, state, moves, score, targets, the cells);
+    // The final board as replay prints it (ReplaySummary: state, moves, score, stars, the layers);
     // null unless the play ended as Played.
     nlohmann::ordered_json summary;
 };

@@ -1,0 +1,113 @@
+#include "scenes/scripted_player.h"
+
+#include "board/board.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "board/tile.h"
+#include "platform/frame_driver.h"
+#include "platform/world.h"
+
+namespace crumble {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr float kQuietSeconds = 0.3f;
+constexpr float kFrame = 1.0f / 60.0f;
+
+}  // namespace
+
+bool TakesInput(const Board& board) {
+    return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
+}
+
+bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
+                 float maxSeconds) {
+    double quietSince = -1.0;
+    return driver.RunUntil(
+        [&] {
+            if (stop()) return true;
+            const double now = driver.world().clock().time;
+            if (!TakesInput(board)) {
+                quietSince = -1.0;
+                return false;
+            }
+            if (quietSince < 0.0) quietSince = now;
+            return now - quietSince >= kQuietSeconds - 1e-6;
+        },
+        maxSeconds, RunMode::FastForward);
+}
+
+const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, int dj) {
+    Node* node = board.GetNode(i, j);
+    Item* item = node ? node->item.get() : nullptr;
+    const char* reason = !node                                 ? "no_cell"
+                         : !item                               ? "no_item"
+                         : !item->Movable()                    ? "not_movable"
+                         : board.booster != BOOSTER_TYPE::NONE ? "booster_armed"
+                                                               : "busy";
+    if (!item) return reason;
+    const Vec3 start = item->gameObject()->position();
+    const Vec3 offset{static_cast<float>(dj) * Board::NodeSize(), static_cast<float>(-di) * Board::NodeSize(),
+                      0};
+    driver.Press(driver.ScreenPointOf(start));
+    driver.Step(kFrame);
+    driver.MoveTo(driver.ScreenPointOf(start + offset * 0.5f));
+    driver.Step(kFrame);
+    driver.MoveTo(driver.ScreenPointOf(start + offset));
+    driver.Step(kFrame);
+    driver.Release();
+    driver.Step(kFrame);
+    return reason;
+}
+
+void LevelEndWatch::See(std::string_view name, const json& fields) {
+    if (name != "level_end") return;
+    ended = true;
+    lost = fields.value("result", "") == "lose";
+}
+
+json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end) {
+    json result;
+    result["level"] = level;
+    result["seed"] = seed;
+    // NO_MOVES: a board that only a booster could take further.
+    result["state"] =
+        board.noMoveLeft && !end.ended ? std::string("NO_MOVES") : std::string(ToString(board.state));
+    result["moves_left"] = board.moveLeft;
+    result["score"] = board.score;
+    result["stars"] = end.lost ? 0 : board.StarsForScore();
+    result["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
+    const int rows = board.Rows();
+    const int columns = board.Columns();
+    result["rows"] = rows;
+    result["columns"] = columns;
+    // One grid per layer, each rows x columns, null where the board has no cell.
+    json cells = json::array();
+    json waffles = json::array();
+    json cages = json::array();
+    for (int i = 0; i < rows; ++i) {
+        json itemRow = json::array();
+        json waffleRow = json::array();
+        json cageRow = json::array();
+        for (int j = 0; j < columns; ++j) {
+            Node* node = board.GetNode(i, j);
+            Item* item = node ? node->item.get() : nullptr;
+            itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
+            waffleRow.push_back(!node          ? json(nullptr)
+                                : node->waffle ? json(static_cast<int>(node->waffle->type))
+                                               : json(0));
+            cageRow.push_back(!node ? json(nullptr) : json(node->cage ? 1 : 0));
+        }
+        cells.push_back(std::move(itemRow));
+        waffles.push_back(std::move(waffleRow));
+        cages.push_back(std::move(cageRow));
+    }
+    result["board"] = std::move(cells);
+    result["waffle"] = std::move(waffles);
+    result["cage"] = std::move(cages);
+    return result;
+}
+
+}  // namespace crumble
