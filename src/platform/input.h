@@ -65,6 +65,9 @@ class Input {
 // Orthographic camera: looks down -z at its object's x, y. orthographicSize is half the view
 // height in world units; the width follows the screen's aspect.
 class Camera : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override { return detail::registry::kCamera; }
+
   public:
     float orthographicSize = 5.0f;
     Color backgroundColor = Color::black;
@@ -81,6 +84,9 @@ class Camera : public Component {
 };
 
 class Collider2D : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override { return detail::registry::kCollider; }
+
   public:
     Vec2 offset{};  // in the object's local space
     virtual bool OverlapPoint(Vec2 world) const = 0;

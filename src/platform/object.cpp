@@ -17,11 +17,7 @@ using detail::WorldAccess;
 
 namespace {
 
-struct WorldTransform {
-    Vec3 position{};
-    Vec3 scale{1.0f, 1.0f, 1.0f};
-    Vec3 rotation{};
-};
+using detail::WorldTransform;
 
 Vec3 RotateZ(Vec3 v, float degrees) {
     if (degrees == 0.0f) return v;
@@ -42,23 +38,8 @@ WorldTransform Compose(const WorldTransform& parent, Vec3 localPos, Vec3 localSc
     return w;
 }
 
-WorldTransform WorldOf(const GameObject* o) {
-    // Walk up once, then fold from the root down.
-    const GameObject* chain[64];
-    int n = 0;
-    std::vector<const GameObject*> deep;
-    for (const GameObject* p = o; p; p = p->parent()) {
-        if (n < 64)
-            chain[n++] = p;
-        else
-            deep.push_back(p);
-    }
-    WorldTransform w;
-    for (auto it = deep.rbegin(); it != deep.rend(); ++it)
-        w = Compose(w, (*it)->localPosition(), (*it)->localScale(), (*it)->localRotation());
-    for (int i = n - 1; i >= 0; --i)
-        w = Compose(w, chain[i]->localPosition(), chain[i]->localScale(), chain[i]->localRotation());
-    return w;
+const WorldTransform& WorldOf(const GameObject* o) {
+    return WorldAccess::WorldPlacement(*o);
 }
 
 Vec3 InverseOf(const WorldTransform& w, Vec3 point) {
@@ -83,21 +64,53 @@ void CollectSubtree(GameObject* o, std::vector<GameObject*>& out, bool onlyActiv
 
 namespace detail {
 
+namespace {
+
+using SlotOf = std::int32_t& (*)(Component&);
+
+void JoinUnordered(std::vector<Component*>& list, Component* c, SlotOf slotOf) {
+    slotOf(*c) = static_cast<std::int32_t>(list.size());
+    list.push_back(c);
+}
+
+void LeaveUnordered(std::vector<Component*>& list, Component* c, SlotOf slotOf) {
+    std::int32_t& slot = slotOf(*c);
+    const auto at = static_cast<std::size_t>(slot);
+    if (slot < 0 || at >= list.size() || list[at] != c) return;
+    Component* last = list.back();
+    list[at] = last;
+    list.pop_back();
+    if (last != c) slotOf(*last) = slot;
+    slot = -1;
+}
+
+void LeaveOrdered(std::vector<Component*>& list, Component* c) {
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
 void WorldImpl::Register(Component* c) {
-    if (dynamic_cast<SpriteRenderer*>(c) || dynamic_cast<TextMesh*>(c) || dynamic_cast<ParticleSystem*>(c))
-        drawables.push_back(c);
-    if (dynamic_cast<Camera*>(c)) cameras.push_back(c);
-    if (dynamic_cast<Canvas*>(c)) canvases.push_back(c);
-    if (dynamic_cast<Collider2D*>(c)) colliders.push_back(c);
-    if (dynamic_cast<Canvas*>(c) || dynamic_cast<RectTransform*>(c)) ++layout.version;
+    namespace r = registry;
+    const std::uint8_t kinds = WorldAccess::registryKinds(*c);
+    if (!kinds) return;
+    if (kinds & r::kDrawable) JoinUnordered(drawables, c, &WorldAccess::drawSlot);
+    if (kinds & r::kCamera) cameras.push_back(c);
+    if (kinds & r::kCanvas) canvases.push_back(c);
+    if (kinds & r::kCollider) JoinUnordered(colliders, c, &WorldAccess::colliderSlot);
+    if (kinds & r::kLayout) ++layout.version;
 }
 
 void WorldImpl::Unregister(Component* c) {
-    if (dynamic_cast<Canvas*>(c) || dynamic_cast<RectTransform*>(c)) ++layout.version;
-    for (auto* list : {&drawables, &cameras, &canvases, &colliders}) {
-        auto it = std::find(list->begin(), list->end(), c);
-        if (it != list->end()) list->erase(it);
-    }
+    namespace r = registry;
+    const std::uint8_t kinds = WorldAccess::registryKinds(*c);
+    if (!kinds) return;
+    if (kinds & r::kLayout) ++layout.version;
+    if (kinds & r::kDrawable) LeaveUnordered(drawables, c, &WorldAccess::drawSlot);
+    if (kinds & r::kCamera) LeaveOrdered(cameras, c);
+    if (kinds & r::kCanvas) LeaveOrdered(canvases, c);
+    if (kinds & r::kCollider) LeaveUnordered(colliders, c, &WorldAccess::colliderSlot);
 }
 
 void RefreshEnabled(Component& c) {
@@ -237,12 +250,44 @@ void GameObject::SetActive(bool active) {
     if (before != after && !dead_) detail::NotifyActivation(*this, after);
 }
 
+const WorldTransform& GameObject::WorldPlacement() const {
+    if (!worldDirty_) return worldCache_;
+    // Up to the first clean ancestor, then fold down, keeping each placement on the way.
+    const GameObject* chain[64];
+    int n = 0;
+    std::vector<const GameObject*> deep;
+    const GameObject* p = this;
+    for (; p && p->worldDirty_; p = p->parent_) {
+        if (n < 64)
+            chain[n++] = p;
+        else
+            deep.push_back(p);
+    }
+    // The root folds onto the identity, as every placement always has (keeps -0 as +0).
+    WorldTransform w = p ? p->worldCache_ : WorldTransform{};
+    auto fold = [&w](const GameObject* g) {
+        w = Compose(w, g->localPosition_, g->localScale_, g->localRotation_);
+        g->worldCache_ = w;
+        g->worldDirty_ = false;
+    };
+    for (auto it = deep.rbegin(); it != deep.rend(); ++it) fold(*it);
+    for (int i = n - 1; i >= 0; --i) fold(chain[i]);
+    return worldCache_;
+}
+
+void GameObject::MarkSubtreeDirty() {
+    worldDirty_ = true;
+    for (GameObject* c : children_)
+        if (!c->worldDirty_) c->MarkSubtreeDirty();
+}
+
 Vec3 GameObject::position() const {
     return WorldOf(this).position;
 }
 
 void GameObject::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? InverseOf(WorldOf(parent_), world) : world;
+    MarkWorldDirty();
 }
 
 Vec3 GameObject::lossyScale() const {
@@ -255,6 +300,7 @@ Vec3 GameObject::rotation() const {
 
 void GameObject::SetRotation(Vec3 worldEuler) {
     localRotation_ = parent_ ? worldEuler - WorldOf(parent_).rotation : worldEuler;
+    MarkWorldDirty();
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
@@ -289,7 +335,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
             return;
         }
     }
-    WorldTransform before = WorldOf(this);
+    const WorldTransform before = WorldOf(this);
     bool wasActive = activeInHierarchy();
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -297,6 +343,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    MarkWorldDirty();
     RefreshActiveBelow();
     if (HasRectBelow(this)) ++world_->impl().layout.version;
     if (worldPositionStays) {

@@ -45,6 +45,23 @@ class Lifetime {
 
 struct WorldAccess;  // the world's private door into objects and components
 
+// The world's lists a component joins, as bits a component type answers once for itself (instead of
+// a cast per list for every component made and destroyed).
+namespace registry {
+constexpr std::uint8_t kDrawable = 1;  // SpriteRenderer, TextMesh, ParticleSystem
+constexpr std::uint8_t kCamera = 2;
+constexpr std::uint8_t kCanvas = 4;
+constexpr std::uint8_t kCollider = 8;
+constexpr std::uint8_t kLayout = 16;  // its coming and going changes the canvas layout
+}  // namespace registry
+
+// An object's placement in the world: its local values folded down from the root.
+struct WorldTransform {
+    Vec3 position{};
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Vec3 rotation{};
+};
+
 // One address per type, as the key of the component lookups below.
 template <class T>
 inline constexpr char kTypeKey = 0;
@@ -153,12 +170,19 @@ class Component : public detail::Lifetime {
     friend class World;
     friend struct detail::WorldAccess;
 
+    // registry:: bits of the world lists this type belongs to.
+    virtual std::uint8_t RegistryKinds() const { return 0; }
+
     static constexpr std::uint8_t kBaseUpdate = 1;
     static constexpr std::uint8_t kBaseLateUpdate = 2;
 
     GameObject* object_ = nullptr;
     std::uint64_t id_ = 0;
     std::uint8_t baseHooks_ = 0;  // kBase* bits of the hooks found not overridden
+    // Its place in the world's drawable and collider lists (-1: not in it); those lists are not
+    // ordered, so a removal moves the last one into the gap.
+    std::int32_t drawSlot_ = -1;
+    std::int32_t colliderSlot_ = -1;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -187,11 +211,20 @@ class GameObject : public detail::Lifetime {
     // Transform. Rotation is Euler angles in degrees; only z (about the axis facing the viewer)
     // turns positions of children. Scale is per axis.
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        MarkWorldDirty();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        MarkWorldDirty();
+    }
     Vec3 localRotation() const { return localRotation_; }
-    void SetLocalRotation(Vec3 euler) { localRotation_ = euler; }
+    void SetLocalRotation(Vec3 euler) {
+        localRotation_ = euler;
+        MarkWorldDirty();
+    }
 
     Vec3 position() const;
     void SetPosition(Vec3 world);
@@ -298,6 +331,13 @@ class GameObject : public detail::Lifetime {
         lookups_.clear();
         lookupHits_.clear();
     }
+    // The world placement, folded from the nearest ancestor whose placement is still known. A clean
+    // object has clean ancestors, so a dirty one has dirty descendants: marking stops there.
+    const detail::WorldTransform& WorldPlacement() const;
+    void MarkWorldDirty() {
+        if (!worldDirty_) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
     // Brings the cached activeInHierarchy of this object and its subtree up to date with the active
     // flags and the parent links.
     void RefreshActiveBelow();
@@ -319,6 +359,8 @@ class GameObject : public detail::Lifetime {
     Vec3 localPosition_{};
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     Vec3 localRotation_{};
+    mutable bool worldDirty_ = true;
+    mutable detail::WorldTransform worldCache_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     mutable std::vector<Lookup> lookups_;

@@ -33,6 +33,9 @@ struct ParticleSample {
 };
 
 class ParticleSystem : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override { return detail::registry::kDrawable; }
+
   public:
     std::string sprite;   // sprite path of every particle
     int burstCount = 10;  // particles per burst

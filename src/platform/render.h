@@ -52,6 +52,9 @@ enum class TextAlignment {
 // Sorting layers are named; their value is their position in the world's table (see
 // World::SetSortingLayers; "Default" is 0 unless the table says otherwise).
 class SpriteRenderer : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override { return detail::registry::kDrawable; }
+
   public:
     Sprite sprite;  // an invalid (empty) sprite draws nothing
     Color color = Color::white;
@@ -68,6 +71,9 @@ class SpriteRenderer : public Component {
 
 // Text drawn in the world. One font pixel is characterSize / 100 world units high.
 class TextMesh : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override { return detail::registry::kDrawable; }
+
   public:
     std::string text;
     int fontSize = 32;

@@ -33,6 +33,11 @@ struct Rect {
 // The root of a UI tree. Each frame the world places its object at the screen centre and scales it
 // by scaleFactor(); children are laid out in reference units (canvas units).
 class Canvas : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override {
+        return detail::registry::kCanvas | detail::registry::kLayout;
+    }
+
   public:
     Vec2 referenceResolution{720.0f, 1280.0f};
     float matchWidthOrHeight = 0.5f;  // 0 = fit width, 1 = fit height, between = blend (log scale)
@@ -60,6 +65,9 @@ class CanvasGroup : public Component {
 // (tweens move it); anchoredPosition is localPosition measured from the anchor reference point.
 // When the parent's size changes (screen resize), anchoredPosition is kept.
 class RectTransform : public Component {
+  private:
+    std::uint8_t RegistryKinds() const override { return detail::registry::kLayout; }
+
   public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};

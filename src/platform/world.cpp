@@ -164,6 +164,7 @@ void WorldImpl::TearDown(GameObject* object) {
         auto& siblings = WorldAccess::children(*parent);
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
         WorldAccess::parent(*object) = nullptr;
+        WorldAccess::MarkWorldDirty(*object);
         WorldAccess::RefreshActiveBelow(*object);
     }
     for (auto* o : done) {

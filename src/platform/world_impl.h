@@ -270,6 +270,8 @@ struct WorldAccess {
     static bool& dead(GameObject& o) { return o.dead_; }
     static bool& persistent(GameObject& o) { return o.persistent_; }
     static GameObject*& parent(GameObject& o) { return o.parent_; }
+    static const WorldTransform& WorldPlacement(const GameObject& o) { return o.WorldPlacement(); }
+    static void MarkWorldDirty(GameObject& o) { o.MarkWorldDirty(); }
     static std::vector<GameObject*>& children(GameObject& o) { return o.children_; }
     static std::vector<std::unique_ptr<Component>>& components(GameObject& o) { return o.components_; }
     static void ForgetLookups(GameObject& o) { o.ForgetLookups(); }
@@ -291,6 +293,9 @@ struct WorldAccess {
     static void Start(Component& c) { c.Start(); }
     static void Update(Component& c) { c.Update(); }
     static std::uint8_t baseHooks(const Component& c) { return c.baseHooks_; }
+    static std::uint8_t registryKinds(const Component& c) { return c.RegistryKinds(); }
+    static std::int32_t& drawSlot(Component& c) { return c.drawSlot_; }
+    static std::int32_t& colliderSlot(Component& c) { return c.colliderSlot_; }
     static constexpr std::uint8_t kBaseUpdate = Component::kBaseUpdate;
     static constexpr std::uint8_t kBaseLateUpdate = Component::kBaseLateUpdate;
     static void RefreshActiveBelow(GameObject& o) { o.RefreshActiveBelow(); }
