@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "board/board_templates.h"
 #include "board/fx/effect_templates.h"
@@ -48,10 +49,20 @@ void ShowScorePoints(int points, Vec3 where, int color) {
     if (points <= 0) return;
     World* world = World::TryCurrent();
     if (!world) return;
+    // The popups made on this thread, so a blast of eighty pieces does not search the world eighty
+    // times. Destroyed ones (a scene change, a world reset) drop out when met.
+    thread_local std::vector<Ref<ScorePopup>> made;
     ScorePopup* popup = nullptr;
-    for (ScorePopup* p : world->FindComponents<ScorePopup>(true))
-        if (!p->showing()) popup = p;
-    if (!popup) popup = MakePopup(*world);
+    std::erase_if(made, [](const Ref<ScorePopup>& r) { return !r; });
+    for (const Ref<ScorePopup>& r : made)
+        if (&r->world() == world && !r->showing()) {
+            popup = r.get();
+            break;
+        }
+    if (!popup) {
+        popup = MakePopup(*world);
+        made.emplace_back(popup);
+    }
     popup->Begin(points, where, CookieLightTone(color, kGold));
 }
 
