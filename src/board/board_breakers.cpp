@@ -48,7 +48,8 @@ bool AnyScheduled(const std::vector<Item*>& combine) {
 void Item::ScheduleNext(ITEM_TYPE special) {
     next = special;
     if (node && special != ITEM_TYPE::NONE) {
-        GameEvents::Emit("schedule", {{"cell", {node->i, node->j}}, {"next", static_cast<int>(special)}});
+        if (GameEvents::HasSink())
+            GameEvents::Emit("schedule", {{"cell", {node->i, node->j}}, {"next", static_cast<int>(special)}});
     }
 }
 

@@ -47,7 +47,8 @@ void Item::Destroy(bool forced) {
     }
     Board* b = B();
     if (b) b->destroyingItems += 1;
-    if (node) GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", static_cast<int>(type)}});
+    if (node && GameEvents::HasSink())
+        GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", static_cast<int>(type)}});
     const float duration = Config().destroyTime;
     ScaleTo(
         gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });

@@ -163,7 +163,8 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     created->type = type;
     created->color = ItemKind::CreationColor(type);
     item = Ref<Item>(created);
-    GameEvents::Emit("create", {{"cell", {i, j}}, {"type", static_cast<int>(type)}, {"cause", cause}});
+    if (GameEvents::HasSink())
+        GameEvents::Emit("create", {{"cell", {i, j}}, {"type", static_cast<int>(type)}, {"cause", cause}});
     return created;
 }
 

@@ -26,7 +26,7 @@ void Board::Awake() {
 void Board::SetState(GAME_STATE newState) {
     if (state == newState) return;
     state = newState;
-    GameEvents::Emit("state", {{"state", ToString(newState)}});
+    if (GameEvents::HasSink()) GameEvents::Emit("state", {{"state", ToString(newState)}});
 }
 
 int32_t& Board::TargetLeft(int slot) {
@@ -68,7 +68,7 @@ void Board::Start() {
     }
     // Reported even though the field starts with this value, so a log always opens with the state.
     state = GAME_STATE::PREPARING_LEVEL;
-    GameEvents::Emit("state", {{"state", ToString(state)}});
+    if (GameEvents::HasSink()) GameEvents::Emit("state", {{"state", ToString(state)}});
     LevelLoader* level = Level();
     if (!level) {
         Log("Board: no level loaded; the board stays empty");

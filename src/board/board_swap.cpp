@@ -307,7 +307,8 @@ void Item::OnCompleteSwap(const TweenParams& args) {
         MoveTo(other->gameObject(), moverPosition, swapTime);
         return;
     }
-    GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "kept"}});
+    if (GameEvents::HasSink())
+        GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "kept"}});
     if (!forced) {
         b->moveLeft -= 1;
         if (b->UITop) b->UITop->DecreaseMoves(false);
