@@ -184,6 +184,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     task->leaf = h;
     std::uint64_t id = task->id;
     impl.tasks.emplace(id, std::move(task));
+    ++impl.tasksOwned[this];
     World::Scope scope(world());
     impl.ResumeTask(id);
     return RoutineHandle{id};
@@ -212,6 +213,7 @@ void Component::Invoke(std::function<void()> fn, float delay) {
     auto& impl = world().impl();
     std::uint64_t id = impl.nextInvokeId++;
     impl.invokes.emplace(id, detail::InvokeEntry{this, RefToken(), std::move(fn)});
+    ++impl.invokesOwned[this];
     impl.Schedule(impl.now() + std::max(0.0f, delay), detail::EventKind::Invoke, id);
 }
 

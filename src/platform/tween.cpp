@@ -217,6 +217,7 @@ TweenHandle WorldImpl::AddTween(std::unique_ptr<TweenRec> rec) {
     TweenRec* t = rec.get();
     tweens.push_back(std::move(rec));
     tweenById.emplace(t->id, t);
+    ++tweensOn[t->target];
     Schedule(t->startTime, EventKind::TweenStart, t->id);
     double end = EndTime(*t);
     if (std::isfinite(end)) Schedule(end, EventKind::TweenEnd, t->id);
@@ -301,6 +302,7 @@ void WorldImpl::EndTween(TweenRec& t) {
 }
 
 void WorldImpl::RemoveTweensOf(const GameObject* object) {
+    if (!tweensOn.count(object)) return;
     for (auto& t : tweens)
         if (t->target == object) t->dead = true;
 }
@@ -308,7 +310,10 @@ void WorldImpl::RemoveTweensOf(const GameObject* object) {
 void WorldImpl::CompactTweens() {
     if (tweens.empty()) return;
     auto keep = std::stable_partition(tweens.begin(), tweens.end(), [](auto& t) { return !t->dead; });
-    for (auto it = keep; it != tweens.end(); ++it) tweenById.erase((*it)->id);
+    for (auto it = keep; it != tweens.end(); ++it) {
+        tweenById.erase((*it)->id);
+        Drop(tweensOn, (*it)->target);
+    }
     tweens.erase(keep, tweens.end());
 }
 

@@ -53,10 +53,12 @@ void WorldImpl::KillTask(std::uint64_t id) {
     // Out of the table first: destructors of the frame's locals may call back in here.
     std::unique_ptr<RoutineTask> task = std::move(it->second);
     tasks.erase(it);
+    Drop(tasksOwned, task->owner);
     task->root.destroy();
 }
 
 void WorldImpl::StopTasksOf(const Component* owner) {
+    if (!tasksOwned.count(owner)) return;
     std::vector<std::uint64_t> ids;
     for (auto& [id, task] : tasks)
         if (task->owner == owner) ids.push_back(id);
@@ -65,6 +67,7 @@ void WorldImpl::StopTasksOf(const Component* owner) {
 }
 
 void WorldImpl::CancelInvokesOf(const Component* owner) {
+    if (!invokesOwned.erase(owner)) return;
     for (auto it = invokes.begin(); it != invokes.end();) {
         if (it->second.owner == owner)
             it = invokes.erase(it);
@@ -308,6 +311,7 @@ bool WorldImpl::VisitEvent(const Event& ev, bool handle) {
             if (!handle) return true;
             InvokeEntry entry = std::move(it->second);
             invokes.erase(it);
+            Drop(invokesOwned, entry.owner);
             if (entry.life && entry.life->alive) Guarded("Invoke", entry.fn);
             return true;
         }
@@ -425,6 +429,7 @@ void WorldImpl::DestroyEverything() {
     for (auto id : ids) KillTask(id);
     tweens.clear();
     tweenById.clear();
+    tweensOn.clear();
     componentGraveyard.clear();
     objectGraveyard.clear();
 }
@@ -455,6 +460,7 @@ void World::Reset(std::uint64_t seed) {
     w.hookListsStale = false;
     w.pendingObjects.clear();
     w.tasks.clear();
+    w.tasksOwned.clear();
     w.events = {};
     w.realtimeWaits = {};
     w.nextFrameTasks.clear();
@@ -462,6 +468,7 @@ void World::Reset(std::uint64_t seed) {
     w.fixedTasks.clear();
     w.fixedStepScheduled = false;
     w.invokes.clear();
+    w.invokesOwned.clear();
     w.destroyRequests.clear();
     w.tweensAppliedAt = -1.0;
     w.activeScene.clear();

@@ -47,6 +47,13 @@ struct Event {
     bool operator>(const Event& o) const { return time != o.time ? time > o.time : seq > o.seq; }
 };
 
+// One fewer under `key` in a count table; a count that reaches zero leaves it.
+template <class K>
+void Drop(std::unordered_map<const K*, std::uint32_t>& counts, const K* key) {
+    auto it = counts.find(key);
+    if (it != counts.end() && --it->second == 0) counts.erase(it);
+}
+
 struct InvokeEntry {
     Component* owner = nullptr;
     std::shared_ptr<Life> life;
@@ -129,6 +136,11 @@ struct WorldImpl {
 
     // Routines and timed events.
     std::unordered_map<std::uint64_t, std::unique_ptr<RoutineTask>> tasks;
+    // How many routines, timed calls and tweens each owner has, so that tearing down the many that
+    // have none skips the search through all of them. Keys are never read through.
+    std::unordered_map<const Component*, std::uint32_t> tasksOwned;
+    std::unordered_map<const Component*, std::uint32_t> invokesOwned;
+    std::unordered_map<const GameObject*, std::uint32_t> tweensOn;
     mutable std::priority_queue<Event, std::vector<Event>, std::greater<>> events;
     struct RealtimeWait {
         double time;
