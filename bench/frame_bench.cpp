@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/fx/effect_templates.h"
@@ -113,10 +114,14 @@ void BM_CascadeFrame(benchmark::State& state) {
     std::int64_t frames = 0;
     std::size_t items = 0;
     std::size_t peak = 0;
-    double worst = 0.0;  // microseconds of the slowest frame
+    double worst = 0.0;         // microseconds of the slowest frame of all
+    double cascadeWorst = 0.0;  // and of the cascade under way
+    std::vector<double> worstOfEach;
     for (auto _ : state) {
         if (!f.Busy()) {
             state.PauseTiming();
+            if (frames > 0) worstOfEach.push_back(cascadeWorst);
+            cascadeWorst = 0.0;
             // Let the end-of-move bookkeeping finish before the next blast.
             for (int k = 0; k < 60 && !f.Ready(); ++k) f.Frame();
             f.Trigger();
@@ -124,9 +129,10 @@ void BM_CascadeFrame(benchmark::State& state) {
         }
         const auto begin = std::chrono::steady_clock::now();
         f.Frame();
-        worst = std::max(
-            worst,
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+        const double took =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+        worst = std::max(worst, took);
+        cascadeWorst = std::max(cascadeWorst, took);
         ++frames;
         items += f.renderer().last();
         peak = std::max(peak, f.renderer().last());
@@ -135,6 +141,12 @@ void BM_CascadeFrame(benchmark::State& state) {
     state.counters["draw_items"] =
         benchmark::Counter(static_cast<double>(items) / std::max<std::int64_t>(frames, 1));
     state.counters["peak_items"] = static_cast<double>(peak);
+    // The heaviest frame of a blast, as the median over the blasts: the single slowest frame of a long
+    // run also holds whatever else the machine did at that moment.
+    std::sort(worstOfEach.begin(), worstOfEach.end());
+    state.counters["heaviest_frame_us"] =
+        worstOfEach.empty() ? cascadeWorst : worstOfEach[worstOfEach.size() / 2];
+    state.counters["blasts"] = static_cast<double>(worstOfEach.size());
     state.counters["worst_frame_us"] = worst;
 }
 BENCHMARK(BM_CascadeFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
