@@ -437,6 +437,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     impl.unstarted.push_back(c);
     impl.updaters.push_back(c);
     impl.lateUpdaters.push_back(c);
+    impl.drawPreparers.push_back(c);
     impl.Register(c);
     if (dead_) {
         impl.TearDown(c);

@@ -122,6 +122,7 @@ Ref(T*) -> Ref<T>;
 //   Start      once, in the first frame it is active and enabled, before its first Update
 //   Update     every frame while active and enabled (creation order)
 //   LateUpdate every frame after all Updates
+//   BeforeDraw before a frame is drawn (not on frames nobody draws)
 //   OnDestroy  when it (or its object) is destroyed
 class Component : public detail::Lifetime {
   public:
@@ -160,6 +161,9 @@ class Component : public detail::Lifetime {
     // override Update or LateUpdate cost anything per frame.
     virtual void Update() { baseHooks_ |= kBaseUpdate; }
     virtual void LateUpdate() { baseHooks_ |= kBaseLateUpdate; }
+    // Before a frame is drawn, after every update: what only the picture needs (following the HUD,
+    // fitting it to the screen). Frames nobody draws skip it; a draw list asked for later runs it.
+    virtual void BeforeDraw() { baseHooks_ |= kBaseBeforeDraw; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -175,6 +179,7 @@ class Component : public detail::Lifetime {
 
     static constexpr std::uint8_t kBaseUpdate = 1;
     static constexpr std::uint8_t kBaseLateUpdate = 2;
+    static constexpr std::uint8_t kBaseBeforeDraw = 4;
 
     GameObject* object_ = nullptr;
     std::uint64_t id_ = 0;

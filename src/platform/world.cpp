@@ -355,9 +355,14 @@ void WorldImpl::RunDueEvents(double frameTime) {
     ApplyTweens(clock.time);
 }
 
+void WorldImpl::PrepareDraw() {
+    RunEach(drawPreparers, drawPreparers.size(), WorldAccess::kBaseBeforeDraw, "BeforeDraw",
+            [](Component& c) { WorldAccess::BeforeDraw(c); });
+    LayoutCanvases(self);
+}
+
 void WorldImpl::Draw() {
     if (!renderer) return;
-    LayoutCanvases(self);
     FrameInfo info;
     info.width = app.screenWidth;
     info.height = app.screenHeight;
@@ -365,12 +370,14 @@ void WorldImpl::Draw() {
     if (!renderer->drawsEveryFrame()) {
         // Nobody looks at this frame unless they ask; building the list is most of a frame's cost.
         lastDrawCurrent = false;
+        LayoutCanvases(self);
         Guarded("draw", [&] {
             renderer->BeginFrame(info);
             renderer->EndFrame();
         });
         return;
     }
+    PrepareDraw();
     DrawList list = CollectDrawList(self);
     Guarded("draw", [&] {
         renderer->BeginFrame(info);
@@ -393,7 +400,7 @@ void WorldImpl::FreeTornDown() {
     auto isGone = [](Component* c) { return WorldAccess::destroying(*c) && !c->RefToken()->alive; };
     unstarted.erase(std::remove_if(unstarted.begin(), unstarted.end(), isGone), unstarted.end());
     if (hookListsStale) {
-        for (auto* list : {&updaters, &lateUpdaters})
+        for (auto* list : {&updaters, &lateUpdaters, &drawPreparers})
             list->erase(
                 std::remove_if(list->begin(), list->end(), [&](Component* c) { return !c || isGone(c); }),
                 list->end());
@@ -454,8 +461,8 @@ void World::Reset(std::uint64_t seed) {
     w.objects.clear();  // only what hooks kept making is left; it goes without hooks
     w.components.clear();
     w.deadComponentSlots = 0;
-    for (auto* list : {&w.unstarted, &w.updaters, &w.lateUpdaters, &w.drawables, &w.cameras, &w.canvases,
-                       &w.colliders, &w.pendingComponents})
+    for (auto* list : {&w.unstarted, &w.updaters, &w.lateUpdaters, &w.drawPreparers, &w.drawables, &w.cameras,
+                       &w.canvases, &w.colliders, &w.pendingComponents})
         list->clear();
     w.hookListsStale = false;
     w.pendingObjects.clear();
@@ -671,6 +678,8 @@ void World::SetAudio(AudioDevice* audio) {
 const DrawList& World::lastDrawList() const {
     auto& w = *impl_;
     if (!w.lastDrawCurrent && w.renderer && !w.renderer->drawsEveryFrame()) {
+        Scope scope(*const_cast<World*>(this));
+        w.PrepareDraw();
         w.lastDraw = CollectDrawList(*this);
         w.lastDrawCurrent = true;
     }

@@ -123,6 +123,7 @@ struct WorldImpl {
     // leaves its list (null until the end of the frame); torn-down ones leave at the end of the frame.
     std::vector<Component*> updaters;
     std::vector<Component*> lateUpdaters;
+    std::vector<Component*> drawPreparers;  // those that override BeforeDraw (as far as known)
     bool hookListsStale = false;
     // Components the engine looks up every frame, by kind, in creation order.
     std::vector<Component*> drawables;  // SpriteRenderer, TextMesh, ParticleSystem
@@ -222,6 +223,7 @@ struct WorldImpl {
     void RunEach(std::vector<Component*>& list, std::size_t n, std::uint8_t baseBit, const char* what,
                  Call call);
     void RunDueEvents(double frameTime);
+    void PrepareDraw();  // the BeforeDraw hooks, then the canvas layout
     void Draw();
     void ResumeEach(std::vector<std::uint64_t>& queue);  // empties the queue first
     void FreeTornDown();
@@ -310,6 +312,8 @@ struct WorldAccess {
     static std::int32_t& colliderSlot(Component& c) { return c.colliderSlot_; }
     static constexpr std::uint8_t kBaseUpdate = Component::kBaseUpdate;
     static constexpr std::uint8_t kBaseLateUpdate = Component::kBaseLateUpdate;
+    static constexpr std::uint8_t kBaseBeforeDraw = Component::kBaseBeforeDraw;
+    static void BeforeDraw(Component& c) { c.BeforeDraw(); }
     static void RefreshActiveBelow(GameObject& o) { o.RefreshActiveBelow(); }
     static void LateUpdate(Component& c) { c.LateUpdate(); }
     static void OnDestroy(Component& c) { c.OnDestroy(); }

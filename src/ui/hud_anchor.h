@@ -17,11 +17,11 @@ class HudWorldAnchor : public Component {
     // followed object is shown.
     bool coverRect = false;
 
-    // Moves (and with coverRect scales) the object now; also done after every frame's updates.
+    // Moves (and with coverRect scales) the object now; also done before every frame that is drawn.
     void Follow();
 
   protected:
-    void LateUpdate() override { Follow(); }
+    void BeforeDraw() override { Follow(); }
 };
 
 // Sizes the HUD by the shorter side of the screen, so that its text keeps one size on a phone held
@@ -61,7 +61,7 @@ class HudFitWidth : public Component {
 
   protected:
     void Start() override { Fit(); }
-    void LateUpdate() override { Fit(); }
+    void BeforeDraw() override { Fit(); }
 
   private:
     float scale_ = 1.0f;

@@ -315,6 +315,29 @@ TEST_F(ObjectTest, UpdateAndLateUpdateKeepCreationOrderForEveryKindOfComponent) 
     EXPECT_EQ(events, twice);
 }
 
+// BeforeDraw belongs to the picture: it runs after the frame's updates when a frame is drawn, on a
+// frame nobody draws only once its draw list is asked for, and never for components without it.
+TEST_F(ObjectTest, BeforeDrawRunsOnlyForAPictureSomeoneDraws) {
+    struct Follows : Component {
+        void Update() override { g_events->push_back("Update"); }
+        void BeforeDraw() override { g_events->push_back("BeforeDraw"); }
+    };
+    struct Plain : Component {};
+    GameObject* o = world.CreateObject("O");
+    o->AddComponent<Plain>();
+    o->AddComponent<Follows>();
+    backend.Step(0.01f);  // drawn on demand: nobody asked
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"Update", "Update"}));
+    backend.renderer().lastFrame();
+    backend.renderer().lastFrame();  // the same frame's list again: nothing to prepare
+    EXPECT_EQ(events, (std::vector<std::string>{"Update", "Update", "BeforeDraw"}));
+    events.clear();
+    backend.renderer().DrawOnDemand(nullptr);  // now every frame is drawn
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"Update", "BeforeDraw"}));
+}
+
 // The cached activeInHierarchy against the flags it stands for, through random activation,
 // reparenting and destruction; OnEnable / OnDisable must agree with it too.
 TEST_F(ObjectTest, ActiveInHierarchyFollowsFlagsAndParentsThroughRandomChanges) {

@@ -67,6 +67,7 @@ TEST(PlayScreen, SlotObjectsAndTheBarFollowTheHudOnEveryScreen) {
                      {}, sc.width, sc.height);
         Camera* camera = Camera::main();
         ASSERT_NE(camera, nullptr);
+        hud.backend().renderer().lastFrame();  // the world objects follow the HUD in a drawn picture
         const Ref<GameObject>* icons[4] = {&hud.targets().target1, &hud.targets().target2,
                                            &hud.targets().target3, &hud.targets().target4};
         for (int k = 0; k < 4; ++k) {

@@ -86,7 +86,9 @@ TEST(TargetSlots, SetUpShowsCollectTargetsAndHidesTheOthers) {
     const float x2 = t.target2->parent()->GetComponent<RectTransform>()->anchoredPosition().x;
     EXPECT_NEAR(x1, -x2, 1e-3f);
     EXPECT_NEAR(x2 - x1, t.slotSpacing, 1e-3f);
-    // The slot cards drawn in the world follow: shown under the centred slots, hidden with theirs.
+    // The slot cards drawn in the world follow in the picture: shown under the centred slots, hidden
+    // with theirs.
+    hud.backend().renderer().lastFrame();
     const GameObject* card1 = World::Find("Slot 1 Picture");
     ASSERT_NE(card1, nullptr);
     const Vec3 onScreen = Camera::main()->WorldToScreenPoint(card1->position());
