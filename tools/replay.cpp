@@ -28,6 +28,7 @@
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "scenes/play_scene.h"
+#include "scenes/scripted_player.h"
 
 namespace crumble {
 
@@ -36,9 +37,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A whole replay is bounded in virtual time, so a board that never settles ends with an error
-// instead of spinning.
-constexpr float kMaxSettleSeconds = 600.0f;
 constexpr float kMaxWaitSeconds = 3600.0f;
 
 struct ScriptedSwap {
@@ -273,8 +271,7 @@ class ReplayGame {
         backend_.emplace(seed);
         if (width > 0 && height > 0) backend_->SetScreenSize(width, height);
         GameEvents::SetSink([this](std::string_view name, const json& fields, float time) {
-            if (name == "swap") ++swapEvents_;
-            end_.See(name, fields);
+            watch_.See(name, fields);
             lines_.push_back(EventLine(name, fields, time));
             if (events_) events_ << lines_.back() << "\n";
         });
@@ -292,22 +289,18 @@ class ReplayGame {
     Board* board() { return board_.get(); }
     // The win or lose popup is up: nothing more can be played. (OPENING_POPUP alone is not the end:
     // the target popup opens the level too.)
-    bool Ended() const { return !board_ || end_.ended; }
+    bool Ended() const { return !board_ || watch_.end.ended; }
     // Recolouring found no board with a move and the level goes on: only a booster could help.
-    bool Stuck() const { return board_ && board_->noMoveLeft && !end_.ended; }
-    int swapEvents() const { return swapEvents_; }
+    bool Stuck() const { return board_ && board_->noMoveLeft && !watch_.end.ended; }
+    const ScriptedWatch& watch() const { return watch_; }
     // Every event line of the game so far, as the log has them.
     const std::vector<std::string>& lines() const { return lines_; }
 
     // Runs until the board has waited for a swap, with nothing moving, for a moment; or the
     // level has ended; or recolouring found no board with a move.
-    bool Settle() {
-        if (!board_) return true;
-        return SettleBoard(
-            backend_->driver(), *board_, [&] { return Ended() || board_->noMoveLeft; }, kMaxSettleSeconds);
-    }
+    bool Settle() { return !board_ || SettleScripted(backend_->driver(), *board_, watch_); }
 
-    json Summary() { return ReplaySummary(*board_, level_, seed_, end_); }
+    json Summary() { return ReplaySummary(*board_, level_, seed_, watch_.end); }
 
     // The event log written whole: false after one error line when a write failed (a full disk).
     bool CloseEvents(const std::string& file, std::ostream& err) {
@@ -331,8 +324,7 @@ class ReplayGame {
     std::optional<TempDir> temp_;
     bool dataDirSet_ = false;
     std::ofstream events_;
-    LevelEndWatch end_;
-    int swapEvents_ = 0;
+    ScriptedWatch watch_;
     std::vector<std::string> lines_;
     std::optional<HeadlessBackend> backend_;
     Ref<Board> board_;
@@ -400,25 +392,14 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
             err << "replay: --swap " << swap.text << " not made: the level has ended\n";
             break;
         }
-        if (!game.Settle()) {
-            err << "replay: the board did not settle before --swap " << swap.text << "\n";
+        const SwapStep made =
+            MakeScriptedSwap(backend.driver(), *game.board(), game.watch(), swap.i, swap.j, swap.di, swap.dj);
+        if (made == SwapStep::NoMoveLeft) break;
+        if (made == SwapStep::NotSettledBefore || made == SwapStep::NotSettledAfter) {
+            err << "replay: the board did not settle "
+                << (made == SwapStep::NotSettledBefore ? "before" : "after") << " --swap " << swap.text
+                << "\n";
             status = 1;
-            break;
-        }
-        if (game.Stuck()) break;
-        const int before = game.swapEvents();
-        const char* reason = DragCell(backend.driver(), *game.board(), swap.i, swap.j, swap.di, swap.dj);
-        // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
-        // leaves no trace, so the replay reports it once the board has settled again.
-        if (!game.Settle()) {
-            err << "replay: the board did not settle after --swap " << swap.text << "\n";
-            status = 1;
-        }
-        if (game.swapEvents() == before) {
-            GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
-                                      {"to", {swap.i + swap.di, swap.j + swap.dj}},
-                                      {"result", "refused"},
-                                      {"reason", reason}});
         }
     }
     // The summary is of a board at rest after the last step.

@@ -18,10 +18,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// A play is bounded in virtual time, so a board that never settles ends the play instead of
-// spinning.
-constexpr float kMaxSettleSeconds = 600.0f;
-
 int ColourAt(Board& b, int i, int j) {
     if (i < 0 || j < 0 || i >= b.Rows() || j >= b.Columns()) return 0;
     Node* n = b.GetNode(i, j);
@@ -98,12 +94,9 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
     ++plays_;
 
     PlayResult result;
-    int swapEvents = 0;
-    LevelEndWatch end;
+    ScriptedWatch watch;
     GameEvents::SetSink([&](std::string_view name, const json& fields, float time) {
-        if (name == "swap") ++swapEvents;
-        end.See(name, fields);
-        if (name == "level_end") result.levelEnded = true;
+        watch.See(name, fields);
         if (!recordEvents) return;
         json line;
         line["t"] = time;
@@ -119,32 +112,23 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
     Ref<Board> board(
         BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered));
 
-    auto stopped = [&] { return !board || result.levelEnded || board->noMoveLeft; };
-    auto settle = [&] { return SettleBoard(driver, *board, stopped, kMaxSettleSeconds); };
-
-    if (!settle()) result.stop = PlayStop::NeverReady;
+    // The steps `crumble replay` takes with a script, so both give one game from the same swaps.
+    if (!SettleScripted(driver, *board, watch)) result.stop = PlayStop::NeverReady;
     for (std::size_t k = 0; result.stop == PlayStop::Played; ++k) {
-        if (stopped()) break;
+        if (!board || watch.end.ended || board->noMoveLeft) break;
         const std::optional<PlaySwap> swap = choose(*board, k);
         if (!swap) break;
-        ++result.swapsMade;
-        const int before = swapEvents;
-        const char* reason = DragCell(driver, *board, swap->i, swap->j, swap->di, swap->dj);
-        // A swap the board takes shows as a swap event, at once or a moment later; one it ignores
-        // leaves no trace and is reported once the board has settled again, as replay does.
-        if (!settle()) result.stop = PlayStop::DidNotSettle;
-        if (swapEvents == before) {
-            GameEvents::Emit("swap", {{"from", {swap->i, swap->j}},
-                                      {"to", {swap->i + swap->di, swap->j + swap->dj}},
-                                      {"result", "refused"},
-                                      {"reason", reason}});
-        }
+        const SwapStep step = MakeScriptedSwap(driver, *board, watch, swap->i, swap->j, swap->di, swap->dj);
+        if (step == SwapStep::NoMoveLeft) break;
+        if (step != SwapStep::NotSettledBefore) ++result.swapsMade;
+        if (step != SwapStep::Made) result.stop = PlayStop::DidNotSettle;
     }
-    if (result.stop == PlayStop::Played) {
-        // The summary is of a board at rest after the last swap, as replay takes it.
-        if (board && !stopped()) settle();
-        if (board) result.summary = ReplaySummary(*board, loader->level, seed, end);
-    }
+    // The summary is of a board at rest after the last swap: replay lets it settle once more.
+    if (result.stop == PlayStop::Played && board && !SettleScripted(driver, *board, watch))
+        result.stop = PlayStop::DidNotSettle;
+    if (result.stop == PlayStop::Played && board)
+        result.summary = ReplaySummary(*board, loader->level, seed, watch.end);
+    result.levelEnded = watch.end.ended;
     GameEvents::ClearSink();
     // Nothing of this play may answer for the game on this thread once it is over.
     world.Reset(seed);

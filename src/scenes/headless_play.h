@@ -1,6 +1,7 @@
 // Plays of one level without a window, one after another on this thread, as `crumble replay` plays
-// them: the board built by the play scene, a dragged finger for each swap, the clock jumping from
-// one deadline to the next in between. What does not change between plays is set up once: the
+// them (the same event log and summary from the same seed and swaps): the board built by the play
+// scene, a dragged finger for each swap (MakeScriptedSwap), the clock jumping from one deadline to
+// the next in between. What does not change between plays is set up once: the
 // level is parsed once by the caller, the templates are registered once, and between plays the
 // world is reset (every object destroyed, clock and random engine reseeded) instead of made anew,
 // so a play on a reused world is the play of a new one.
@@ -44,7 +45,7 @@ struct PlaySwap {
 enum class PlayStop {
     Played,        // every swap was made, or the level ended first (swapsMade says how many were)
     NeverReady,    // the board never became ready for the first swap
-    DidNotSettle,  // the board did not settle after the last swap made
+    DidNotSettle,  // the board did not settle around the last swap, or before the summary
 };
 
 struct PlayResult {

@@ -1,6 +1,7 @@
 #include "scenes/scripted_player.h"
 
 #include "board/board.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
@@ -60,6 +61,32 @@ const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, in
     driver.Release();
     driver.Step(kFrame);
     return reason;
+}
+
+void ScriptedWatch::See(std::string_view name, const json& fields) {
+    if (name == "swap") ++swaps;
+    end.See(name, fields);
+}
+
+bool SettleScripted(FrameDriver& driver, const Board& board, const ScriptedWatch& watch) {
+    return SettleBoard(
+        driver, board, [&] { return watch.end.ended || board.noMoveLeft; }, kScriptedSettleSeconds);
+}
+
+SwapStep MakeScriptedSwap(FrameDriver& driver, Board& board, const ScriptedWatch& watch, int i, int j, int di,
+                          int dj) {
+    if (!SettleScripted(driver, board, watch)) return SwapStep::NotSettledBefore;
+    if (board.noMoveLeft && !watch.end.ended) return SwapStep::NoMoveLeft;
+    const int before = watch.swaps;
+    const char* reason = DragCell(driver, board, i, j, di, dj);
+    // A swap the board takes shows as a swap event, at once or a moment later; one it ignores leaves
+    // no trace, so it is reported once the board has settled again.
+    const bool settled = SettleScripted(driver, board, watch);
+    if (watch.swaps == before) {
+        GameEvents::Emit(
+            "swap", {{"from", {i, j}}, {"to", {i + di, j + dj}}, {"result", "refused"}, {"reason", reason}});
+    }
+    return settled ? SwapStep::Made : SwapStep::NotSettledAfter;
 }
 
 void LevelEndWatch::See(std::string_view name, const json& fields) {

@@ -36,6 +36,35 @@ struct LevelEndWatch {
     void See(std::string_view name, const nlohmann::ordered_json& fields);
 };
 
+// What a scripted player follows of the board's events (fed by its event sink): the swaps the board
+// took or undid, and the end of the level.
+struct ScriptedWatch {
+    int swaps = 0;
+    LevelEndWatch end;
+    void See(std::string_view name, const nlohmann::ordered_json& fields);
+};
+
+// A scripted play is bounded in virtual time, so a board that never settles ends it instead of
+// spinning.
+inline constexpr float kScriptedSettleSeconds = 600.0f;
+
+// SettleBoard that also stops once the level has ended or recolouring found no board with a move.
+bool SettleScripted(FrameDriver& driver, const Board& board, const ScriptedWatch& watch);
+
+enum class SwapStep {
+    Made,              // dragged, and the board settled again
+    NoMoveLeft,        // the board settled with no move left and the level going on: no drag
+    NotSettledBefore,  // the board did not settle before the drag, which was not made
+    NotSettledAfter,   // dragged, and the board did not settle after
+};
+
+// One scripted swap as `crumble replay` makes it. The board settles first, with a quiet window of its
+// own even when it has just settled after the last swap (so swaps come at the same times whoever
+// plays them), then the finger drags (DragCell) and the board settles again. A drag that brought no
+// "swap" event by then is reported as a refused one, with DragCell's reason.
+SwapStep MakeScriptedSwap(FrameDriver& driver, Board& board, const ScriptedWatch& watch, int i, int j, int di,
+                          int dj);
+
 // The summary a replay prints: state, moves, score, stars, targets and every layer of the board.
 nlohmann::ordered_json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end);
 
