@@ -1,0 +1,276 @@
+// The yardstick for BM_ReplayPlay: the same kind of play (level 1's cells, six colours, 30 swaps by
+// the first-line player, seeds 1..8 in turn) resolved on a plain array, with no scene, no objects
+// and no clock. Lines of three or more in rows and columns go, pieces fall within their column over
+// the playable cells, the top is refilled at random, until nothing matches; no specials, no targets.
+// The gap between the two figures is what the engine spends beyond the rules themselves.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kinds/item_type.h"
+#include "level/level_parser.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace crumble {
+namespace {
+
+constexpr int kSize = 9;
+constexpr int kCells = kSize * kSize;
+constexpr int kColours = 6;
+constexpr int kSwaps = 30;
+constexpr int kPointsPerCookie = 60;
+
+using Mask = std::array<bool, kCells>;
+
+// Level 1's playable cells, read from its tile layer through the level parser.
+std::optional<Mask> LevelOneCells() {
+    auto text = Resources::LoadText("levels/1");
+    if (!text) return std::nullopt;
+    const LevelParseResult parsed = ParseLevel(*text, "levels/1");
+    if (!parsed.ok() || parsed.level.row != kSize || parsed.level.column != kSize ||
+        parsed.level.tileLayerData.size() != static_cast<std::size_t>(kCells))
+        return std::nullopt;
+    Mask live{};
+    for (int o = 0; o < kCells; ++o) {
+        const TILE_TYPE t = parsed.level.tileLayerData[o];
+        live[o] = t == TILE_TYPE::LIGHT_TILE || t == TILE_TYPE::DARD_TILE;
+    }
+    return live;
+}
+
+// splitmix64: cheap and good enough to draw colours.
+struct SplitMix {
+    std::uint64_t s;
+    std::uint64_t Next() {
+        std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    std::uint8_t Colour() { return static_cast<std::uint8_t>(1 + (((Next() >> 32) * kColours) >> 32)); }
+};
+
+struct Stats {
+    int swaps = 0;
+    int cascades = 0;  // rounds of the resolve loop that destroyed something
+    int destroyed = 0;
+    int reshuffles = 0;
+    long points = 0;
+};
+
+struct Swap {
+    int i, j, di, dj;
+};
+
+class BareBoard {
+  public:
+    BareBoard(const Mask& live, std::uint64_t seed) : live_(live), rng_{seed} { Fill(); }
+
+    std::uint8_t At(int i, int j) const {
+        if (i < 0 || j < 0 || i >= kSize || j >= kSize) return 0;
+        return c_[i * kSize + j];
+    }
+
+    // A fill with no line in it, drawn again until some swap makes one.
+    void Fill() {
+        do {
+            for (int o = 0; o < kCells; ++o) {
+                c_[o] = 0;
+                if (!live_[o]) continue;
+                const int i = o / kSize, j = o % kSize;
+                std::uint8_t v;
+                do v = rng_.Colour();
+                while ((At(i, j - 1) == v && At(i, j - 2) == v) || (At(i - 1, j) == v && At(i - 2, j) == v));
+                c_[o] = v;
+            }
+        } while (!FirstLineSwap());
+    }
+
+    // The engine's FirstLineSwap on this array: cells in reading order, the right neighbour before
+    // the lower one, the first swap that puts either cookie in a line of three of its colour.
+    std::optional<Swap> FirstLineSwap() const {
+        for (int i = 0; i < kSize; ++i)
+            for (int j = 0; j < kSize; ++j)
+                for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                    const int a = At(i, j), c = At(i + di, j + dj);
+                    if (a == 0 || c == 0 || a == c) continue;
+                    if (MakesLine(i, j, c, i + di, j + dj) || MakesLine(i + di, j + dj, a, i, j))
+                        return Swap{i, j, di, dj};
+                }
+        return std::nullopt;
+    }
+
+    // Swaps and resolves. False if the swap made no line (the player is wrong, not the board).
+    bool Play(const Swap& s, Stats& st) {
+        std::swap(c_[s.i * kSize + s.j], c_[(s.i + s.di) * kSize + s.j + s.dj]);
+        ++st.swaps;
+        if (!Resolve(st)) return false;
+        if (!FirstLineSwap()) {
+            ++st.reshuffles;
+            Fill();
+        }
+        return true;
+    }
+
+    // Destroys lines, drops, refills, again until nothing matches. False if nothing matched at all.
+    bool Resolve(Stats& st) {
+        bool any = false;
+        while (int n = DestroyLines()) {
+            any = true;
+            ++st.cascades;
+            st.destroyed += n;
+            st.points += static_cast<long>(n) * kPointsPerCookie;
+            Drop();
+        }
+        return any;
+    }
+
+    // What a resolved board must be, checked another way than the resolver works: no playable cell
+    // empty, no unplayable one filled, and no cell with two of its colour beside it in a row or a
+    // column. Empty when it holds.
+    std::string Fault() const {
+        for (int i = 0; i < kSize; ++i)
+            for (int j = 0; j < kSize; ++j) {
+                const int v = At(i, j);
+                if (live_[i * kSize + j] != (v != 0)) return "a hole or a piece off the board";
+                if (v == 0) continue;
+                if ((At(i, j - 1) == v && At(i, j + 1) == v) || (At(i - 1, j) == v && At(i + 1, j) == v))
+                    return "a line left after resolving";
+            }
+        if (!FirstLineSwap()) return "no swap left and no reshuffle";
+        return {};
+    }
+
+  private:
+    bool MakesLine(int i, int j, int c, int skipI, int skipJ) const {
+        for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+            int n = 1;
+            for (int s : {1, -1})
+                for (int k = 1;; ++k) {
+                    const int r = i + s * di * k, q = j + s * dj * k;
+                    if ((r == skipI && q == skipJ) || At(r, q) != c) break;
+                    ++n;
+                }
+            if (n >= 3) return true;
+        }
+        return false;
+    }
+
+    // Marks every run of 3+ in rows and columns, then clears the marked cells; gives how many.
+    int DestroyLines() {
+        std::array<bool, kCells> hit{};
+        bool found = false;
+        for (int a = 0; a < kSize; ++a)
+            for (int step : {1, kSize}) {
+                // Row a when step is 1, column a when step is kSize.
+                const int first = step == 1 ? a * kSize : a;
+                int run = 1;
+                for (int k = 1; k <= kSize; ++k) {
+                    const int o = first + k * step;
+                    if (k < kSize && c_[o] != 0 && c_[o] == c_[o - step]) {
+                        ++run;
+                        continue;
+                    }
+                    if (run >= 3 && c_[o - step] != 0) {
+                        found = true;
+                        for (int b = 1; b <= run; ++b) hit[o - b * step] = true;
+                    }
+                    run = 1;
+                }
+            }
+        if (!found) return 0;
+        int n = 0;
+        for (int o = 0; o < kCells; ++o)
+            if (hit[o]) {
+                c_[o] = 0;
+                ++n;
+            }
+        return n;
+    }
+
+    // Pieces fall to the lowest free playable cell of their column; the top is drawn afresh.
+    void Drop() {
+        for (int j = 0; j < kSize; ++j) {
+            int to = kSize - 1;
+            for (int i = kSize - 1; i >= 0; --i) {
+                if (!live_[i * kSize + j]) continue;
+                const std::uint8_t v = c_[i * kSize + j];
+                if (v == 0) continue;
+                while (!live_[to * kSize + j]) --to;
+                c_[i * kSize + j] = 0;
+                c_[to * kSize + j] = v;
+                --to;
+            }
+            for (; to >= 0; --to)
+                if (live_[to * kSize + j]) c_[to * kSize + j] = rng_.Colour();
+        }
+    }
+
+    const Mask& live_;
+    SplitMix rng_;
+    std::array<std::uint8_t, kCells> c_{};
+};
+
+// One play from a fresh fill; with `check`, the board is checked after every swap.
+std::string PlayOnce(const Mask& live, std::uint64_t seed, Stats& st, bool check) {
+    BareBoard b(live, seed);
+    if (check) {
+        if (std::string f = b.Fault(); !f.empty()) return "fill: " + f;
+    }
+    for (int k = 0; k < kSwaps; ++k) {
+        const std::optional<Swap> s = b.FirstLineSwap();
+        if (!s) return "no swap found";  // Fill and Play leave one
+        if (!b.Play(*s, st)) return "the chosen swap made no line";
+        if (check) {
+            if (std::string f = b.Fault(); !f.empty()) return f;
+        }
+    }
+    return {};
+}
+
+void BM_BareResolver(benchmark::State& state) {
+    SetLogSink([](std::string_view) {});
+    const std::optional<Mask> live = LevelOneCells();
+    SetLogSink({});
+    if (!live) {
+        state.SkipWithError("level 1 did not load as a 9 x 9 level");
+        return;
+    }
+    // The checked pass over all eight seeds, untimed, before the timed plays.
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        Stats st;
+        if (std::string f = PlayOnce(*live, seed, st, true); !f.empty()) {
+            state.SkipWithError(("seed " + std::to_string(seed) + ": " + f).c_str());
+            return;
+        }
+    }
+    Stats total;
+    std::uint64_t seed = 0;
+    for (auto _ : state) {
+        Stats st;
+        if (std::string f = PlayOnce(*live, 1 + seed++ % 8, st, false); !f.empty()) {
+            state.SkipWithError(f.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(st.points);
+        total.swaps += st.swaps;
+        total.cascades += st.cascades;
+        total.destroyed += st.destroyed;
+        total.reshuffles += st.reshuffles;
+        total.points += st.points;
+    }
+    using C = benchmark::Counter;
+    state.counters["swaps"] = C(total.swaps, C::kAvgIterations);
+    state.counters["cascades"] = C(total.cascades, C::kAvgIterations);
+    state.counters["destroyed"] = C(total.destroyed, C::kAvgIterations);
+    state.counters["reshuffles"] = C(total.reshuffles, C::kAvgIterations);
+    state.counters["points"] = C(static_cast<double>(total.points), C::kAvgIterations);
+}
+BENCHMARK(BM_BareResolver)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace crumble
