@@ -113,10 +113,12 @@ void Board::Update() {
             GameObject* help = FindObject("Help");
             if (help && help->activeInHierarchy()) return;
         }
-        Item* item = PickItem();
+        // The piece under the finger matters only on a press or a release.
+        const bool down = Input::GetMouseButtonDown(0);
+        Item* item = down || Input::GetMouseButtonUp(0) ? PickItem() : nullptr;
         if (booster != BOOSTER_TYPE::NONE) {
-            if (Input::GetMouseButtonDown(0) && item) DestroyBoosterItems(item);
-        } else if (Input::GetMouseButtonDown(0)) {
+            if (down && item) DestroyBoosterItems(item);
+        } else if (down) {
             pressedItem = Ref<Item>(item);
             if (item && item->Movable()) {
                 item->drag = true;

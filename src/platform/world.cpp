@@ -369,8 +369,7 @@ void WorldImpl::Draw() {
     if (Camera* cam = Camera::main()) info.clearColor = cam->backgroundColor;
     if (!renderer->drawsEveryFrame()) {
         // Nobody looks at this frame unless they ask; building the list is most of a frame's cost.
-        lastDrawCurrent = false;
-        LayoutCanvases(self);
+        lastDrawCurrent = false;  // the next frame's input step lays the canvases out
         Guarded("draw", [&] {
             renderer->BeginFrame(info);
             renderer->EndFrame();
