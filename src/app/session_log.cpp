@@ -208,12 +208,6 @@ class LogReader {
 
 }  // namespace
 
-std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time) {
-    nlohmann::ordered_json line = {{"t", time}, {"ev", name}};
-    for (const auto& [key, value] : fields.items()) line[key] = value;
-    return line.dump();
-}
-
 // ---- SessionRecorder ----
 
 SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,

@@ -13,14 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/game_events.h"
 #include "platform/math.h"
 
 namespace crumble {
 
 class World;
 
-// One line of an event log: {"t":time,"ev":name, ...fields}.
-std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time);
+// EventLine, a board event as a line of an event log, is in board/game_events.h.
 
 class SessionRecorder {
   public:

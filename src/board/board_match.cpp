@@ -46,8 +46,14 @@ void Node::FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND
 
 std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) const {
     std::vector<Item*> counted;
+    FindMatchesInto(direction, matches, counted);
+    return counted;
+}
+
+void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<Item*>& counted) const {
+    counted.clear();
     Item* it = GetItem();
-    if (!it || !it->Matchable()) return counted;
+    if (!it || !it->Matchable()) return;
     if (direction != FIND_DIRECTION::COLUMN) {
         FindMoreMatches(it->color, counted, FIND_DIRECTION::ROW);
         if (static_cast<int>(counted.size()) < matches) counted.clear();
@@ -56,17 +62,17 @@ std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) cons
         FindMoreMatches(it->color, counted, FIND_DIRECTION::COLUMN);
         if (static_cast<int>(counted.size()) < matches) counted.clear();
     }
-    return counted;
 }
 
 std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int matches) const {
     std::vector<std::vector<Item*>> lists;
+    std::vector<Item*> line;
     for (int i = 0; i < Rows(); ++i) {
         for (int j = 0; j < Columns(); ++j) {
             Node* node = GetNode(i, j);
             if (!node) continue;
-            std::vector<Item*> line = node->FindMatches(direction, matches);
-            if (static_cast<int>(line.size()) >= matches && !line.empty()) lists.push_back(std::move(line));
+            node->FindMatchesInto(direction, matches, line);
+            if (static_cast<int>(line.size()) >= matches && !line.empty()) lists.push_back(line);
         }
     }
     return lists;

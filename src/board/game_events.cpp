@@ -30,6 +30,28 @@ void GameEvents::Emit(std::string_view name, nlohmann::ordered_json fields) {
     sink_(name, fields, time);
 }
 
+std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time) {
+    using json = nlohmann::ordered_json;
+    const auto named = [&](const char* key) { return fields.is_object() && fields.contains(key); };
+    if (!fields.is_object() || named("t") || named("ev")) {
+        // A field of the line's own name takes that place: the general way.
+        json line = {{"t", time}, {"ev", name}};
+        if (fields.is_object())
+            for (const auto& [key, value] : fields.items()) line[key] = value;
+        return line.dump();
+    }
+    // Written piece by piece, as dumping the whole object would write it, without copying the fields.
+    std::string out = "{\"t\":" + json(time).dump() + ",\"ev\":" + json(name).dump();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        out += ',';
+        out += json(it.key()).dump();
+        out += ':';
+        out += it.value().dump();
+    }
+    out += '}';
+    return out;
+}
+
 nlohmann::ordered_json EventCell(const Node* node) {
     if (!node) return nullptr;
     return nlohmann::ordered_json::array({node->i, node->j});

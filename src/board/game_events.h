@@ -49,6 +49,9 @@ class GameEvents {
 class Board;
 class Node;
 
+// One event as a line of the replay's event log: {"t":..,"ev":..,fields}, fields in their order.
+std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time);
+
 // A cell as the events write it, [i,j]; null without a cell.
 nlohmann::ordered_json EventCell(const Node* node);
 // The board's item type numbers row by row, null where a cell holds no item (or has no cell).

@@ -240,18 +240,19 @@ void WorldImpl::RunFrameStartHooks() {
 }
 
 void WorldImpl::RunComponentHooks() {
-    std::vector<Component*> keep;
+    // Those still waiting (inactive ones) move to the front in place; a Start may add more behind.
+    std::size_t waiting = 0;
     for (std::size_t i = 0; i < unstarted.size(); ++i) {
         Component* c = unstarted[i];
         if (WorldAccess::destroying(*c) || WorldAccess::started(*c)) continue;
         if (!c->isActiveAndEnabled()) {
-            keep.push_back(c);
+            unstarted[waiting++] = c;
             continue;
         }
         WorldAccess::started(*c) = true;
         Guarded("Start", [&] { WorldAccess::Start(*c); });
     }
-    unstarted = std::move(keep);
+    unstarted.resize(waiting);
     // Components added by Update or LateUpdate wait for the next frame.
     std::size_t updates = updaters.size();
     std::size_t lateUpdates = lateUpdaters.size();

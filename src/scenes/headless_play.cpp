@@ -98,11 +98,7 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
     GameEvents::SetSink([&](std::string_view name, const json& fields, float time) {
         watch.See(name, fields);
         if (!recordEvents) return;
-        json line;
-        line["t"] = time;
-        line["ev"] = name;
-        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-        result.events.push_back(line.dump());
+        result.events.push_back(EventLine(name, fields, time));
     });
     EnsureGameServices(world);
     LevelLoader* loader = LevelLoader::instance;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
@@ -15,6 +16,25 @@
 
 namespace crumble::test {
 namespace {
+
+// A log line is the whole object dumped: time, name, then the fields in their order, escapes and
+// nesting kept; a field named like the line's own keys takes their place.
+TEST(EventLine, WritesWhatDumpingTheWholeLineWrites) {
+    using json = nlohmann::ordered_json;
+    const std::vector<json> cases = {
+        json::object(),
+        {{"cell", {2, 3}}, {"type", 7}, {"cause", "refill"}},
+        {{"board", {{1, nullptr}, {json::array()}}}, {"odd \"key\"\n", "tab\there"}},
+        {{"left", 0.25}, {"ok", true}},
+        {{"t", 9}, {"points", 60}},
+        {{"points", 60}, {"ev", "other"}},
+    };
+    for (const json& fields : cases) {
+        json line = {{"t", 1.0 / 3.0}, {"ev", "score"}};
+        for (const auto& [key, value] : fields.items()) line[key] = value;
+        EXPECT_EQ(EventLine("score", fields, 1.0 / 3.0), line.dump()) << fields.dump();
+    }
+}
 
 using Cell = std::pair<int, int>;
 
