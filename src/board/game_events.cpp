@@ -1,5 +1,8 @@
 #include "board/game_events.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "board/board.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -30,8 +33,77 @@ void GameEvents::Emit(std::string_view name, nlohmann::ordered_json fields) {
     sink_(name, fields, time);
 }
 
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A string that dumps as itself between quotes: printable ASCII without a quote or a backslash.
+bool Plain(const std::string& s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
+
+void AppendString(std::string& out, const std::string& s) {
+    if (!Plain(s)) {
+        out += json(s).dump();
+        return;
+    }
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+// What dump() writes for a value, without its per-call buffers; floats and anything unusual go
+// through dump() itself.
+void AppendValue(std::string& out, const json& v) {
+    switch (v.type()) {
+        case json::value_t::null:
+            out += "null";
+            return;
+        case json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case json::value_t::number_integer:
+            out += std::to_string(v.get<std::int64_t>());
+            return;
+        case json::value_t::number_unsigned:
+            out += std::to_string(v.get<std::uint64_t>());
+            return;
+        case json::value_t::string:
+            AppendString(out, v.get_ref<const std::string&>());
+            return;
+        case json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const json& e : v) {
+                if (!first) out += ',';
+                first = false;
+                AppendValue(out, e);
+            }
+            out += ']';
+            return;
+        }
+        case json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                AppendString(out, it.key());
+                out += ':';
+                AppendValue(out, it.value());
+            }
+            out += '}';
+            return;
+        }
+        default:
+            out += v.dump();
+    }
+}
+
+}  // namespace
+
 std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time) {
-    using json = nlohmann::ordered_json;
     const auto named = [&](const char* key) { return fields.is_object() && fields.contains(key); };
     if (!fields.is_object() || named("t") || named("ev")) {
         // A field of the line's own name takes that place: the general way.
@@ -40,13 +112,15 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
             for (const auto& [key, value] : fields.items()) line[key] = value;
         return line.dump();
     }
-    // Written piece by piece, as dumping the whole object would write it, without copying the fields.
-    std::string out = "{\"t\":" + json(time).dump() + ",\"ev\":" + json(name).dump();
+    // Written as dumping the whole line would write it, without copying the fields into it.
+    std::string out = "{\"t\":" + json(time).dump() + ",\"ev\":";
+    out.reserve(96);
+    AppendString(out, std::string(name));
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         out += ',';
-        out += json(it.key()).dump();
+        AppendString(out, it.key());
         out += ':';
-        out += it.value().dump();
+        AppendValue(out, it.value());
     }
     out += '}';
     return out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -25,7 +26,9 @@ TEST(EventLine, WritesWhatDumpingTheWholeLineWrites) {
         json::object(),
         {{"cell", {2, 3}}, {"type", 7}, {"cause", "refill"}},
         {{"board", {{1, nullptr}, {json::array()}}}, {"odd \"key\"\n", "tab\there"}},
-        {{"left", 0.25}, {"ok", true}},
+        {{"left", 0.25}, {"ok", true}, {"off", false}, {"neg", -5}},
+        {{"big", std::uint64_t{18446744073709551615u}}, {"nested", {{"a", {1, "b"}}, {"c", json::object()}}}},
+        {{"name", "cr\u00e8me \u2603"}, {"ctl", std::string("a\x01b")}, {"slash", "a/b\\c"}},
         {{"t", 9}, {"points", 60}},
         {{"points", 60}, {"ev", "other"}},
     };
