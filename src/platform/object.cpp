@@ -120,6 +120,11 @@ void RefreshEnabled(Component& c) {
     bool& notified = WorldAccess::enabledNotified(c);
     if (should && !notified) {
         notified = true;
+        // Start runs in the first frame it is active and enabled; until now it had no place in line.
+        if (!WorldAccess::started(c) && !WorldAccess::startQueued(c)) {
+            WorldAccess::startQueued(c) = true;
+            o->world().impl().unstarted.push_back(&c);
+        }
         Guarded("OnEnable", [&] { WorldAccess::OnEnable(c); });
     } else if (!should && notified) {
         notified = false;
@@ -435,6 +440,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     ForgetLookups();
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
+    c->startQueued_ = true;
     impl.updaters.push_back(c);
     impl.lateUpdaters.push_back(c);
     impl.drawPreparers.push_back(c);

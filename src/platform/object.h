@@ -191,6 +191,7 @@ class Component : public detail::Lifetime {
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool startQueued_ = false;      // in the world's list of those whose Start is still to run
     bool enabledNotified_ = false;  // OnEnable called without a matching OnDisable
     bool destroying_ = false;       // torn down or marked for the end of the frame
 };

@@ -240,19 +240,16 @@ void WorldImpl::RunFrameStartHooks() {
 }
 
 void WorldImpl::RunComponentHooks() {
-    // Those still waiting (inactive ones) move to the front in place; a Start may add more behind.
-    std::size_t waiting = 0;
+    // Inactive ones leave the line: becoming active and enabled puts them back (RefreshEnabled), so
+    // the many hidden ones cost nothing per frame. A Start may add more behind.
     for (std::size_t i = 0; i < unstarted.size(); ++i) {
         Component* c = unstarted[i];
-        if (WorldAccess::destroying(*c) || WorldAccess::started(*c)) continue;
-        if (!c->isActiveAndEnabled()) {
-            unstarted[waiting++] = c;
-            continue;
-        }
+        WorldAccess::startQueued(*c) = false;
+        if (WorldAccess::destroying(*c) || WorldAccess::started(*c) || !c->isActiveAndEnabled()) continue;
         WorldAccess::started(*c) = true;
         Guarded("Start", [&] { WorldAccess::Start(*c); });
     }
-    unstarted.resize(waiting);
+    unstarted.clear();
     // Components added by Update or LateUpdate wait for the next frame.
     std::size_t updates = updaters.size();
     std::size_t lateUpdates = lateUpdaters.size();

@@ -298,6 +298,7 @@ struct WorldAccess {
     static std::uint64_t& id(Component& c) { return c.id_; }
     static bool& awoken(Component& c) { return c.awoken_; }
     static bool& started(Component& c) { return c.started_; }
+    static bool& startQueued(Component& c) { return c.startQueued_; }
     static bool& enabledNotified(Component& c) { return c.enabledNotified_; }
     static bool& destroying(Component& c) { return c.destroying_; }
     static void MarkDead(Component& c) { c.MarkDead(); }

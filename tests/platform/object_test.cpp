@@ -242,6 +242,30 @@ TEST_F(ObjectTest, DisabledComponentsSkipUpdateAndStartOnce) {
                                         "p.Update", "p.OnDisable", "p.OnEnable", "p.Update"}));
 }
 
+// A component that waits inactive for many frames starts in the frame it becomes active, by its
+// object, by a parent or by a move under an active parent, and only once.
+TEST_F(ObjectTest, InactiveComponentsStartWhenTheyBecomeActive) {
+    GameObject* hidden = world.CreateObject("Hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Probe>("a");
+    GameObject* parked = world.CreateObject("Parked");
+    parked->SetActive(false);
+    GameObject* child = world.CreateObject("Child", parked);
+    child->AddComponent<Probe>("b");
+    backend.RunFixed(0.05f, 0.01f);
+    EXPECT_TRUE(events.empty());
+    hidden->SetActive(true);
+    backend.Step(0.01f);
+    child->SetParent(nullptr);
+    backend.Step(0.01f);
+    hidden->SetActive(false);
+    hidden->SetActive(true);
+    backend.Step(0.01f);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "b.Awake",
+                                                "b.OnEnable", "b.Start", "a.Update", "b.Update",
+                                                "a.OnDisable", "a.OnEnable", "a.Update", "b.Update"}));
+}
+
 TEST_F(ObjectTest, DestroyingAComponentLeavesItsObject) {
     GameObject* o = world.CreateObject("O");
     auto* p = o->AddComponent<Probe>("p");
