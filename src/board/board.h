@@ -92,6 +92,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void UpdateInput();  // press, release, tap, state repair and the back key
 
     // Geometry.
     static float NodeSize() { return 0.95f; }

@@ -108,6 +108,15 @@ Item* PickItem() {
 }  // namespace
 
 void Board::Update() {
+    UpdateInput();
+    // After the press and release above, as a drag has always been followed.
+    for (const Ref<Node>& n : nodes)
+        if (Node* node = n.get())
+            if (Item* item = node->GetItem(); item && item->drag && item->isActiveAndEnabled())
+                item->FollowDrag();
+}
+
+void Board::UpdateInput() {
     if (state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1) {
         if (Config().touchIsSwallowed) {
             GameObject* help = FindObject("Help");

@@ -129,11 +129,15 @@ bool Item::Movable() const {
     return true;
 }
 
-void Item::Update() {
-    if (!neighborNode) SetSortingOrder(kIdleOrder);
+void Item::FollowDrag() {
     if (!drag) return;
     deltaPosition = mousePostion - GetMousePosition();
     if (swapDirection == Vec3{}) SwapDirection(deltaPosition);
+}
+
+// Drawing order only: every swap's end puts the order back itself; this catches what ends otherwise.
+void Item::BeforeDraw() {
+    if (!neighborNode) SetSortingOrder(kIdleOrder);
 }
 
 void Item::OnDestroy() {

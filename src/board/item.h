@@ -39,7 +39,10 @@ class Item : public Component {
     Ref<Item> swapItem;
     std::vector<Vec3> dropPath;
 
-    void Update() override;
+    // A pressed item follows the finger: past the dead zone the drag picks its swap. The board calls
+    // it every frame after its own update, for every item being dragged.
+    void FollowDrag();
+    void BeforeDraw() override;
     void OnDestroy() override;
 
     // Classification of the item's own type.
