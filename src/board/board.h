@@ -11,6 +11,7 @@
 #include "board/node.h"
 #include "kinds/board_types.h"
 #include "kinds/item_type.h"
+#include "level/level_loader.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/routine.h"
@@ -65,6 +66,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     Ref<Item> swappedItem;
     // Tap-then-tap: the piece the last press landed on, and the piece a tap has selected.
     Ref<Item> pressedItem;
+    // Items a press set dragging, followed after every update until their drag ends.
+    std::vector<Ref<Item>> draggedItems;
     Ref<Item> selectedItem;
     Vec3 selectedScale{1.0f, 1.0f, 1.0f};  // its scale before the highlight
     Ref<GameObject> target1;
@@ -246,5 +249,14 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // Lowers target slot `slot` by the piece counted in `cell` and sends `flying` to the slot.
     void CountTarget(int slot, const Node* cell, GameObject* flying);
 };
+
+// Asked for in every step of every rule, so kept inline: the loaded level's size bounds the grid.
+inline Node* Board::GetNode(int row, int column) const {
+    const LevelLoader* level = LevelLoader::instance;
+    if (!level || row < 0 || column < 0 || row >= level->row || column >= level->column) return nullptr;
+    const auto index = static_cast<std::size_t>(row * level->column + column);
+    if (index >= nodes.size()) return nullptr;
+    return nodes[index].get();
+}
 
 }  // namespace crumble

@@ -59,13 +59,6 @@ int Board::NodeOrder(int i, int j) const {
     return i * Columns() + j;
 }
 
-Node* Board::GetNode(int row, int column) const {
-    if (row < 0 || column < 0 || row >= Rows() || column >= Columns()) return nullptr;
-    const size_t index = static_cast<size_t>(row * Columns() + column);
-    if (index >= nodes.size()) return nullptr;
-    return nodes[index].get();
-}
-
 Vec3 Board::ColumnFirstItemPosition(int i, int j) const {
     for (int k = i; k < Rows(); ++k) {
         Node* node = GetNode(k, j);
@@ -78,10 +71,6 @@ Vec3 Board::ColumnFirstItemPosition(int i, int j) const {
 
 Board* Node::GetBoard() const {
     return board.get();
-}
-
-Item* Node::GetItem() const {
-    return item.get();
 }
 
 Node* Node::TopNeighbor() const {

@@ -1,5 +1,8 @@
 // The play loop: the board's start sequence, the per-frame update (touches, state repair, back key),
 // and the resolve routine that ends every change of the board with one end-of-turn decision.
+#include <algorithm>
+#include <vector>
+
 #include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_templates.h"
@@ -110,10 +113,10 @@ Item* PickItem() {
 void Board::Update() {
     UpdateInput();
     // After the press and release above, as a drag has always been followed.
-    for (const Ref<Node>& n : nodes)
-        if (Node* node = n.get())
-            if (Item* item = node->GetItem(); item && item->drag && item->isActiveAndEnabled())
-                item->FollowDrag();
+    if (draggedItems.empty()) return;
+    for (const Ref<Item>& r : std::vector<Ref<Item>>(draggedItems))
+        if (Item* item = r.get(); item && item->drag && item->isActiveAndEnabled()) item->FollowDrag();
+    std::erase_if(draggedItems, [](const Ref<Item>& r) { return !r || !r->drag; });
 }
 
 void Board::UpdateInput() {
@@ -131,6 +134,8 @@ void Board::UpdateInput() {
             pressedItem = Ref<Item>(item);
             if (item && item->Movable()) {
                 item->drag = true;
+                if (std::find(draggedItems.begin(), draggedItems.end(), item) == draggedItems.end())
+                    draggedItems.emplace_back(item);
                 item->mousePostion = item->GetMousePosition();
                 item->deltaPosition = Vec3{};
                 movingGingerbread = false;

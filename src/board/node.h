@@ -67,7 +67,7 @@ class Node : public Component {
     void AddOvenBoosterActive();
     void RemoveOvenBoosterActive();
 
-    Item* GetItem() const;
+    Item* GetItem() const { return item.get(); }
     Board* GetBoard() const;
 };
 
