@@ -49,7 +49,10 @@ void Item::ScheduleNext(ITEM_TYPE special) {
     next = special;
     if (node && special != ITEM_TYPE::NONE) {
         if (GameEvents::HasSink())
-            GameEvents::Emit("schedule", {{"cell", {node->i, node->j}}, {"next", static_cast<int>(special)}});
+            GameEvents::Emit("schedule", EventFields()
+                                             .Add("cell", EventCell(node->i, node->j))
+                                             .Add("next", static_cast<int>(special))
+                                             .Take());
     }
 }
 
@@ -186,7 +189,8 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (CopySpriteFrom(ItemTemplatePath(check))) {
         type = check;
         effect = BREAKER_EFFECT::NORMAL;
-        if (GameEvents::HasSink()) GameEvents::Emit("gingerbread", {{"created", EventCell(node.get())}});
+        if (GameEvents::HasSink())
+            GameEvents::Emit("gingerbread", EventFields().Add("created", EventCell(node.get())).Take());
     }
 }
 

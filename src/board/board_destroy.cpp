@@ -48,7 +48,10 @@ void Item::Destroy(bool forced) {
     Board* b = B();
     if (b) b->destroyingItems += 1;
     if (node && GameEvents::HasSink())
-        GameEvents::Emit("destroy", {{"cell", {node->i, node->j}}, {"type", static_cast<int>(type)}});
+        GameEvents::Emit("destroy", EventFields()
+                                        .Add("cell", EventCell(node->i, node->j))
+                                        .Add("type", static_cast<int>(type))
+                                        .Take());
     const float duration = Config().destroyTime;
     ScaleTo(
         gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });
@@ -116,7 +119,11 @@ void Item::OnCompleteDestroy() {
         const int points = b->dropTime * perItem;
         b->score += points;
         if (points != 0 && GameEvents::HasSink())
-            GameEvents::Emit("score", {{"points", points}, {"total", b->score}, {"cascade", b->dropTime}});
+            GameEvents::Emit("score", EventFields()
+                                          .Add("points", points)
+                                          .Add("total", b->score)
+                                          .Add("cascade", b->dropTime)
+                                          .Take());
         // The floating "+N" is for a screen someone looks at; a headless play pays nothing for it.
         if (points != 0 && DrawsEveryFrame()) ShowScorePoints(points, Position(gameObject()), color);
         if (b->UITop) {
@@ -155,7 +162,7 @@ void Item::OnCompleteDestroy() {
         // What is left is the chocolate put in its place, if any.
         const Item* rest = ownsCell ? cell->GetItem() : nullptr;
         const int left = rest && rest->IsChocolate() ? ChocolateLayers(rest->type) : 0;
-        GameEvents::Emit("chocolate", {{"cell", EventCell(cell)}, {"left", left}});
+        GameEvents::Emit("chocolate", EventFields().Add("cell", EventCell(cell)).Add("left", left).Take());
     }
     if (destroying && b) {
         b->destroyingItems -= 1;

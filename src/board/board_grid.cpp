@@ -153,7 +153,11 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     created->color = ItemKind::CreationColor(type);
     item = Ref<Item>(created);
     if (GameEvents::HasSink())
-        GameEvents::Emit("create", {{"cell", {i, j}}, {"type", static_cast<int>(type)}, {"cause", cause}});
+        GameEvents::Emit("create", EventFields()
+                                       .Add("cell", EventCell(i, j))
+                                       .Add("type", static_cast<int>(type))
+                                       .Add("cause", cause)
+                                       .Take());
     return created;
 }
 

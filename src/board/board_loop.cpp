@@ -29,7 +29,8 @@ void Board::Awake() {
 void Board::SetState(GAME_STATE newState) {
     if (state == newState) return;
     state = newState;
-    if (GameEvents::HasSink()) GameEvents::Emit("state", {{"state", ToString(newState)}});
+    if (GameEvents::HasSink())
+        GameEvents::Emit("state", EventFields().Add("state", ToString(newState)).Take());
 }
 
 int32_t& Board::TargetLeft(int slot) {
@@ -71,7 +72,7 @@ void Board::Start() {
     }
     // Reported even though the field starts with this value, so a log always opens with the state.
     state = GAME_STATE::PREPARING_LEVEL;
-    if (GameEvents::HasSink()) GameEvents::Emit("state", {{"state", ToString(state)}});
+    if (GameEvents::HasSink()) GameEvents::Emit("state", EventFields().Add("state", ToString(state)).Take());
     LevelLoader* level = Level();
     if (!level) {
         Log("Board: no level loaded; the board stays empty");

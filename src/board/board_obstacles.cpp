@@ -97,8 +97,10 @@ void Node::WaffleExplode() {
             break;
     }
     if (GameEvents::HasSink())
-        GameEvents::Emit("waffle",
-                         {{"cell", EventCell(this)}, {"left", waffle ? static_cast<int>(waffle->type) : 0}});
+        GameEvents::Emit("waffle", EventFields()
+                                       .Add("cell", EventCell(this))
+                                       .Add("left", waffle ? static_cast<int>(waffle->type) : 0)
+                                       .Take());
 }
 
 void Node::CageExplode() {
@@ -113,7 +115,7 @@ void Node::CageExplode() {
     AudioMgr().CageExplodeAudio();
     crumble::Destroy(cage->gameObject());
     cage = Ref<Cage>();
-    if (GameEvents::HasSink()) GameEvents::Emit("cage", {{"cell", EventCell(this)}});
+    if (GameEvents::HasSink()) GameEvents::Emit("cage", EventFields().Add("cell", EventCell(this)).Take());
     if (it) StartRoutine(it->ResetDestroying());
 }
 
@@ -171,14 +173,16 @@ bool Board::MoveGingerbread() {
             MoveTo(g->gameObject(), NodeLocalPosition(to->i, to->j), swapTime);
             MoveTo(upper->gameObject(), NodeLocalPosition(from->i, from->j), swapTime);
             if (GameEvents::HasSink())
-                GameEvents::Emit("gingerbread", {{"from", EventCell(from)}, {"to", EventCell(to)}});
+                GameEvents::Emit("gingerbread",
+                                 EventFields().Add("from", EventCell(from)).Add("to", EventCell(to)).Take());
             result = true;
         } else if (!upper || !upper->node) {
             AudioMgr().PlaySingleSound(AudioMgr().gingerbreadExplode);
             g->color = Level() ? Level()->RandomColor() : 1;
             g->ChangeSpriteAndType(g->color);
             if (!g->IsGingerbread() && GameEvents::HasSink())
-                GameEvents::Emit("gingerbread", {{"escaped", EventCell(g->node.get())}});
+                GameEvents::Emit("gingerbread",
+                                 EventFields().Add("escaped", EventCell(g->node.get())).Take());
             skipGenerateGingerbread = true;
             result = true;
         } else {

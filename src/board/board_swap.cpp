@@ -302,7 +302,8 @@ void Item::OnCompleteSwap(const TweenParams& args) {
     const nlohmann::ordered_json toCell = EventCell(node.get());
 
     if (a == 0 && bCount == 0 && !special && !forced && checkSwap) {
-        GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "undone"}});
+        GameEvents::Emit(
+            "swap", EventFields().Add("from", fromCell).Add("to", toCell).Add("result", "undone").Take());
         const float swapTime = Config().swapTime;
         const Vec3 moverPosition = Position(gameObject());
         MoveTo(
@@ -312,7 +313,8 @@ void Item::OnCompleteSwap(const TweenParams& args) {
         return;
     }
     if (GameEvents::HasSink())
-        GameEvents::Emit("swap", {{"from", fromCell}, {"to", toCell}, {"result", "kept"}});
+        GameEvents::Emit("swap",
+                         EventFields().Add("from", fromCell).Add("to", toCell).Add("result", "kept").Take());
     if (!forced) {
         b->moveLeft -= 1;
         if (b->UITop) b->UITop->DecreaseMoves(false);

@@ -127,7 +127,8 @@ bool Board::CollectCollectible() {
                 continue;
             }
             if (GameEvents::HasSink())
-                GameEvents::Emit("collect", {{"cell", EventCell(cell)}, {"number", item->color}});
+                GameEvents::Emit(
+                    "collect", EventFields().Add("cell", EventCell(cell)).Add("number", item->color).Take());
             CountTarget(slot, cell,
                         MakeFlying("Flying Collectible", Position(item->gameObject()),
                                    ItemTemplatePath(ColorToCollectible(item->color)), 1.0f));
@@ -141,7 +142,11 @@ bool Board::CollectCollectible() {
 void Board::CountTarget(int slot, const Node* cell, GameObject* flying) {
     TargetLeft(slot) -= 1;
     if (GameEvents::HasSink())
-        GameEvents::Emit("target", {{"slot", slot}, {"left", TargetLeft(slot)}, {"cell", EventCell(cell)}});
+        GameEvents::Emit("target", EventFields()
+                                       .Add("slot", slot)
+                                       .Add("left", TargetLeft(slot))
+                                       .Add("cell", EventCell(cell))
+                                       .Take());
     StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
 }
 

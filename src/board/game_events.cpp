@@ -128,7 +128,16 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
 
 nlohmann::ordered_json EventCell(const Node* node) {
     if (!node) return nullptr;
-    return nlohmann::ordered_json::array({node->i, node->j});
+    return EventCell(node->i, node->j);
+}
+
+nlohmann::ordered_json EventCell(int i, int j) {
+    json cell = json::array();
+    auto& v = cell.get_ref<json::array_t&>();
+    v.reserve(2);
+    v.emplace_back(i);
+    v.emplace_back(j);
+    return cell;
 }
 
 nlohmann::ordered_json EventBoard(const Board& board) {

@@ -54,6 +54,22 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
 
 // A cell as the events write it, [i,j]; null without a cell.
 nlohmann::ordered_json EventCell(const Node* node);
+nlohmann::ordered_json EventCell(int i, int j);
+
+// An event's fields in order, added one by one: nested brace lists copy every value on the way,
+// which is most of what an event costs on the busiest paths.
+class EventFields {
+  public:
+    EventFields() : json_(nlohmann::ordered_json::object()) {}
+    EventFields& Add(const char* key, nlohmann::ordered_json value) {
+        json_.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(key, std::move(value));
+        return *this;
+    }
+    nlohmann::ordered_json Take() { return std::move(json_); }
+
+  private:
+    nlohmann::ordered_json json_;
+};
 // The board's item type numbers row by row, null where a cell holds no item (or has no cell).
 nlohmann::ordered_json EventBoard(const Board& board);
 
