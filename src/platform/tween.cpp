@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/world.h"
@@ -279,8 +280,9 @@ void WorldImpl::StartTween(TweenRec& t, double time) {
     }
     ApplyAt(t, time);
     if (t.opt.onStart) {
-        TweenCallback cb = t.opt.onStart;
-        TweenParams params = t.opt.onStartParams;
+        // A tween starts once: its callback leaves it (the call may add tweens, not touch this one).
+        TweenCallback cb = std::exchange(t.opt.onStart, TweenCallback{});
+        TweenParams params = std::move(t.opt.onStartParams);
         Guarded("tween start callback", [&] { cb(params); });
     }
 }
@@ -295,8 +297,8 @@ void WorldImpl::EndTween(TweenRec& t) {
     ApplyAt(t, EndTime(t));
     t.dead = true;
     if (t.opt.onComplete) {
-        TweenCallback cb = t.opt.onComplete;
-        TweenParams params = t.opt.onCompleteParams;
+        TweenCallback cb = std::exchange(t.opt.onComplete, TweenCallback{});
+        TweenParams params = std::move(t.opt.onCompleteParams);
         Guarded("tween complete callback", [&] { cb(params); });
     }
 }
