@@ -23,24 +23,26 @@ bool ListHas(const std::vector<Item*>& list, const Item* item) {
 
 }  // namespace
 
+// The line through this cell in reading order of discovery: this item, then the ones before it
+// (left or up) nearest first, then the ones after it (right or down).
 void Node::FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND_DIRECTION direction) const {
-    const Node* n = this;
-    while (n) {
+    if (direction != FIND_DIRECTION::ROW && direction != FIND_DIRECTION::COLUMN) return;
+    const auto takes = [&](const Node* n) {
         Item* it = n->GetItem();
         if (!it || it->destroying || it->color != color || ListHas(countedNodes, it) || !it->Matchable() ||
-            !it->node) {
-            return;
-        }
+            !it->node)
+            return false;
         countedNodes.push_back(it);
-        if (direction == FIND_DIRECTION::ROW) {
-            if (Node* left = n->LeftNeighbor()) left->FindMoreMatches(color, countedNodes, direction);
-            n = n->RightNeighbor();
-        } else if (direction == FIND_DIRECTION::COLUMN) {
-            if (Node* top = n->TopNeighbor()) top->FindMoreMatches(color, countedNodes, direction);
-            n = n->BottomNeighbor();
-        } else {
-            return;
-        }
+        return true;
+    };
+    if (!takes(this)) return;
+    const bool row = direction == FIND_DIRECTION::ROW;
+    const int di = row ? 0 : 1, dj = row ? 1 : 0;
+    const Board* b = board.get();
+    if (!b) return;
+    for (const Node* n = b->GetNode(i - di, j - dj); n && takes(n); n = b->GetNode(n->i - di, n->j - dj)) {
+    }
+    for (const Node* n = b->GetNode(i + di, j + dj); n && takes(n); n = b->GetNode(n->i + di, n->j + dj)) {
     }
 }
 
