@@ -416,14 +416,16 @@ const std::vector<Swap> kLevel3Swaps = {{0, 5, 0, 1}, {6, 1, 0, 1}, {2, 0, 1, 0}
                                         {3, 0, 0, 1}, {1, 3, 0, 1}, {4, 1, 1, 0}, {3, 2, 1, 0}, {7, 2, 0, 1},
                                         {3, 3, 1, 0}, {0, 4, 1, 0}, {4, 4, 0, 1}, {5, 0, 1, 0}, {5, 2, 1, 0}};
 
-// Level 4 is won early, so its case also plays the automatic end of the remaining moves.
+// Level 4 is won early, so its case also plays the automatic end of the remaining moves. Without a
+// hint delay the hint shows the moment the board takes a swap.
 INSTANTIATE_TEST_SUITE_P(Levels, FrameLength,
                          ::testing::Values(GameCase{"level1_script", "1", 1, Script(kLevel1Swaps)},
                                            GameCase{"level2_bot_seed7", "2", 7, Bot(30)},
                                            GameCase{"level3_script", "3", 7, Script(kLevel3Swaps)},
                                            GameCase{"level4_bot_seed1", "4", 1, Bot(30)},
                                            GameCase{"level5_bot_seed3", "5", 3, Bot(30)},
-                                           GameCase{"level999_bot_seed11", "999", 11, Bot(20)}),
+                                           GameCase{"level999_bot_seed11", "999", 11, Bot(20)},
+                                           GameCase{"level2_bot_seed5_no_hint_delay", "2", 5, Bot(20, 0.0f)}),
                          [](const ::testing::TestParamInfo<GameCase>& p) {
                              return std::string(p.param.name);
                          });
