@@ -430,5 +430,48 @@ INSTANTIATE_TEST_SUITE_P(Levels, FrameLength,
                              return std::string(p.param.name);
                          });
 
+// A hint's wiggle is looks only: a press inside a piece grabs that piece while it wiggles too, at every
+// frame length. Disabled until the board picks the piece under the finger by its cell: it picks by the
+// collider, which the wiggle turns, and turned as the frame before the press left it.
+TEST(HintWiggle, DISABLED_APressInsideTheHintedPieceGrabsIt) {
+    std::optional<LevelParseResult> parsed = ParseSampleLevel("1");
+    ASSERT_TRUE(parsed);
+    const Vec3 points[] = {
+        {0.4f, 0.4f, 0}, {-0.4f, 0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, -0.4f, 0}, {0.44f, 0.2f, 0}};
+    for (double frame : {0.0, 1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0}) {
+        for (double into : {0.1, 0.15}) {
+            for (Vec3 point : points) {
+                HeadlessBackend backend(1);
+                backend.world().SetRenderer(nullptr);
+                TempDir data;
+                Storage::SetDataDir(data.path());
+                std::optional<double> hintAt;
+                std::pair<int, int> cell;
+                GameEvents::SetSink(
+                    [&](std::string_view name, const nlohmann::ordered_json& fields, float time) {
+                        if (name != "hint" || hintAt) return;
+                        hintAt = time;
+                        cell = {fields["cells"][0][0].get<int>(), fields["cells"][0][1].get<int>()};
+                    });
+                Ref<Board> board = StartLevel(backend, *parsed, "1");
+                const RunMode mode = frame == 0.0 ? RunMode::FastForward : RunMode::Fixed;
+                FrameDriver& driver = backend.driver();
+                for (double k = 1.0; !hintAt && k * kLook < kMaxSettleSeconds; k += 1.0)
+                    driver.RunTo(k * kLook, mode, static_cast<float>(frame));
+                GameEvents::ClearSink();
+                ASSERT_TRUE(hintAt && board);
+                Item* hinted = board->GetNode(cell.first, cell.second)->GetItem();
+                const double moment = *hintAt + into;
+                driver.PressAt(moment, backend.ScreenPointOf(hinted->gameObject()->position() + point));
+                driver.RunTo(moment, mode, static_cast<float>(frame));
+                EXPECT_EQ(board->pressedItem.get(), hinted)
+                    << FrameName(frame) << ", " << into << " s into the wiggle, at " << point.x << ", "
+                    << point.y;
+                Storage::SetDataDir({});
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace crumble::test
