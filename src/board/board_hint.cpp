@@ -123,7 +123,8 @@ Routine Board::CheckHint() {
 Routine Board::ShowHint() {
     RunOnce call(*this, &Board::showHintCall);
     if (!call.first() || !Config().showHint) co_return;
-    co_await Wait(Config().hintDelay);
+    // A wait of no time would end with the next frame, wherever that falls; no delay shows the hint now.
+    if (const float delay = Config().hintDelay; delay > 0.0f) co_await Wait(delay);
     while (!RepairState()) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
     for (Item* item : GetListItems()) {

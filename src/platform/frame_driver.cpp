@@ -10,7 +10,50 @@ namespace crumble {
 
 void FrameDriver::Step(float dt) {
     World::Scope scope(world_);
-    world_.TickSeconds(static_cast<double>(std::max(0.0f, dt)));
+    Frame(static_cast<double>(std::max(0.0f, dt)));
+}
+
+double FrameDriver::StepTowards(double time) const {
+    const double now = world_.clock().unscaledTime;
+    double dt = time - now;
+    // now + (time - now) can round past time; back off to the largest step that does not.
+    while (dt > 0.0 && now + dt > time) dt = std::nextafter(dt, 0.0);
+    return std::max(dt, 0.0);
+}
+
+void FrameDriver::AddTimed(double time, PointerKind kind, Vec2 screen) {
+    auto at = std::upper_bound(timed_.begin(), timed_.end(), time,
+                               [](double t, const TimedPointer& p) { return t < p.time; });
+    timed_.insert(at, TimedPointer{time, kind, screen});
+}
+
+void FrameDriver::Frame(double dt) {
+    const double now = world_.clock().unscaledTime;
+    if (!timed_.empty() && timed_.front().time > now && now + dt >= timed_.front().time)
+        dt = StepTowards(timed_.front().time);
+    // What is due by the end of this frame applies in it (a landing a rounding short waits a frame), as
+    // much as one frame's input takes: moves, or one press or release.
+    const double end = now + dt;
+    std::size_t due = 0;
+    while (due < timed_.size() && timed_[due].time <= end) {
+        const TimedPointer& p = timed_[due];
+        if (p.kind == PointerKind::Move) {
+            MoveTo(p.screen);
+            ++due;
+            continue;
+        }
+        if (due == 0) {
+            if (p.kind == PointerKind::Down) {
+                Press(p.screen);
+            } else {
+                Release();
+            }
+            ++due;
+        }
+        break;
+    }
+    timed_.erase(timed_.begin(), timed_.begin() + static_cast<std::ptrdiff_t>(due));
+    world_.TickSeconds(dt);
 }
 
 void FrameDriver::RunFixed(float seconds, float step) {
@@ -20,7 +63,7 @@ void FrameDriver::RunFixed(float seconds, float step) {
     // Within a hair of the end counts as there, so float steps do not leave a sliver frame.
     while (world_.clock().unscaledTime < end - 1e-9) {
         double left = end - world_.clock().unscaledTime;
-        world_.TickSeconds(std::min(static_cast<double>(step), left));
+        Frame(std::min(static_cast<double>(step), left));
     }
 }
 
@@ -40,18 +83,22 @@ double FrameDriver::NextFastForwardStep(double endTime) const {
 void FrameDriver::RunFastForward(float seconds) {
     World::Scope scope(world_);
     double end = world_.clock().unscaledTime + static_cast<double>(std::max(0.0f, seconds));
-    while (world_.clock().unscaledTime < end - 1e-9) world_.TickSeconds(NextFastForwardStep(end));
+    while (world_.clock().unscaledTime < end - 1e-9) Frame(NextFastForwardStep(end));
 }
 
 void FrameDriver::RunFastForwardTo(double time) {
+    RunTo(time, RunMode::FastForward);
+}
+
+void FrameDriver::RunTo(double time, RunMode mode, float step) {
+    if (!(step > 0.0f)) step = 1.0f / 60.0f;
     World::Scope scope(world_);
     while (world_.clock().unscaledTime < time) {
-        const double now = world_.clock().unscaledTime;
-        double dt = std::max(NextFastForwardStep(time), 0.0);
-        // now + (time - now) can round past time; back off to the largest step that does not.
-        while (dt > 0.0 && now + dt > time) dt = std::nextafter(dt, 0.0);
+        const double left = time - world_.clock().unscaledTime;
+        double dt = mode == RunMode::FastForward ? NextFastForwardStep(time) : static_cast<double>(step);
+        if (dt >= left) dt = StepTowards(time);
         if (!(dt > 0.0)) break;
-        world_.TickSeconds(dt);
+        Frame(dt);
     }
 }
 
@@ -63,7 +110,7 @@ bool FrameDriver::RunUntil(const std::function<bool()>& pred, float maxSeconds, 
         double left = end - world_.clock().unscaledTime;
         double dt = mode == RunMode::FastForward ? NextFastForwardStep(end)
                                                  : std::min(static_cast<double>(step), left);
-        world_.TickSeconds(dt);
+        Frame(dt);
         if (pred && pred()) return true;
     }
     return pred && pred();
@@ -85,6 +132,18 @@ void FrameDriver::Release() {
 
 void FrameDriver::BackKey() {
     world_.input().QueueBackKey();
+}
+
+void FrameDriver::PressAt(double time, Vec2 screen) {
+    AddTimed(time, PointerKind::Down, screen);
+}
+
+void FrameDriver::MoveToAt(double time, Vec2 screen) {
+    AddTimed(time, PointerKind::Move, screen);
+}
+
+void FrameDriver::ReleaseAt(double time) {
+    AddTimed(time, PointerKind::Up, Vec2{});
 }
 
 Vec2 FrameDriver::ScreenPointOf(Vec3 world) const {

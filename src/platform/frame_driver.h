@@ -5,6 +5,7 @@
 // worlds with it, so both step a game the same way.
 
 #include <functional>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -18,7 +19,8 @@ class FrameDriver {
   public:
     explicit FrameDriver(World& world) : world_(world) {}
 
-    // One frame of dt seconds (real time; game time moves by dt x timeScale).
+    // One frame of dt seconds (real time; game time moves by dt x timeScale), cut short to land on
+    // timed input (PressAt).
     void Step(float dt);
     // Frames of `step` seconds until `seconds` have passed (the last one shorter if needed).
     void RunFixed(float seconds, float step = 1.0f / 60.0f);
@@ -28,6 +30,9 @@ class FrameDriver {
     // Fast-forward frames until the clock reads exactly `time` (seconds since the start), the last
     // one landing on it rather than a rounding beside it; nothing when the clock is there already.
     void RunFastForwardTo(double time);
+    // Frames until the clock reads exactly `time`: fixed steps of `step` with the last one cut short to
+    // land on it, or fast-forward frames (RunFastForwardTo). Nothing when the clock is there already.
+    void RunTo(double time, RunMode mode = RunMode::Fixed, float step = 1.0f / 60.0f);
     // Runs until pred() is true after a frame (true) or maxSeconds have passed (false).
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode = RunMode::Fixed,
                   float step = 1.0f / 60.0f);
@@ -39,18 +44,43 @@ class FrameDriver {
     void MoveTo(Vec2 screen);
     void Release();
     void BackKey();
-    // Forgets where the pointer was (a reset world).
-    void ResetPointer() { pointer_ = {}; }
+    // The same at a moment of the clock (seconds since the start): whatever runs the frames cuts one to
+    // land on the moment and hands it the event, so the input applies at the same moment at every
+    // frame length. A moment already passed applies on the next frame. A press or a release takes a
+    // frame of its own (InputState): events of one moment after the first press or release, or moves
+    // before one, apply on the frames that follow, so give each press and release a moment of its own.
+    void PressAt(double time, Vec2 screen);
+    void MoveToAt(double time, Vec2 screen);
+    void ReleaseAt(double time);  // where the pointer is by then
+    bool HasTimedInput() const { return !timed_.empty(); }
+    // Forgets where the pointer was and the input still to come (a reset world).
+    void ResetPointer() {
+        pointer_ = {};
+        timed_.clear();
+    }
     // Screen point of a world point through the main camera (the screen centre without a camera).
     Vec2 ScreenPointOf(Vec3 world) const;
     World& world() const { return world_; }
 
   private:
+    enum class PointerKind { Down, Move, Up };
+    struct TimedPointer {
+        double time;
+        PointerKind kind;
+        Vec2 screen;
+    };
+
     double NextFastForwardStep(double endTime) const;
+    // The longest step not past `time` (the whole way when that lands on it exactly).
+    double StepTowards(double time) const;
+    void AddTimed(double time, PointerKind kind, Vec2 screen);
+    // One frame of about dt seconds, shortened to land on the next timed input, which it applies.
+    void Frame(double dt);
 
     World& world_;
     Vec2 pointer_{};
     float cap_ = 0.25f;
+    std::vector<TimedPointer> timed_;  // by time, then in the order given
 };
 
 }  // namespace crumble

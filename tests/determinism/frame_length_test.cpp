@@ -1,16 +1,17 @@
-// The same level, seed and swaps must give the same game whatever the frame length: fixed frames of
+// The same level, seed and input must give the same game whatever the frame length: fixed frames of
 // 1/30, 1/60, 1/120 and 1/144 s and fast-forward (frames that jump to the next deadline) must produce
-// the same event stream and the same final board.
+// the same event stream, hints included, at the same moments, and the same final board.
 //
-// Two kinds of player. One acts at the same moments in every run: when the board takes a swap, the
-// drag starts at the next multiple of kGrid seconds (a multiple of every frame length, and every run
-// has a frame on each), in the same 1/60 s frames whatever the run's own. Then every event must also
-// come at the same moment, which catches a wait that ends with a frame instead of its deadline. The
-// other acts in the first frame that the board takes a swap, as `crumble replay` does, so its input
-// lands up to a frame apart from run to run; the events must still be the same, which catches rules
-// whose draws depend on when the input came within a quiet board.
+// The player lives on a clock of its own, off every frame grid: it looks at the board every kLook
+// seconds, thinks for a while once the board takes a swap (some pauses outlast the hint delay, so
+// hints show mid-game) and then drags, one pointer event every kDragStep seconds. The driver cuts a
+// frame to land on each of these moments, so every run sees the same input at the same moments, and
+// any event that still comes at another moment or in another order is a wait that ends with a frame
+// instead of its deadline. A second check plays each case again without pauses: the hints change,
+// nothing of the game may.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
+#include "level/configure.h"
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/headless/headless.h"
@@ -36,8 +38,10 @@
 namespace crumble::test {
 namespace {
 
-constexpr double kGrid = 1.0 / 6.0;
-constexpr double kDragFrame = 1.0 / 60.0;
+constexpr double kFirstFrame = 1.0 / 60.0;
+// Not a multiple of any frame length, so looks and drags mostly fall between a run's frames.
+constexpr double kLook = 0.0937;
+constexpr double kDragStep = 0.0213;
 constexpr float kMaxSettleSeconds = 120.0f;
 // Event times are floats of game time; this is well under the shortest wait of the game.
 constexpr double kTimeTolerance = 1e-3;
@@ -136,13 +140,58 @@ class TempDir {
 };
 
 // Where the moves come from: a fixed list, or the board itself (a seeded pick among the legal swaps,
-// the same pick for the same board).
+// the same pick for the same board); and how long the player thinks before each (cycling).
 struct Player {
     std::vector<Swap> script;
     bool bot = false;
     int maxMoves = 0;
-    bool onGrid = true;  // acts at the same moments in every run (else in the first ready frame)
+    std::vector<double> pauses;
+    std::optional<float> hintDelay;  // the configured one when unset
 };
+
+// Sets the hint delay for one game; the configuration outlives the world.
+class HintDelay {
+  public:
+    explicit HintDelay(std::optional<float> delay) {
+        if (!delay || !Configure::instance) return;
+        saved_ = Configure::instance->hintDelay;
+        Configure::instance->hintDelay = *delay;
+    }
+    ~HintDelay() {
+        if (saved_ && Configure::instance) Configure::instance->hintDelay = *saved_;
+    }
+    HintDelay(const HintDelay&) = delete;
+    HintDelay& operator=(const HintDelay&) = delete;
+
+  private:
+    std::optional<float> saved_;
+};
+
+std::optional<LevelParseResult> ParseSampleLevel(const std::string& level) {
+    auto text = Resources::LoadText("levels/" + level);
+    if (!text) {
+        ADD_FAILURE() << "no level " << level;
+        return std::nullopt;
+    }
+    LevelParseResult parsed = ParseLevel(*text, "levels/" + level);
+    if (!parsed.ok()) {
+        ADD_FAILURE() << parsed.error;
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// The play scene of the level, started in the same first frame in every run.
+Ref<Board> StartLevel(HeadlessBackend& backend, const LevelParseResult& parsed, const std::string& level) {
+    EnsureGameServices(backend.world());
+    LevelLoader* loader = LevelLoader::instance;
+    static_cast<LevelData&>(*loader) = parsed.level;
+    loader->names = parsed.names;
+    loader->level = std::stoi(level);
+    Ref<Board> board(BuildPlayScene(backend.world()));
+    backend.Step(static_cast<float>(kFirstFrame));
+    return board;
+}
 
 class Runner {
   public:
@@ -152,39 +201,26 @@ class Runner {
     }
 
     std::optional<Game> Play(const std::string& level, const Player& player) {
-        auto text = Resources::LoadText("levels/" + level);
-        if (!text) {
-            ADD_FAILURE() << "no level " << level;
-            return std::nullopt;
-        }
-        LevelParseResult parsed = ParseLevel(*text, "levels/" + level);
-        if (!parsed.ok()) {
-            ADD_FAILURE() << parsed.error;
-            return std::nullopt;
-        }
+        std::optional<LevelParseResult> parsed = ParseSampleLevel(level);
+        if (!parsed) return std::nullopt;
         TempDir data;
         Storage::SetDataDir(data.path());
         Game game;
         GameEvents::SetSink([&](std::string_view name, const nlohmann::ordered_json& fields, float time) {
             if (name == "level_end") ended_ = true;
             if (name == "swap") ++game.swapsMade;
-            // A hint changes nothing on the board and its moment follows the player's pauses (and, for
-            // now, the frame a swap's drag lands in), so the comparison is of the game, not the hints.
-            if (name == "hint") return;
             game.events.push_back({std::string(name) + " " + fields.dump(), static_cast<double>(time)});
         });
         EnsureGameServices(backend_.world());
-        LevelLoader* loader = LevelLoader::instance;
-        static_cast<LevelData&>(*loader) = parsed.level;
-        loader->names = parsed.names;
-        loader->level = std::stoi(level);
-        board_ = Ref<Board>(BuildPlayScene(backend_.world()));
-        // The scene starts in the same first frame in every run.
-        backend_.Step(kDragFrame);
+        HintDelay delay(player.hintDelay);
+        board_ = StartLevel(backend_, *parsed, level);
 
-        bool ok = Settle(player.onGrid);
+        bool ok = Settle();
         const int moves = player.bot ? player.maxMoves : static_cast<int>(player.script.size());
         for (int k = 0; ok && k < moves && board_ && !ended_; ++k) {
+            if (!player.pauses.empty())
+                RunTo(Now() + player.pauses[static_cast<std::size_t>(k) % player.pauses.size()]);
+            if (!board_ || ended_) break;
             Swap swap;
             if (player.bot) {
                 const std::vector<Swap> legal = LegalSwaps(*board_);
@@ -193,11 +229,11 @@ class Runner {
             } else {
                 swap = player.script[static_cast<std::size_t>(k)];
             }
-            MakeSwap(swap, game.swapsMade, player.onGrid);
-            ok = Settle(player.onGrid);
+            MakeSwap(swap, game.swapsMade);
+            ok = Settle();
         }
         if (ok && board_ && !ended_) {
-            ok = Run(player.onGrid, [&] {
+            ok = Look([&] {
                 return !board_ || ended_ ||
                        (board_->IsQuiet() && board_->state != GAME_STATE::PRE_WIN_AUTO_PLAYING &&
                         board_->state != GAME_STATE::PREPARING_LEVEL);
@@ -218,59 +254,42 @@ class Runner {
 
     double Now() { return backend_.world().clock().unscaledTime; }
 
-    // Frames of this run's length (or fast-forward frames), cut so that one lands on every multiple
-    // of kGrid, until pred() holds after a frame.
-    bool RunOnGrid(const std::function<bool()>& pred) {
+    // Frames of this run's length (or fast-forward frames) up to exactly `time`.
+    void RunTo(double time) {
+        backend_.driver().RunTo(time, frame_ == 0.0 ? RunMode::FastForward : RunMode::Fixed,
+                                static_cast<float>(frame_));
+    }
+
+    // The player looks at the board at every multiple of kLook until pred() holds.
+    bool Look(const std::function<bool()>& pred) {
         const double end = Now() + kMaxSettleSeconds;
-        while (Now() < end) {
-            const double next = (std::floor(Now() / kGrid + 1e-6) + 1.0) * kGrid;
-            const auto span = static_cast<float>(next - Now());
-            const bool done = frame_ == 0.0
-                                  ? backend_.RunUntil(pred, span, RunMode::FastForward)
-                                  : backend_.RunUntil(pred, span, RunMode::Fixed, static_cast<float>(frame_));
-            if (done) return true;
+        for (double k = std::floor(Now() / kLook) + 1.0; k * kLook < end; k += 1.0) {
+            RunTo(k * kLook);
+            if (pred()) return true;
         }
         return false;
     }
 
-    bool Run(bool onGrid, const std::function<bool()>& pred) {
-        if (onGrid) return RunOnGrid(pred);
-        return frame_ == 0.0
-                   ? backend_.RunUntil(pred, kMaxSettleSeconds, RunMode::FastForward)
-                   : backend_.RunUntil(pred, kMaxSettleSeconds, RunMode::Fixed, static_cast<float>(frame_));
+    bool Settle() {
+        return Look([&] { return !board_ || ended_ || TakesInput(); });
     }
 
-    bool Settle(bool onGrid) {
-        return Run(onGrid, [&] { return !board_ || ended_ || TakesInput(); });
-    }
-
-    // The finger goes down (at the next grid point when on the grid) and moves one cell towards the
-    // neighbour.
-    void MakeSwap(const Swap& swap, const int& swapsMade, bool onGrid) {
-        const double start = std::ceil(Now() / kGrid - 1e-6) * kGrid;
-        if (onGrid && start > Now()) {
-            if (frame_ == 0.0) {
-                backend_.RunFastForward(static_cast<float>(start - Now()));
-            } else {
-                backend_.RunFixed(static_cast<float>(start - Now()), static_cast<float>(frame_));
-            }
-        }
+    // The finger goes down on the piece and moves one cell towards the neighbour, a step apart.
+    void MakeSwap(const Swap& swap, const int& swapsMade) {
         const int before = swapsMade;
+        const double start = Now();
         Node* node = board_->GetNode(swap.i, swap.j);
         if (Item* item = node ? node->GetItem() : nullptr) {
             const Vec3 from = item->gameObject()->position();
             const Vec3 offset{static_cast<float>(swap.dj) * Board::NodeSize(),
                               static_cast<float>(-swap.di) * Board::NodeSize(), 0};
-            backend_.Press(backend_.ScreenPointOf(from));
-            backend_.Step(kDragFrame);
-            backend_.MoveTo(backend_.ScreenPointOf(from + offset * 0.5f));
-            backend_.Step(kDragFrame);
-            backend_.MoveTo(backend_.ScreenPointOf(from + offset));
-            backend_.Step(kDragFrame);
-            backend_.Release();
-            backend_.Step(kDragFrame);
+            FrameDriver& driver = backend_.driver();
+            driver.PressAt(start + kDragStep, backend_.ScreenPointOf(from));
+            driver.MoveToAt(start + 2 * kDragStep, backend_.ScreenPointOf(from + offset * 0.5f));
+            driver.MoveToAt(start + 3 * kDragStep, backend_.ScreenPointOf(from + offset));
+            driver.ReleaseAt(start + 4 * kDragStep);
         }
-        backend_.Step(kDragFrame);
+        RunTo(start + 5 * kDragStep);
         // A drag the board ignored still shows in the log, so two runs that disagree on it differ.
         if (swapsMade == before && board_ && !board_->lockSwap) {
             GameEvents::Emit("swap", {{"from", {swap.i, swap.j}},
@@ -303,6 +322,14 @@ class Runner {
     Ref<Board> board_;
     bool ended_ = false;
 };
+
+bool IsHint(const Event& e) {
+    return e.line.rfind("hint ", 0) == 0;
+}
+
+int Count(const Game& game, const std::function<bool(const Event&)>& pred) {
+    return static_cast<int>(std::count_if(game.events.begin(), game.events.end(), pred));
+}
 
 // The first place two games part, as a readable message; empty when they agree.
 std::string FirstDifference(const Game& want, const Game& got, bool compareTimes) {
@@ -343,25 +370,43 @@ TEST_P(FrameLength, GivesTheSameGame) {
     const GameCase& c = GetParam();
     std::optional<Game> reference = Runner(c.seed, 0.0).Play(c.level, c.player);
     ASSERT_TRUE(reference);
-    // A game of refused swaps would agree trivially; the cases are chosen to play.
-    int kept = 0;
-    for (const Event& e : reference->events) kept += e.line.find("\"result\":\"kept\"") != std::string::npos;
-    EXPECT_GE(kept, 3) << "the case keeps too few swaps to show anything";
+    // A game of refused swaps, or one that never shows a hint, would agree too easily.
+    EXPECT_GE(Count(*reference,
+                    [](const Event& e) { return e.line.find("\"result\":\"kept\"") != std::string::npos; }),
+              3)
+        << "the case keeps too few swaps to show anything";
+    EXPECT_GE(Count(*reference, IsHint), 2) << "the case shows too few hints to show anything";
     for (double frame : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 120.0, 1.0 / 144.0}) {
         std::optional<Game> game = Runner(c.seed, frame).Play(c.level, c.player);
         ASSERT_TRUE(game);
-        EXPECT_EQ(FirstDifference(*reference, *game, c.player.onGrid), "")
+        EXPECT_EQ(FirstDifference(*reference, *game, true), "")
             << "fast-forward and " << FrameName(frame) << " frames part";
     }
 }
 
-Player Bot(int moves, bool onGrid) {
-    return Player{{}, true, moves, onGrid};
+// Hints are looks only: the same swaps given without pauses (so at other moments, and with other
+// hints or none) make the same game.
+TEST_P(FrameLength, PausesChangeNoRule) {
+    const GameCase& c = GetParam();
+    Player hurried = c.player;
+    hurried.pauses.clear();
+    std::optional<Game> paused = Runner(c.seed, 0.0).Play(c.level, c.player);
+    std::optional<Game> quick = Runner(c.seed, 0.0).Play(c.level, hurried);
+    ASSERT_TRUE(paused && quick);
+    for (Game* g : {&*paused, &*quick}) std::erase_if(g->events, IsHint);
+    EXPECT_EQ(FirstDifference(*paused, *quick, false), "");
+}
+
+// Think times, one per move in turn: quick ones, and one past the hint delay.
+const std::vector<double> kPauses = {0.0, 0.31, 5.87, 1.04};
+
+Player Bot(int moves, std::optional<float> hintDelay = std::nullopt) {
+    return Player{{}, true, moves, kPauses, hintDelay};
 }
 
 // Scripted swaps: kept or refused, whatever the board does with them.
-Player Script(std::vector<Swap> swaps, bool onGrid) {
-    return Player{std::move(swaps), false, 0, onGrid};
+Player Script(std::vector<Swap> swaps) {
+    return Player{std::move(swaps), false, 0, kPauses, std::nullopt};
 }
 
 const std::vector<Swap> kLevel1Swaps = {{6, 2, 0, 1}, {7, 4, 0, 1}, {2, 1, 1, 0}, {0, 0, 0, 1},
@@ -371,22 +416,62 @@ const std::vector<Swap> kLevel3Swaps = {{0, 5, 0, 1}, {6, 1, 0, 1}, {2, 0, 1, 0}
                                         {3, 0, 0, 1}, {1, 3, 0, 1}, {4, 1, 1, 0}, {3, 2, 1, 0}, {7, 2, 0, 1},
                                         {3, 3, 1, 0}, {0, 4, 1, 0}, {4, 4, 0, 1}, {5, 0, 1, 0}, {5, 2, 1, 0}};
 
-// Level 4 is won early, so its case also plays the automatic end of the remaining moves.
-INSTANTIATE_TEST_SUITE_P(SameMoments, FrameLength,
-                         ::testing::Values(GameCase{"level1_script", "1", 1, Script(kLevel1Swaps, true)},
-                                           GameCase{"level4_bot_seed1", "4", 1, Bot(30, true)},
-                                           GameCase{"level999_bot_seed11", "999", 11, Bot(20, true)}),
+// Level 4 is won early, so its case also plays the automatic end of the remaining moves. Without a
+// hint delay the hint shows the moment the board takes a swap.
+INSTANTIATE_TEST_SUITE_P(Levels, FrameLength,
+                         ::testing::Values(GameCase{"level1_script", "1", 1, Script(kLevel1Swaps)},
+                                           GameCase{"level2_bot_seed7", "2", 7, Bot(30)},
+                                           GameCase{"level3_script", "3", 7, Script(kLevel3Swaps)},
+                                           GameCase{"level4_bot_seed1", "4", 1, Bot(30)},
+                                           GameCase{"level5_bot_seed3", "5", 3, Bot(30)},
+                                           GameCase{"level999_bot_seed11", "999", 11, Bot(20)},
+                                           GameCase{"level2_bot_seed5_no_hint_delay", "2", 5, Bot(20, 0.0f)}),
                          [](const ::testing::TestParamInfo<GameCase>& p) {
                              return std::string(p.param.name);
                          });
 
-INSTANTIATE_TEST_SUITE_P(FirstReadyFrame, FrameLength,
-                         ::testing::Values(GameCase{"level2_bot_seed7", "2", 7, Bot(30, false)},
-                                           GameCase{"level3_script", "3", 7, Script(kLevel3Swaps, false)},
-                                           GameCase{"level5_bot_seed3", "5", 3, Bot(30, false)}),
-                         [](const ::testing::TestParamInfo<GameCase>& p) {
-                             return std::string(p.param.name);
-                         });
+// A hint's wiggle is looks only: a press inside a piece grabs that piece while it wiggles too, at every
+// frame length. Disabled until the board picks the piece under the finger by its cell: it picks by the
+// collider, which the wiggle turns, and turned as the frame before the press left it.
+TEST(HintWiggle, DISABLED_APressInsideTheHintedPieceGrabsIt) {
+    std::optional<LevelParseResult> parsed = ParseSampleLevel("1");
+    ASSERT_TRUE(parsed);
+    const Vec3 points[] = {
+        {0.4f, 0.4f, 0}, {-0.4f, 0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, -0.4f, 0}, {0.44f, 0.2f, 0}};
+    for (double frame : {0.0, 1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0}) {
+        for (double into : {0.1, 0.15}) {
+            for (Vec3 point : points) {
+                HeadlessBackend backend(1);
+                backend.world().SetRenderer(nullptr);
+                TempDir data;
+                Storage::SetDataDir(data.path());
+                std::optional<double> hintAt;
+                std::pair<int, int> cell;
+                GameEvents::SetSink(
+                    [&](std::string_view name, const nlohmann::ordered_json& fields, float time) {
+                        if (name != "hint" || hintAt) return;
+                        hintAt = time;
+                        cell = {fields["cells"][0][0].get<int>(), fields["cells"][0][1].get<int>()};
+                    });
+                Ref<Board> board = StartLevel(backend, *parsed, "1");
+                const RunMode mode = frame == 0.0 ? RunMode::FastForward : RunMode::Fixed;
+                FrameDriver& driver = backend.driver();
+                for (double k = 1.0; !hintAt && k * kLook < kMaxSettleSeconds; k += 1.0)
+                    driver.RunTo(k * kLook, mode, static_cast<float>(frame));
+                GameEvents::ClearSink();
+                ASSERT_TRUE(hintAt && board);
+                Item* hinted = board->GetNode(cell.first, cell.second)->GetItem();
+                const double moment = *hintAt + into;
+                driver.PressAt(moment, backend.ScreenPointOf(hinted->gameObject()->position() + point));
+                driver.RunTo(moment, mode, static_cast<float>(frame));
+                EXPECT_EQ(board->pressedItem.get(), hinted)
+                    << FrameName(frame) << ", " << into << " s into the wiggle, at " << point.x << ", "
+                    << point.y;
+                Storage::SetDataDir({});
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace crumble::test

@@ -1,0 +1,162 @@
+// Landing the clock on a moment and timed pointer input: the same input at the same moment whatever
+// the frame length.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/frame_driver.h"
+#include "platform/headless/headless.h"
+#include "platform/input.h"
+#include "platform/world.h"
+
+namespace crumble {
+namespace {
+
+// What the pointer did in each frame's Update, with the clock and the frame's length.
+struct PointerLog : Component {
+    struct Seen {
+        const char* what;
+        double at;
+        float dt;
+        Vec2 where;
+    };
+    std::vector<Seen> seen;
+    void Update() override {
+        const World& w = gameObject()->world();
+        const Vec2 where = Input::mousePosition().xy();
+        if (Input::GetMouseButtonDown(0))
+            seen.push_back({"down", w.clock().unscaledTime, Time::deltaTime(), where});
+        if (Input::GetMouseButtonUp(0))
+            seen.push_back({"up", w.clock().unscaledTime, Time::deltaTime(), where});
+    }
+};
+
+struct Mode {
+    const char* name;
+    RunMode mode;
+    float step;
+};
+
+const Mode kModes[] = {{"1/30", RunMode::Fixed, 1.0f / 30.0f},
+                       {"1/144", RunMode::Fixed, 1.0f / 144.0f},
+                       {"fast-forward", RunMode::FastForward, 0.0f}};
+
+class FrameDriverTest : public ::testing::Test {
+  protected:
+    FrameDriverTest() { log = backend.world().CreateObject("log")->AddComponent<PointerLog>(); }
+    HeadlessBackend backend;
+    FrameDriver& driver = backend.driver();
+    PointerLog* log;
+    double Now() { return backend.world().clock().unscaledTime; }
+};
+
+TEST_F(FrameDriverTest, RunToLandsExactlyWithTheLastFrameCut) {
+    for (const Mode& m : kModes) {
+        SCOPED_TRACE(m.name);
+        backend.Reset(1);
+        // Moments no sum of these steps lands on, one of them far from the start.
+        for (double target : {0.1234567, 0.5, 1.0 / 7.0 + 3.0, 41.3}) {
+            driver.RunTo(target, m.mode, m.step);
+            EXPECT_EQ(Now(), target);
+            EXPECT_EQ(backend.world().clock().time, target);
+        }
+        const std::int64_t frames = backend.world().clock().frameCount;
+        driver.RunTo(Now(), m.mode, m.step);
+        driver.RunTo(Now() - 1.0, m.mode, m.step);
+        EXPECT_EQ(backend.world().clock().frameCount, frames) << "a moment reached or passed runs nothing";
+    }
+}
+
+TEST_F(FrameDriverTest, FixedRunToKeepsTheStepUntilTheEnd) {
+    backend.Reset(1);
+    std::vector<float> dts;
+    int hook = backend.world().AddFrameStartHook([&] { dts.push_back(Time::deltaTime()); });
+    driver.RunTo(0.3, RunMode::Fixed, 0.125f);
+    backend.world().RemoveFrameStartHook(hook);
+    ASSERT_EQ(dts.size(), 3u);
+    EXPECT_FLOAT_EQ(dts[0], 0.125f);
+    EXPECT_FLOAT_EQ(dts[1], 0.125f);
+    EXPECT_NEAR(dts[2], 0.05f, 1e-6f);
+}
+
+// The pointer's moments fall between every run's frames; each run cuts one frame to land on each
+// moment, and the frame that lands there is the one that sees the event, whatever runs the frames.
+TEST_F(FrameDriverTest, TimedInputAppliesAtItsMomentAtEveryFrameLength) {
+    const std::vector<std::pair<const char*, std::function<void(const Mode&)>>> runners = {
+        {"RunTo", [&](const Mode& m) { driver.RunTo(1.0, m.mode, m.step); }},
+        {"RunUntil",
+         [&](const Mode& m) {
+             driver.RunUntil([&] { return Now() >= 1.0; }, 1.0f, m.mode, m.step > 0 ? m.step : 1.0f / 60.0f);
+         }},
+        {"RunFixed or RunFastForward",
+         [&](const Mode& m) {
+             if (m.mode == RunMode::Fixed) {
+                 driver.RunFixed(1.0f, m.step);
+             } else {
+                 driver.RunFastForward(1.0f);
+             }
+         }},
+        {"Step", [&](const Mode& m) {
+             while (Now() < 1.0) driver.Step(m.step > 0 ? m.step : 0.25f);
+         }}};
+    for (const auto& [runnerName, run] : runners) {
+        for (const Mode& m : kModes) {
+            SCOPED_TRACE(std::string(runnerName) + " " + m.name);
+            backend.Reset(1);
+            log = backend.world().CreateObject("log")->AddComponent<PointerLog>();
+            driver.Step(1.0f / 60.0f);
+            driver.PressAt(0.2137, {10, 20});
+            driver.MoveToAt(0.2201, {30, 20});
+            driver.ReleaseAt(0.2265);
+            driver.PressAt(0.7003, {40, 50});
+            driver.ReleaseAt(0.9001);
+            run(m);
+            ASSERT_EQ(log->seen.size(), 4u);
+            EXPECT_STREQ(log->seen[0].what, "down");
+            EXPECT_EQ(log->seen[0].at, 0.2137);
+            EXPECT_EQ(log->seen[0].where, Vec2(10, 20));
+            EXPECT_STREQ(log->seen[1].what, "up");
+            EXPECT_EQ(log->seen[1].at, 0.2265);
+            EXPECT_EQ(log->seen[1].where, Vec2(30, 20)) << "released where the pointer last moved";
+            EXPECT_EQ(log->seen[2].at, 0.7003);
+            EXPECT_EQ(log->seen[2].where, Vec2(40, 50));
+            EXPECT_EQ(log->seen[3].at, 0.9001);
+            EXPECT_FALSE(driver.HasTimedInput());
+            // The cut frames are never longer than the run's step.
+            if (m.mode == RunMode::Fixed) {
+                for (const auto& s : log->seen) EXPECT_LE(s.dt, m.step + 1e-6f);
+            }
+        }
+    }
+}
+
+// Late input and what one frame cannot take are not lost: they apply on the frames that follow.
+TEST_F(FrameDriverTest, TimedInputBeyondAFrameAppliesOnTheNextFrames) {
+    driver.RunTo(0.5, RunMode::Fixed, 1.0f / 60.0f);
+    driver.PressAt(0.25, {1, 1});
+    driver.Step(0.125f);
+    ASSERT_EQ(log->seen.size(), 1u);
+    EXPECT_EQ(log->seen[0].at, 0.625);
+    driver.ReleaseAt(0.75);
+    driver.PressAt(0.75, {2, 2});
+    driver.RunTo(1.0, RunMode::Fixed, 0.125f);
+    ASSERT_EQ(log->seen.size(), 3u);
+    EXPECT_STREQ(log->seen[1].what, "up");
+    EXPECT_EQ(log->seen[1].at, 0.75);
+    EXPECT_STREQ(log->seen[2].what, "down");
+    EXPECT_EQ(log->seen[2].at, 0.875);
+}
+
+TEST_F(FrameDriverTest, ResetPointerDropsTheInputStillToCome) {
+    driver.PressAt(0.5, {1, 1});
+    EXPECT_TRUE(driver.HasTimedInput());
+    driver.ResetPointer();
+    EXPECT_FALSE(driver.HasTimedInput());
+    driver.RunTo(1.0, RunMode::Fixed, 1.0f / 60.0f);
+    EXPECT_TRUE(log->seen.empty());
+}
+
+}  // namespace
+}  // namespace crumble
