@@ -1,6 +1,7 @@
 // The play loop: the board's start sequence, the per-frame update (touches, state repair, back key),
 // and the resolve routine that ends every change of the board with one end-of-turn decision.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audio/audio_manager.h"
@@ -101,12 +102,25 @@ bool Board::IsQuiet() const {
 
 namespace {
 
-Item* PickItem() {
+// The piece in the cell under the finger, within the cell's piece-sized square (a piece's untilted
+// collider). By cell, not by collider: a wiggling hint or a grown selection turns or widens its
+// piece, and the press must still take the piece the finger is on.
+Item* PickItem(Board& board) {
     Camera* camera = Camera::main();
     if (!camera) return nullptr;
     const Vec3 world = camera->ScreenToWorldPoint(Input::mousePosition());
-    Collider2D* hit = Physics2D::OverlapPoint(Vec2{world.x, world.y});
-    return hit ? hit->gameObject()->GetComponent<Item>() : nullptr;
+    const Vec3 local = board.gameObject()->InverseTransformPoint(Vec3{world.x, world.y, 0.0f});
+    const Vec3 origin = board.NodeLocalPosition(0, 0);
+    const float size = Board::NodeSize();
+    const auto i = static_cast<int>(std::lround((origin.y - local.y) / size));
+    const auto j = static_cast<int>(std::lround((local.x - origin.x) / size));
+    Node* node = board.GetNode(i, j);
+    if (!node) return nullptr;
+    const Vec3 centre = board.NodeLocalPosition(i, j);
+    constexpr float kHalfPiece = 0.45f;
+    if (std::fabs(local.x - centre.x) > kHalfPiece || std::fabs(local.y - centre.y) > kHalfPiece)
+        return nullptr;
+    return node->GetItem();
 }
 
 }  // namespace
@@ -128,7 +142,7 @@ void Board::UpdateInput() {
         }
         // The piece under the finger matters only on a press or a release.
         const bool down = Input::GetMouseButtonDown(0);
-        Item* item = down || Input::GetMouseButtonUp(0) ? PickItem() : nullptr;
+        Item* item = down || Input::GetMouseButtonUp(0) ? PickItem(*this) : nullptr;
         if (booster != BOOSTER_TYPE::NONE) {
             if (down && item) DestroyBoosterItems(item);
         } else if (down) {

@@ -431,9 +431,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, FrameLength,
                          });
 
 // A hint's wiggle is looks only: a press inside a piece grabs that piece while it wiggles too, at every
-// frame length. Disabled until the board picks the piece under the finger by its cell: it picks by the
-// collider, which the wiggle turns, and turned as the frame before the press left it.
-TEST(HintWiggle, DISABLED_APressInsideTheHintedPieceGrabsIt) {
+// frame length (the board picks by the cell under the finger, not by the collider the wiggle turns).
+TEST(HintWiggle, APressInsideTheHintedPieceGrabsIt) {
     std::optional<LevelParseResult> parsed = ParseSampleLevel("1");
     ASSERT_TRUE(parsed);
     const Vec3 points[] = {
