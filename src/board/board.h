@@ -203,7 +203,6 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     bool GetHintByRainbowItem();
     bool GetHintByBreaker();
     bool GetHintByColor();
-    void CheckHintNode(Node* node, int32_t color, bool needMove);
     std::vector<int32_t>& Shuffle(std::vector<int32_t>& list);
     void NoMoveRegenerate();
 

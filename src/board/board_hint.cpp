@@ -213,13 +213,6 @@ bool Board::GetHintByBreaker() {
     return false;
 }
 
-void Board::CheckHintNode(Node* node, int32_t color, bool needMove) {
-    if (!node) return;
-    Item* item = node->GetItem();
-    if (!item || item->color != color || (needMove && !item->Movable()) || !item->Matchable()) return;
-    hintItems.emplace_back(item);
-}
-
 std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
     // Which hint shows is looks only: a stream of its own per move keeps the rules' draws apart from
     // when the hint is looked for, and a seed still replays the same hints.
@@ -246,60 +239,58 @@ bool Board::GetHintByColor() {
     // A copy: the level's own colour order is read by the rules (recolouring) and stays as loaded.
     std::vector<int32_t> colors = level->usingColors;
     Shuffle(colors);
+    // Candidates are plain pointers until one is chosen: the search looks at every cell for every colour.
+    const auto hint = [this](std::initializer_list<Item*> items) {
+        hintItems.assign(items.begin(), items.end());
+        return true;
+    };
     for (int32_t c : colors) {
+        const auto candidate = [c](Node* node, bool needMove) -> Item* {
+            Item* item = node ? node->GetItem() : nullptr;
+            if (!item || item->color != c || (needMove && !item->Movable()) || !item->Matchable())
+                return nullptr;
+            return item;
+        };
         for (int j = 0; j < Columns(); ++j) {
             for (int i = 0; i < Rows(); ++i) {
                 Node* t = GetNode(i, j);
                 if (!t || !t->GetItem() || !t->GetItem()->Movable()) continue;
                 for (const Pattern& p : kPatterns) {
-                    CheckHintNode(GetNode(i + p.mi, j + p.mj), c, true);
-                    CheckHintNode(GetNode(i + p.ai, j + p.aj), c, false);
-                    CheckHintNode(GetNode(i + p.bi, j + p.bj), c, false);
-                    if (hintItems.size() == 3) return true;
-                    hintItems.clear();
+                    Item* mover = candidate(GetNode(i + p.mi, j + p.mj), true);
+                    Item* first = candidate(GetNode(i + p.ai, j + p.aj), false);
+                    Item* second = candidate(GetNode(i + p.bi, j + p.bj), false);
+                    if (mover && first && second) return hint({mover, first, second});
                 }
                 // The mover completes a line with this cell in its middle.
                 struct Side {
                     Node* node;
                     bool horizontal;
                 };
-                std::vector<Side> sides;
+                Side sides[4];
+                std::size_t count = 0;
                 int h = 0;
                 int v = 0;
                 for (Side side : {Side{t->LeftNeighbor(), true}, Side{t->RightNeighbor(), true},
                                   Side{t->TopNeighbor(), false}, Side{t->BottomNeighbor(), false}}) {
                     Item* item = side.node ? side.node->GetItem() : nullptr;
                     if (!item || !item->Matchable() || item->color != c) continue;
-                    sides.push_back(side);
+                    sides[count++] = side;
                     (side.horizontal ? h : v) += 1;
                 }
-                auto item = [&sides](size_t k) { return sides[k].node->GetItem(); };
-                if (sides.size() == 3) {
-                    if (v > h && item(0)->Movable()) {
-                        hintItems = {Ref<Item>(item(0)), Ref<Item>(item(1)), Ref<Item>(item(2))};
-                        return true;
-                    }
-                    if (h > v && item(2)->Movable()) {
-                        hintItems = {Ref<Item>(item(0)), Ref<Item>(item(1)), Ref<Item>(item(2))};
-                        return true;
-                    }
-                } else if (sides.size() == 4) {
+                auto item = [&sides](std::size_t k) { return sides[k].node->GetItem(); };
+                if (count == 3) {
+                    if (v > h && item(0)->Movable()) return hint({item(0), item(1), item(2)});
+                    if (h > v && item(2)->Movable()) return hint({item(0), item(1), item(2)});
+                } else if (count == 4) {
                     Item* left = item(0);
                     Item* right = item(1);
                     Item* top = item(2);
                     Item* bottom = item(3);
-                    if (left->Movable()) {
-                        hintItems = {Ref<Item>(left), Ref<Item>(top), Ref<Item>(bottom)};
-                    } else if (right->Movable()) {
-                        hintItems = {Ref<Item>(right), Ref<Item>(top), Ref<Item>(bottom)};
-                    } else if (top->Movable()) {
-                        hintItems = {Ref<Item>(left), Ref<Item>(right), Ref<Item>(top)};
-                    } else if (bottom->Movable()) {
-                        hintItems = {Ref<Item>(left), Ref<Item>(right), Ref<Item>(bottom)};
-                    }
-                    if (!hintItems.empty()) return true;
+                    if (left->Movable()) return hint({left, top, bottom});
+                    if (right->Movable()) return hint({right, top, bottom});
+                    if (top->Movable()) return hint({left, right, top});
+                    if (bottom->Movable()) return hint({left, right, bottom});
                 }
-                hintItems.clear();
             }
         }
     }
