@@ -56,7 +56,8 @@ int KeptSwaps(const PlayResult& r) {
 // Plays per iteration, seeds 1..8 in turn, by `player`: on a new world each time (`reuse` false:
 // the templates registered and the sprite list read for every play, as a fresh backend does), or
 // on one world reset between plays.
-void RunPlays(benchmark::State& state, bool reuse, const HeadlessPlay::Chooser& player, int wantKept) {
+void RunPlays(benchmark::State& state, bool reuse, const HeadlessPlay::Chooser& player, int wantKept,
+              bool log = true) {
     const auto dir = std::filesystem::temp_directory_path() / "crumble-replay-bench";
     std::filesystem::create_directories(dir);
     Storage::SetDataDir(dir);
@@ -72,8 +73,9 @@ void RunPlays(benchmark::State& state, bool reuse, const HeadlessPlay::Chooser& 
     std::uint64_t seed = 0;
     for (auto _ : state) {
         if (!reuse || !play) play.emplace(*level, 1);
-        const PlayResult r = play->Play(1 + seed++ % 8, player);
-        fewest = std::min(fewest, KeptSwaps(r));
+        const PlayResult r = play->Play(1 + seed++ % 8, player, log);
+        // Without a log the drags made stand in for the swaps kept (the same plays keep all 30).
+        fewest = std::min(fewest, log ? KeptSwaps(r) : static_cast<int>(r.swapsMade));
         if (r.stop != PlayStop::Played) state.SkipWithError("a play did not settle");
     }
     play.reset();
@@ -88,6 +90,13 @@ void BM_ReplayPlay(benchmark::State& state, bool reuse) {
 }
 BENCHMARK_CAPTURE(BM_ReplayPlay, fresh, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReplayPlay, reused, true)->Unit(benchmark::kMillisecond);
+
+// The same plays keeping no event log, as a simulator that only wants the outcome plays them: only
+// the events the scripted player watches are built.
+void BM_ReplayPlayWithoutLog(benchmark::State& state) {
+    RunPlays(state, true, Player, kSwaps, false);
+}
+BENCHMARK(BM_ReplayPlayWithoutLog)->Unit(benchmark::kMillisecond);
 
 // What every play costs before its first swap: the scene built, the board filled and settled, and
 // everything torn down again.

@@ -48,7 +48,7 @@ bool AnyScheduled(const std::vector<Item*>& combine) {
 void Item::ScheduleNext(ITEM_TYPE special) {
     next = special;
     if (node && special != ITEM_TYPE::NONE) {
-        if (GameEvents::HasSink())
+        if (GameEvents::Wants("schedule"))
             GameEvents::Emit("schedule", EventFields()
                                              .Add("cell", EventCell(node->i, node->j))
                                              .Add("next", static_cast<int>(special))
@@ -189,7 +189,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (CopySpriteFrom(ItemTemplatePath(check))) {
         type = check;
         effect = BREAKER_EFFECT::NORMAL;
-        if (GameEvents::HasSink())
+        if (GameEvents::Wants("gingerbread"))
             GameEvents::Emit("gingerbread", EventFields().Add("created", EventCell(node.get())).Take());
     }
 }

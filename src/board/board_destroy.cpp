@@ -47,7 +47,7 @@ void Item::Destroy(bool forced) {
     }
     Board* b = B();
     if (b) b->destroyingItems += 1;
-    if (node && GameEvents::HasSink())
+    if (node && GameEvents::Wants("destroy"))
         GameEvents::Emit("destroy", EventFields()
                                         .Add("cell", EventCell(node->i, node->j))
                                         .Add("type", static_cast<int>(type))
@@ -118,7 +118,7 @@ void Item::OnCompleteDestroy() {
             b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config.finishedScoreItem : config.scoreItem;
         const int points = b->dropTime * perItem;
         b->score += points;
-        if (points != 0 && GameEvents::HasSink())
+        if (points != 0 && GameEvents::Wants("score"))
             GameEvents::Emit("score", EventFields()
                                           .Add("points", points)
                                           .Add("total", b->score)
@@ -158,7 +158,7 @@ void Item::OnCompleteDestroy() {
     } else if (cell && next != ITEM_TYPE::NONE) {
         Log("Board: a special was due in a cell that another item holds; it is dropped");
     }
-    if (cell && IsChocolate() && GameEvents::HasSink()) {
+    if (cell && IsChocolate() && GameEvents::Wants("chocolate")) {
         // What is left is the chocolate put in its place, if any.
         const Item* rest = ownsCell ? cell->GetItem() : nullptr;
         const int left = rest && rest->IsChocolate() ? ChocolateLayers(rest->type) : 0;

@@ -152,7 +152,7 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     created->type = type;
     created->color = ItemKind::CreationColor(type);
     item = Ref<Item>(created);
-    if (GameEvents::HasSink())
+    if (GameEvents::Wants("create"))
         GameEvents::Emit("create", EventFields()
                                        .Add("cell", EventCell(i, j))
                                        .Add("type", static_cast<int>(type))

@@ -143,7 +143,7 @@ Routine Board::ShowHint() {
         // A pulsing halo for as long as the wiggle, so the hint shows from across the board.
         ShowHintGlow(item->gameObject(), options.duration);
     }
-    if (GameEvents::HasSink() && !hintItems.empty()) {
+    if (GameEvents::Wants("hint") && !hintItems.empty()) {
         nlohmann::ordered_json cells = nlohmann::ordered_json::array();
         for (const Ref<Item>& item : hintItems) {
             if (item && item->node) cells.push_back({item->node->i, item->node->j});
@@ -312,7 +312,8 @@ void Board::NoMoveRegenerate() {
         item->ChangeSpriteAndType(c);
         changed = changed || item->type != before;
     }
-    if (changed && GameEvents::HasSink()) GameEvents::Emit("recolour", {{"board", EventBoard(*this)}});
+    if (changed && GameEvents::Wants("recolour"))
+        GameEvents::Emit("recolour", {{"board", EventBoard(*this)}});
 }
 
 }  // namespace crumble

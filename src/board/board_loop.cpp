@@ -30,7 +30,7 @@ void Board::Awake() {
 void Board::SetState(GAME_STATE newState) {
     if (state == newState) return;
     state = newState;
-    if (GameEvents::HasSink())
+    if (GameEvents::Wants("state"))
         GameEvents::Emit("state", EventFields().Add("state", ToString(newState)).Take());
 }
 
@@ -73,7 +73,8 @@ void Board::Start() {
     }
     // Reported even though the field starts with this value, so a log always opens with the state.
     state = GAME_STATE::PREPARING_LEVEL;
-    if (GameEvents::HasSink()) GameEvents::Emit("state", EventFields().Add("state", ToString(state)).Take());
+    if (GameEvents::Wants("state"))
+        GameEvents::Emit("state", EventFields().Add("state", ToString(state)).Take());
     LevelLoader* level = Level();
     if (!level) {
         Log("Board: no level loaded; the board stays empty");

@@ -96,7 +96,7 @@ void Node::WaffleExplode() {
             waffle = Ref<Waffle>();
             break;
     }
-    if (GameEvents::HasSink())
+    if (GameEvents::Wants("waffle"))
         GameEvents::Emit("waffle", EventFields()
                                        .Add("cell", EventCell(this))
                                        .Add("left", waffle ? static_cast<int>(waffle->type) : 0)
@@ -115,7 +115,8 @@ void Node::CageExplode() {
     AudioMgr().CageExplodeAudio();
     crumble::Destroy(cage->gameObject());
     cage = Ref<Cage>();
-    if (GameEvents::HasSink()) GameEvents::Emit("cage", EventFields().Add("cell", EventCell(this)).Take());
+    if (GameEvents::Wants("cage"))
+        GameEvents::Emit("cage", EventFields().Add("cell", EventCell(this)).Take());
     if (it) StartRoutine(it->ResetDestroying());
 }
 
@@ -172,7 +173,7 @@ bool Board::MoveGingerbread() {
             const float swapTime = Config().swapTime;
             MoveTo(g->gameObject(), NodeLocalPosition(to->i, to->j), swapTime);
             MoveTo(upper->gameObject(), NodeLocalPosition(from->i, from->j), swapTime);
-            if (GameEvents::HasSink())
+            if (GameEvents::Wants("gingerbread"))
                 GameEvents::Emit("gingerbread",
                                  EventFields().Add("from", EventCell(from)).Add("to", EventCell(to)).Take());
             result = true;
@@ -180,7 +181,7 @@ bool Board::MoveGingerbread() {
             AudioMgr().PlaySingleSound(AudioMgr().gingerbreadExplode);
             g->color = Level() ? Level()->RandomColor() : 1;
             g->ChangeSpriteAndType(g->color);
-            if (!g->IsGingerbread() && GameEvents::HasSink())
+            if (!g->IsGingerbread() && GameEvents::Wants("gingerbread"))
                 GameEvents::Emit("gingerbread",
                                  EventFields().Add("escaped", EventCell(g->node.get())).Take());
             skipGenerateGingerbread = true;

@@ -312,7 +312,7 @@ void Item::OnCompleteSwap(const TweenParams& args) {
         MoveTo(other->gameObject(), moverPosition, swapTime);
         return;
     }
-    if (GameEvents::HasSink())
+    if (GameEvents::Wants("swap"))
         GameEvents::Emit("swap",
                          EventFields().Add("from", fromCell).Add("to", toCell).Add("result", "kept").Take());
     if (!forced) {

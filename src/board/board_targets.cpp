@@ -126,7 +126,7 @@ bool Board::CollectCollectible() {
                 TargetLeft(slot) <= 0) {
                 continue;
             }
-            if (GameEvents::HasSink())
+            if (GameEvents::Wants("collect"))
                 GameEvents::Emit(
                     "collect", EventFields().Add("cell", EventCell(cell)).Add("number", item->color).Take());
             CountTarget(slot, cell,
@@ -141,7 +141,7 @@ bool Board::CollectCollectible() {
 
 void Board::CountTarget(int slot, const Node* cell, GameObject* flying) {
     TargetLeft(slot) -= 1;
-    if (GameEvents::HasSink())
+    if (GameEvents::Wants("target"))
         GameEvents::Emit("target", EventFields()
                                        .Add("slot", slot)
                                        .Add("left", TargetLeft(slot))

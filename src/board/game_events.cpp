@@ -13,21 +13,24 @@
 namespace crumble {
 
 thread_local GameEvents::Sink GameEvents::sink_;
+thread_local std::vector<std::string> GameEvents::only_;
 
-void GameEvents::SetSink(Sink sink) {
+void GameEvents::SetSink(Sink sink, std::vector<std::string> only) {
     sink_ = std::move(sink);
+    only_ = std::move(only);
 }
 
 void GameEvents::ClearSink() {
     sink_ = nullptr;
+    only_.clear();
 }
 
-bool GameEvents::HasSink() {
-    return static_cast<bool>(sink_);
+bool GameEvents::Wants(std::string_view name) {
+    return sink_ && (only_.empty() || std::find(only_.begin(), only_.end(), name) != only_.end());
 }
 
 void GameEvents::Emit(std::string_view name, nlohmann::ordered_json fields) {
-    if (!sink_) return;
+    if (!Wants(name)) return;
     float time = 0.0f;
     if (World::TryCurrent()) time = Time::time();
     sink_(name, fields, time);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,18 +33,21 @@ namespace crumble {
 //   "collect"   {"cell":[i,j],"number":N}          collectible N reached its exit (its destroy follows)
 //   "recolour"  {"board":[[T|null,...],...]}       the item types row by row after a dead-board recolouring
 //
-// Fields that take work to build are built only when HasSink() says someone listens.
+// Fields that take work to build are built only when Wants(name) says someone listens for them.
 class GameEvents {
   public:
     using Sink = std::function<void(std::string_view name, const nlohmann::ordered_json& fields, float time)>;
 
-    static void SetSink(Sink sink);
+    // `only`: the names the sink takes (empty: every event); the others are not built at all, so a
+    // play that keeps no log pays only for what it watches.
+    static void SetSink(Sink sink, std::vector<std::string> only = {});
     static void ClearSink();
-    static bool HasSink();
+    static bool Wants(std::string_view name);
     static void Emit(std::string_view name, nlohmann::ordered_json fields);
 
   private:
     static thread_local Sink sink_;
+    static thread_local std::vector<std::string> only_;
 };
 
 class Board;

@@ -1,6 +1,9 @@
 #include "scenes/headless_play.h"
 
+#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "board/board.h"
 #include "board/game_events.h"
@@ -95,11 +98,15 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
 
     PlayResult result;
     ScriptedWatch watch;
-    GameEvents::SetSink([&](std::string_view name, const json& fields, float time) {
-        watch.See(name, fields);
-        if (!recordEvents) return;
-        result.events.push_back(EventLine(name, fields, time));
-    });
+    GameEvents::SetSink(
+        [&](std::string_view name, const json& fields, float time) {
+            watch.See(name, fields);
+            if (!recordEvents) return;
+            result.events.push_back(EventLine(name, fields, time));
+        },
+        recordEvents ? std::vector<std::string>{}
+                     : std::vector<std::string>(std::begin(ScriptedWatch::kWatched),
+                                                std::end(ScriptedWatch::kWatched)));
     EnsureGameServices(world);
     LevelLoader* loader = LevelLoader::instance;
     static_cast<LevelData&>(*loader) = level_.level;

@@ -39,6 +39,7 @@ struct LevelEndWatch {
 // What a scripted player follows of the board's events (fed by its event sink): the swaps the board
 // took or undid, and the end of the level.
 struct ScriptedWatch {
+    static constexpr const char* kWatched[] = {"swap", "level_end"};  // the events See needs
     int swaps = 0;
     LevelEndWatch end;
     void See(std::string_view name, const nlohmann::ordered_json& fields);

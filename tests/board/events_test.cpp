@@ -18,6 +18,24 @@
 namespace crumble::test {
 namespace {
 
+// A sink that takes some names gets only those, and the others are not built for it.
+TEST(GameEventsSink, TakesOnlyTheNamesItAsksFor) {
+    std::vector<std::string> got;
+    GameEvents::SetSink(
+        [&](std::string_view name, const nlohmann::ordered_json&, float) { got.emplace_back(name); },
+        {"swap", "level_end"});
+    EXPECT_TRUE(GameEvents::Wants("swap"));
+    EXPECT_FALSE(GameEvents::Wants("create"));
+    for (const char* name : {"create", "swap", "score", "level_end"})
+        GameEvents::Emit(name, nlohmann::ordered_json::object());
+    EXPECT_EQ(got, (std::vector<std::string>{"swap", "level_end"}));
+    GameEvents::SetSink(
+        [&](std::string_view name, const nlohmann::ordered_json&, float) { got.emplace_back(name); });
+    EXPECT_TRUE(GameEvents::Wants("create"));
+    GameEvents::ClearSink();
+    EXPECT_FALSE(GameEvents::Wants("swap"));
+}
+
 // A log line is the whole object dumped: time, name, then the fields in their order, escapes and
 // nesting kept; a field named like the line's own keys takes their place.
 TEST(EventLine, WritesWhatDumpingTheWholeLineWrites) {
