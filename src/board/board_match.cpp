@@ -66,15 +66,68 @@ void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<It
     }
 }
 
+// Every cell's line as Node::FindMatches gives it, from one look at the board: the scan reads each
+// cell many times, so it reads plain copies of what a line depends on.
 std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int matches) const {
     std::vector<std::vector<Item*>> lists;
-    std::vector<Item*> line;
-    for (int i = 0; i < Rows(); ++i) {
-        for (int j = 0; j < Columns(); ++j) {
+    const int rows = Rows(), columns = Columns();
+    if (rows <= 0 || columns <= 0) return lists;
+    struct Cell {
+        Item* item = nullptr;
+        int32_t color = 0;
+        bool cell = false;    // the board has this cell
+        bool starts = false;  // a line may be looked for from here
+        bool joins = false;   // and the piece counts in a line
+    };
+    std::vector<Cell> cells(static_cast<std::size_t>(rows * columns));
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
             Node* node = GetNode(i, j);
             if (!node) continue;
-            node->FindMatchesInto(direction, matches, line);
-            if (static_cast<int>(line.size()) >= matches && !line.empty()) lists.push_back(line);
+            Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
+            c.cell = true;
+            c.item = node->GetItem();
+            if (!c.item) continue;
+            c.color = c.item->color;
+            c.starts = c.item->Matchable();
+            c.joins = c.starts && !c.item->destroying && c.item->node;
+        }
+    }
+    const auto at = [&](int i, int j) -> const Cell* {
+        if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
+        const Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
+        return c.cell ? &c : nullptr;
+    };
+    std::vector<Item*> line;
+    // The piece itself, the ones before it nearest first, then the ones after it.
+    const auto grow = [&](int i, int j, int di, int dj) {
+        const int32_t color = at(i, j)->color;
+        line.push_back(at(i, j)->item);
+        for (int a = i - di, b = j - dj; const Cell *c = at(a, b); a -= di, b -= dj) {
+            if (!c->joins || c->color != color) break;
+            line.push_back(c->item);
+        }
+        for (int a = i + di, b = j + dj; const Cell *c = at(a, b); a += di, b += dj) {
+            if (!c->joins || c->color != color) break;
+            line.push_back(c->item);
+        }
+    };
+    const auto enough = [&] { return static_cast<int>(line.size()) >= matches; };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const Cell* c = at(i, j);
+            if (!c || !c->starts || !c->joins) continue;
+            line.clear();
+            // A row that is long enough is the line; the column is looked at only when it is not.
+            if (direction != FIND_DIRECTION::COLUMN) {
+                grow(i, j, 0, 1);
+                if (!enough()) line.clear();
+            }
+            if (direction != FIND_DIRECTION::ROW && line.empty()) {
+                grow(i, j, 1, 0);
+                if (!enough()) line.clear();
+            }
+            if (enough() && !line.empty()) lists.push_back(line);
         }
     }
     return lists;

@@ -162,6 +162,46 @@ TEST(BoardMatches, KindsThatBreakOrJoinLines) {
     }
 }
 
+// The board scan gives, cell by cell, the line that cell's own search gives: for every direction and
+// length, with pieces being destroyed, pieces that break lines and cells without a piece.
+TEST(BoardMatches, TheScanAgreesWithEachCellsOwnSearch) {
+    const char* boards[] = {
+        "# # # # #\n"
+        "r b r r r\n"
+        "r r m r b\n"
+        "r b r g r\n"
+        "b r r r r",
+        "# # # #\n"
+        "y y . y\n"
+        "y $2 y y\n"
+        "y y y Kb"};
+    for (const char* items : boards) {
+        Scenario s;
+        ASSERT_TRUE(s.Load(LevelFixture{.items = items}));
+        Board& b = s.board();
+        Item* marked = b.GetNode(1, 1) ? b.GetNode(1, 1)->GetItem() : nullptr;
+        for (bool destroying : {false, true}) {
+            if (marked) marked->destroying = destroying;
+            for (FIND_DIRECTION d : {FIND_DIRECTION::NONE, FIND_DIRECTION::ROW, FIND_DIRECTION::COLUMN}) {
+                for (int length : {2, 3, 4}) {
+                    std::vector<std::vector<Item*>> own;
+                    for (int i = 0; i < b.Rows(); ++i)
+                        for (int j = 0; j < b.Columns(); ++j)
+                            if (Node* n = b.GetNode(i, j)) {
+                                std::vector<Item*> line = n->FindMatches(d, length);
+                                if (static_cast<int>(line.size()) >= length && !line.empty())
+                                    own.push_back(line);
+                            }
+                    EXPECT_EQ(b.GetMatches(d, length), own)
+                        << items << "\ndirection " << static_cast<int>(d) << ", length " << length
+                        << (destroying ? ", one piece being destroyed" : "");
+                }
+            }
+        }
+        if (marked) marked->destroying = false;  // the scenario checks a board at rest
+    }
+}
+
 TEST(BoardMatches, LShapeFromTheScanGivesFiveListsAndABomb) {
     Scenario s;
     // An L of fixed pieces waits on the built board for the first resolve.
