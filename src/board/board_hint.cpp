@@ -239,57 +239,74 @@ bool Board::GetHintByColor() {
     // A copy: the level's own colour order is read by the rules (recolouring) and stays as loaded.
     std::vector<int32_t> colors = level->usingColors;
     Shuffle(colors);
-    // Candidates are plain pointers until one is chosen: the search looks at every cell for every colour.
+    // The search looks at every cell for every colour, so it reads plain copies of what it needs and
+    // makes references only for the hint it chooses.
     const auto hint = [this](std::initializer_list<Item*> items) {
         hintItems.assign(items.begin(), items.end());
         return true;
     };
-    for (int32_t c : colors) {
-        const auto candidate = [c](Node* node, bool needMove) -> Item* {
+    const int rows = Rows(), columns = Columns();
+    struct Cell {
+        Item* item = nullptr;
+        int32_t color = 0;
+        bool movable = false;
+        bool matchable = false;
+    };
+    std::vector<Cell> cells(static_cast<std::size_t>(std::max(0, rows * columns)));
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const Node* node = GetNode(i, j);
             Item* item = node ? node->GetItem() : nullptr;
-            if (!item || item->color != c || (needMove && !item->Movable()) || !item->Matchable())
-                return nullptr;
-            return item;
+            if (!item) continue;
+            cells[static_cast<std::size_t>(i * columns + j)] = {item, item->color, item->Movable(),
+                                                                item->Matchable()};
+        }
+    }
+    const auto at = [&](int i, int j) -> const Cell* {
+        if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
+        const Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
+        return c.item ? &c : nullptr;
+    };
+    for (int32_t c : colors) {
+        const auto candidate = [c](const Cell* cell, bool needMove) -> Item* {
+            if (!cell || cell->color != c || (needMove && !cell->movable) || !cell->matchable) return nullptr;
+            return cell->item;
         };
-        for (int j = 0; j < Columns(); ++j) {
-            for (int i = 0; i < Rows(); ++i) {
-                Node* t = GetNode(i, j);
-                if (!t || !t->GetItem() || !t->GetItem()->Movable()) continue;
+        for (int j = 0; j < columns; ++j) {
+            for (int i = 0; i < rows; ++i) {
+                const Cell* t = at(i, j);
+                if (!t || !t->movable) continue;
                 for (const Pattern& p : kPatterns) {
-                    Item* mover = candidate(GetNode(i + p.mi, j + p.mj), true);
-                    Item* first = candidate(GetNode(i + p.ai, j + p.aj), false);
-                    Item* second = candidate(GetNode(i + p.bi, j + p.bj), false);
+                    Item* mover = candidate(at(i + p.mi, j + p.mj), true);
+                    Item* first = candidate(at(i + p.ai, j + p.aj), false);
+                    Item* second = candidate(at(i + p.bi, j + p.bj), false);
                     if (mover && first && second) return hint({mover, first, second});
                 }
                 // The mover completes a line with this cell in its middle.
                 struct Side {
-                    Node* node;
+                    const Cell* cell;
                     bool horizontal;
                 };
                 Side sides[4];
                 std::size_t count = 0;
                 int h = 0;
                 int v = 0;
-                for (Side side : {Side{t->LeftNeighbor(), true}, Side{t->RightNeighbor(), true},
-                                  Side{t->TopNeighbor(), false}, Side{t->BottomNeighbor(), false}}) {
-                    Item* item = side.node ? side.node->GetItem() : nullptr;
-                    if (!item || !item->Matchable() || item->color != c) continue;
+                for (Side side : {Side{at(i, j - 1), true}, Side{at(i, j + 1), true},
+                                  Side{at(i - 1, j), false}, Side{at(i + 1, j), false}}) {
+                    if (!side.cell || !side.cell->matchable || side.cell->color != c) continue;
                     sides[count++] = side;
                     (side.horizontal ? h : v) += 1;
                 }
-                auto item = [&sides](std::size_t k) { return sides[k].node->GetItem(); };
+                auto item = [&sides](std::size_t k) { return sides[k].cell->item; };
+                auto movable = [&sides](std::size_t k) { return sides[k].cell->movable; };
                 if (count == 3) {
-                    if (v > h && item(0)->Movable()) return hint({item(0), item(1), item(2)});
-                    if (h > v && item(2)->Movable()) return hint({item(0), item(1), item(2)});
+                    if (v > h && movable(0)) return hint({item(0), item(1), item(2)});
+                    if (h > v && movable(2)) return hint({item(0), item(1), item(2)});
                 } else if (count == 4) {
-                    Item* left = item(0);
-                    Item* right = item(1);
-                    Item* top = item(2);
-                    Item* bottom = item(3);
-                    if (left->Movable()) return hint({left, top, bottom});
-                    if (right->Movable()) return hint({right, top, bottom});
-                    if (top->Movable()) return hint({left, right, top});
-                    if (bottom->Movable()) return hint({left, right, bottom});
+                    if (movable(0)) return hint({item(0), item(2), item(3)});
+                    if (movable(1)) return hint({item(1), item(2), item(3)});
+                    if (movable(2)) return hint({item(0), item(1), item(2)});
+                    if (movable(3)) return hint({item(0), item(1), item(3)});
                 }
             }
         }
