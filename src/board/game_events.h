@@ -64,7 +64,10 @@ nlohmann::ordered_json EventCell(int i, int j);
 // which is most of what an event costs on the busiest paths.
 class EventFields {
   public:
-    EventFields() : json_(nlohmann::ordered_json::object()) {}
+    // Room for the most fields an event has: a growing list would copy its keys, which cannot move.
+    EventFields() : json_(nlohmann::ordered_json::object()) {
+        json_.get_ref<nlohmann::ordered_json::object_t&>().reserve(4);
+    }
     EventFields& Add(const char* key, nlohmann::ordered_json value) {
         json_.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(key, std::move(value));
         return *this;
