@@ -252,7 +252,9 @@ bool Board::GetHintByColor() {
         bool movable = false;
         bool matchable = false;
     };
-    std::vector<Cell> cells(static_cast<std::size_t>(std::max(0, rows * columns)));
+    // Kept between searches: the dead-board search asks again after every recolouring.
+    thread_local std::vector<Cell> cells;
+    cells.assign(static_cast<std::size_t>(std::max(0, rows * columns)), Cell{});
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             const Node* node = GetNode(i, j);
@@ -278,9 +280,10 @@ bool Board::GetHintByColor() {
                 if (!t || !t->movable) continue;
                 for (const Pattern& p : kPatterns) {
                     Item* mover = candidate(at(i + p.mi, j + p.mj), true);
+                    if (!mover) continue;
                     Item* first = candidate(at(i + p.ai, j + p.aj), false);
-                    Item* second = candidate(at(i + p.bi, j + p.bj), false);
-                    if (mover && first && second) return hint({mover, first, second});
+                    Item* second = first ? candidate(at(i + p.bi, j + p.bj), false) : nullptr;
+                    if (second) return hint({mover, first, second});
                 }
                 // The mover completes a line with this cell in its middle.
                 struct Side {

@@ -79,7 +79,9 @@ std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int 
         bool starts = false;  // a line may be looked for from here
         bool joins = false;   // and the piece counts in a line
     };
-    std::vector<Cell> cells(static_cast<std::size_t>(rows * columns));
+    // Kept between scans: the resolve loop scans after every step.
+    thread_local std::vector<Cell> cells;
+    cells.assign(static_cast<std::size_t>(rows * columns), Cell{});
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             Node* node = GetNode(i, j);
