@@ -203,6 +203,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     bool GetHintByRainbowItem();
     bool GetHintByBreaker();
     bool GetHintByColor();
+    // Appends the cell's item to hintItems when it is of `color`, Matchable() and, if asked, Movable().
+    void CheckHintNode(Node* node, int32_t color, bool needMove);
     std::vector<int32_t>& Shuffle(std::vector<int32_t>& list);
     void NoMoveRegenerate();
 

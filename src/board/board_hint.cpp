@@ -224,6 +224,12 @@ std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
     return list;
 }
 
+void Board::CheckHintNode(Node* node, int32_t color, bool needMove) {
+    Item* item = node ? node->GetItem() : nullptr;
+    if (!item || item->color != color || (needMove && !item->Movable()) || !item->Matchable()) return;
+    hintItems.emplace_back(item);
+}
+
 bool Board::GetHintByColor() {
     hintItems.clear();
     LevelLoader* level = Level();
@@ -283,7 +289,13 @@ bool Board::GetHintByColor() {
                     if (!mover) continue;
                     Item* first = candidate(at(i + p.ai, j + p.aj), false);
                     Item* second = first ? candidate(at(i + p.bi, j + p.bj), false) : nullptr;
-                    if (second) return hint({mover, first, second});
+                    if (!second) continue;
+                    // The cells fit: the hint is made the way every cell is checked.
+                    hintItems.clear();
+                    CheckHintNode(GetNode(i + p.mi, j + p.mj), c, true);
+                    CheckHintNode(GetNode(i + p.ai, j + p.aj), c, false);
+                    CheckHintNode(GetNode(i + p.bi, j + p.bj), c, false);
+                    return hintItems.size() == 3;
                 }
                 // The mover completes a line with this cell in its middle.
                 struct Side {
