@@ -48,7 +48,8 @@ Vec3 InverseOf(const WorldTransform& w, Vec3 point) {
 }
 
 bool HasRectBelow(const GameObject* o) {
-    if (o->GetComponent<RectTransform>()) return true;
+    for (const auto& c : WorldAccess::components(*o))
+        if (WorldAccess::registryKinds(*c) & detail::registry::kRect) return true;
     for (auto* c : o->children())
         if (HasRectBelow(c)) return true;
     return false;

@@ -53,6 +53,7 @@ constexpr std::uint8_t kCamera = 2;
 constexpr std::uint8_t kCanvas = 4;
 constexpr std::uint8_t kCollider = 8;
 constexpr std::uint8_t kLayout = 16;  // its coming and going changes the canvas layout
+constexpr std::uint8_t kRect = 32;    // a RectTransform
 }  // namespace registry
 
 // An object's placement in the world: its local values folded down from the root.

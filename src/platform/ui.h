@@ -66,7 +66,9 @@ class CanvasGroup : public Component {
 // When the parent's size changes (screen resize), anchoredPosition is kept.
 class RectTransform : public Component {
   private:
-    std::uint8_t RegistryKinds() const override { return detail::registry::kLayout; }
+    std::uint8_t RegistryKinds() const override {
+        return detail::registry::kLayout | detail::registry::kRect;
+    }
 
   public:
     Vec2 anchorMin{0.5f, 0.5f};

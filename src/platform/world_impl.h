@@ -287,6 +287,9 @@ struct WorldAccess {
     static const WorldTransform& WorldPlacement(const GameObject& o) { return o.WorldPlacement(); }
     static void MarkWorldDirty(GameObject& o) { o.MarkWorldDirty(); }
     static std::vector<GameObject*>& children(GameObject& o) { return o.children_; }
+    static const std::vector<std::unique_ptr<Component>>& components(const GameObject& o) {
+        return o.components_;
+    }
     static std::vector<std::unique_ptr<Component>>& components(GameObject& o) { return o.components_; }
     static void ForgetLookups(GameObject& o) { o.ForgetLookups(); }
     static void MarkDead(GameObject& o) { o.MarkDead(); }
