@@ -91,6 +91,10 @@ void FrameDriver::RunFastForwardTo(double time) {
 }
 
 void FrameDriver::RunTo(double time, RunMode mode, float step) {
+    RunTo(time, {}, mode, step);
+}
+
+bool FrameDriver::RunTo(double time, const std::function<bool()>& stopEarly, RunMode mode, float step) {
     if (!(step > 0.0f)) step = 1.0f / 60.0f;
     World::Scope scope(world_);
     while (world_.clock().unscaledTime < time) {
@@ -99,7 +103,9 @@ void FrameDriver::RunTo(double time, RunMode mode, float step) {
         if (dt >= left) dt = StepTowards(time);
         if (!(dt > 0.0)) break;
         Frame(dt);
+        if (stopEarly && stopEarly()) return false;
     }
+    return true;
 }
 
 bool FrameDriver::RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode, float step) {

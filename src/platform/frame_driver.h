@@ -33,6 +33,10 @@ class FrameDriver {
     // Frames until the clock reads exactly `time`: fixed steps of `step` with the last one cut short to
     // land on it, or fast-forward frames (RunFastForwardTo). Nothing when the clock is there already.
     void RunTo(double time, RunMode mode = RunMode::Fixed, float step = 1.0f / 60.0f);
+    // The same, stopping after the first frame at whose end stopEarly() holds: true when the clock
+    // reached `time` with it false after every frame (and at once when it is there already).
+    bool RunTo(double time, const std::function<bool()>& stopEarly, RunMode mode = RunMode::Fixed,
+               float step = 1.0f / 60.0f);
     // Runs until pred() is true after a frame (true) or maxSeconds have passed (false).
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode = RunMode::Fixed,
                   float step = 1.0f / 60.0f);

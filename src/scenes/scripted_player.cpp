@@ -1,5 +1,7 @@
 #include "scenes/scripted_player.h"
 
+#include <algorithm>
+
 #include "board/board.h"
 #include "board/game_events.h"
 #include "board/item.h"
@@ -25,19 +27,25 @@ bool TakesInput(const Board& board) {
 
 bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
                  float maxSeconds) {
-    double quietSince = -1.0;
-    return driver.RunUntil(
-        [&] {
-            if (stop()) return true;
-            const double now = driver.world().clock().time;
-            if (!TakesInput(board)) {
-                quietSince = -1.0;
+    const auto now = [&driver] { return driver.world().clock().unscaledTime; };
+    const double limit = now() + static_cast<double>(std::max(0.0f, maxSeconds));
+    for (;;) {
+        if (stop()) return true;
+        if (!TakesInput(board)) {
+            const double left = limit - now();
+            if (left <= 0.0 || !driver.RunUntil([&] { return stop() || TakesInput(board); },
+                                                static_cast<float>(left), RunMode::FastForward))
                 return false;
-            }
-            if (quietSince < 0.0) quietSince = now;
-            return now - quietSince >= kQuietSeconds - 1e-6;
-        },
-        maxSeconds, RunMode::FastForward);
+            continue;
+        }
+        // Quiet from this moment: the window ends exactly 0.3 s on, whatever else is due meanwhile
+        // (a look's deadline cuts a frame, never the window), unless the board stops taking input.
+        const double until = now() + static_cast<double>(kQuietSeconds);
+        if (until > limit) return false;
+        if (driver.RunTo(
+                until, [&] { return stop() || !TakesInput(board); }, RunMode::FastForward))
+            return true;
+    }
 }
 
 const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, int dj) {

@@ -19,7 +19,9 @@ bool TakesInput(const Board& board);
 
 // Runs fast-forward until stop() holds, or until the board has taken input without anything moving
 // for 0.3 s: a second resolve (after a gingerbread climb) can release the input a moment after the
-// first, and a swap given in between would land in the middle of the turn. False after maxSeconds.
+// first, and a swap given in between would land in the middle of the turn. The window ends exactly
+// 0.3 s after the board began to take input, so deadlines that decide nothing (a look's timer) do not
+// move the next swap. False after maxSeconds.
 bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
                  float maxSeconds);
 

@@ -69,6 +69,25 @@ TEST_F(FrameDriverTest, RunToLandsExactlyWithTheLastFrameCut) {
     }
 }
 
+// A run to a moment that may stop early: it stops after the first frame whose end sees the reason,
+// and otherwise lands on the moment exactly.
+TEST_F(FrameDriverTest, RunToStopsAfterTheFrameThatSeesTheReason) {
+    for (const Mode& m : kModes) {
+        SCOPED_TRACE(m.name);
+        backend.Reset(1);
+        EXPECT_TRUE(driver.RunTo(
+            0.7, [] { return false; }, m.mode, m.step));
+        EXPECT_EQ(Now(), 0.7);
+        EXPECT_FALSE(driver.RunTo(
+            5.0, [&] { return Now() >= 1.0; }, m.mode, m.step));
+        EXPECT_GE(Now(), 1.0);
+        EXPECT_LT(Now(), 1.3) << "no frame after the one that saw it";
+        EXPECT_TRUE(driver.RunTo(
+            Now(), [] { return true; }, m.mode, m.step))
+            << "already there: nothing to stop";
+    }
+}
+
 TEST_F(FrameDriverTest, FixedRunToKeepsTheStepUntilTheEnd) {
     backend.Reset(1);
     std::vector<float> dts;

@@ -11,8 +11,11 @@
 #include "board/board.h"
 #include "level/level_parser.h"
 #include "platform/log.h"
+#include "platform/object.h"
 #include "platform/resources.h"
+#include "platform/routine.h"
 #include "platform/storage.h"
+#include "platform/world.h"
 #include "scenes/headless_play.h"
 
 namespace crumble {
@@ -106,6 +109,27 @@ TEST_F(HeadlessPlays, APlayerChoosingAsItGoesPlaysTheSameOnAReusedWorld) {
     EXPECT_GT(a.swapsMade, 5u);
     ExpectSameGame(a, b);
     EXPECT_EQ(withoutLog.summary, a.summary);
+}
+
+// Deadlines that decide nothing (a look's timer, say) cut frames of their own in fast-forward; the
+// moments a scripted player acts must not follow them, so the game stays the one it was.
+TEST_F(HeadlessPlays, DeadlinesThatDecideNothingMoveNoSwap) {
+    struct Ticker : Component {
+        void Start() override { StartRoutine(Tick()); }
+        Routine Tick() {
+            for (;;) co_await Wait(0.037f);
+        }
+    };
+    const auto withTicker = [](Board& b, std::size_t made) -> std::optional<PlaySwap> {
+        if (made == 0) b.gameObject()->world().CreateObject("Ticker")->AddComponent<Ticker>();
+        if (made >= kWinningSwaps.size()) return std::nullopt;
+        return kWinningSwaps[made];
+    };
+    HeadlessPlay play(level, 1);
+    const PlayResult plain = play.Play(7, kWinningSwaps);
+    const PlayResult ticked = play.Play(7, withTicker);
+    EXPECT_EQ(plain.swapsMade, kWinningSwaps.size());
+    ExpectSameGame(plain, ticked);
 }
 
 }  // namespace
