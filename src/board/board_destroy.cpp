@@ -193,7 +193,7 @@ void Item::SpawnEffect(std::string_view path, Vec3 position, bool toFront) const
 }
 
 void Item::SpawnAnimation(std::string_view path, float rotationDegrees) const {
-    if (path.empty()) return;
+    if (path.empty() || !DrawsEveryFrame()) return;  // looks only
     const Vec3 p = Position(gameObject());
     GameObject* anim = Spawn(path, nullptr, Vec3{p.x, p.y, 0});
     if (!anim) return;

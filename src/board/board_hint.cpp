@@ -127,14 +127,16 @@ Routine Board::ShowHint() {
     if (const float delay = Config().hintDelay; delay > 0.0f) co_await Wait(delay);
     while (!RepairState()) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
-    for (Item* item : GetListItems()) {
+    // The wiggle and the halo are looks: a world nobody watches shows none, and nothing waits on them.
+    const bool looks = DrawsEveryFrame();
+    for (Item* item : looks ? GetListItems() : std::vector<Item*>{}) {
         if (!item || HasItem(hintItems, item)) continue;
         Tweens::Stop(item->gameObject(), kHintAnimation);
         item->gameObject()->SetLocalRotation(Vec3{});
         HideHintGlow(item->gameObject());
     }
     for (const Ref<Item>& item : hintItems) {
-        if (!item) continue;
+        if (!item || !looks) continue;
         TweenOptions options = Options(1.0f, Ease::EaseOutBack);
         options.name = kHintAnimation;
         options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
@@ -161,8 +163,9 @@ Routine Board::ShowHint() {
 }
 
 void Board::HideHint() {
+    const bool looks = DrawsEveryFrame();
     for (const Ref<Item>& item : hintItems) {
-        if (!item) continue;
+        if (!item || !looks) continue;
         Tweens::Stop(item->gameObject(), kHintAnimation);
         Tweens::RotateTo(item->gameObject(), Vec3{}, Options(0.2f, Ease::Linear));
         HideHintGlow(item->gameObject());

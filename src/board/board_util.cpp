@@ -108,7 +108,8 @@ void ScaleTo(GameObject* obj, Vec3 scale, float duration, std::function<void()> 
 }
 
 GameObject* PlayEffect(std::string_view path, Vec3 position) {
-    if (path.empty() || !Resources::Has(path)) return nullptr;
+    // Effects are looks only: a world nobody watches makes none.
+    if (path.empty() || !DrawsEveryFrame() || !Resources::Has(path)) return nullptr;
     return EffectPool::Current().Get(path, position);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "board/board_util.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/effects.h"
@@ -94,6 +95,7 @@ Vec3 UITop::MovesWorldPosition() const {
 }
 
 void UITop::ShowMovesRing() {
+    if (!board_util::DrawsEveryFrame()) return;  // a look: a world nobody watches makes none
     EffectPool::Current().Get(Configure::RingExplosion(), MovesWorldPosition());
 }
 
@@ -103,14 +105,17 @@ Routine UITop::StartUpdateScore(int target) {
     // `start` is read on every update: it moves only when a count-up ends, so overlapping ones all
     // count from the same value.
     SetText(scoreText, std::to_string(start));
-    Tweens::ValueTo(
-        gameObject(), 0.0f, 1.0f,
-        [this, target](float u) {
-            const double from = start;
-            const double shown = from + (static_cast<double>(target) - from) * static_cast<double>(u);
-            SetText(scoreText, std::to_string(static_cast<long long>(shown)));
-        },
-        CountUp(duration));
+    // The figures in between are for someone watching; a world nobody watches shows the end only.
+    if (board_util::DrawsEveryFrame()) {
+        Tweens::ValueTo(
+            gameObject(), 0.0f, 1.0f,
+            [this, target](float u) {
+                const double from = start;
+                const double shown = from + (static_cast<double>(target) - from) * static_cast<double>(u);
+                SetText(scoreText, std::to_string(static_cast<long long>(shown)));
+            },
+            CountUp(duration));
+    }
     co_await Wait(duration);
     start = target;
     SetText(scoreText, std::to_string(target));

@@ -26,6 +26,9 @@ class HudScene {
     UITop& top() { return *board_->UITop.As<UITop>(); }
     UITarget& targets() { return *board_->UITarget.As<UITarget>(); }
 
+    // Every frame drawn from now on, as on a screen someone looks at: looks (count-ups, rings) are
+    // made only then.
+    void Watch() { backend_.renderer().DrawOnDemand(nullptr); }
     // Frames of 1/60 s.
     void Frames(int count);
     void Run(float seconds) { backend_.RunFixed(seconds); }

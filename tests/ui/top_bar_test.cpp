@@ -59,6 +59,7 @@ TEST(TopBar, FiveMovesBoosterAddsTheConfiguredMoves) {
 
 TEST(TopBar, ScoreCountsUpAndEndsOnTheTotalHalfASecondAfterTheCall) {
     HudScene hud(Level());
+    hud.Watch();
     UITop& top = hud.top();
     top.UpdateScoreAmount(300);
     EXPECT_EQ(TextIn(top.scoreText), "0") << "the count starts from the last total";
@@ -182,6 +183,7 @@ TEST(TopBar, MovesCountDownAndStopAtZero) {
 
 TEST(TopBar, RingShowsUnderTheMovesLabel) {
     HudScene hud(Level(1));
+    hud.Watch();
     UITop& top = hud.top();
     top.DecreaseMoves(true);
     top.DecreaseMoves(true);  // at 0: the moves stay, the ring still shows
@@ -198,6 +200,7 @@ TEST(TopBar, RingShowsUnderTheMovesLabel) {
 
 TEST(TopBar, KeepPlayingShowsFiveMovesWhateverTheBoosterGives) {
     HudScene hud(Level(3), [] { Configure::instance->plusMoves = 3; });
+    hud.Watch();
     UITop& top = hud.top();
     top.Set5Moves();
     EXPECT_EQ(TextIn(top.movesText), "5");
@@ -205,6 +208,20 @@ TEST(TopBar, KeepPlayingShowsFiveMovesWhateverTheBoosterGives) {
     EXPECT_EQ(EffectPool::Current().InstanceCount(Configure::RingExplosion()), 1);
     top.DecreaseMoves(false);
     EXPECT_EQ(TextIn(top.movesText), "4");
+}
+
+// Nobody watching: no ring is made and the score shows its end without the figures in between, at
+// the same moment.
+TEST(TopBar, AWorldNobodyWatchesMakesNoLooks) {
+    HudScene hud(Level(1));
+    UITop& top = hud.top();
+    top.DecreaseMoves(true);
+    EXPECT_EQ(EffectPool::Current().InstanceCount(Configure::RingExplosion()), 0);
+    top.UpdateScoreAmount(300);
+    hud.Frames(15);
+    EXPECT_EQ(TextIn(top.scoreText), "0");
+    hud.Frames(16);
+    EXPECT_EQ(TextIn(top.scoreText), "300");
 }
 
 }  // namespace
