@@ -31,6 +31,7 @@
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/headless/headless.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "scenes/play_scene.h"
@@ -193,12 +194,25 @@ Ref<Board> StartLevel(HeadlessBackend& backend, const LevelParseResult& parsed, 
     return board;
 }
 
+// Takes every frame as drawn, so the looks someone watching would see are made.
+class WatchingRenderer : public Renderer {
+  public:
+    void BeginFrame(const FrameInfo&) override {}
+    void Draw(const DrawList& items) override { drawn += items.size(); }
+    void EndFrame() override {}
+    bool SaveScreenshot(const std::string&) override { return false; }
+    std::size_t drawn = 0;
+};
+
 class Runner {
   public:
-    Runner(std::uint64_t seed, double frame) : frame_(frame), seed_(seed), backend_(seed) {
-        // Nothing of the rules reads what is drawn; without drawing a frame costs a third.
-        backend_.world().SetRenderer(nullptr);
+    // `watched`: every frame is drawn (bursts, wiggles and count-ups are made); otherwise nothing is
+    // drawn, as nothing of the rules reads what is.
+    Runner(std::uint64_t seed, double frame, bool watched = false)
+        : frame_(frame), seed_(seed), backend_(seed) {
+        backend_.world().SetRenderer(watched ? static_cast<Renderer*>(&watching_) : nullptr);
     }
+    std::size_t itemsDrawn() const { return watching_.drawn; }
 
     std::optional<Game> Play(const std::string& level, const Player& player) {
         std::optional<LevelParseResult> parsed = ParseSampleLevel(level);
@@ -318,6 +332,7 @@ class Runner {
 
     double frame_;
     std::uint64_t seed_;
+    WatchingRenderer watching_;  // before the backend, whose world may draw while it goes
     HeadlessBackend backend_;
     Ref<Board> board_;
     bool ended_ = false;
@@ -382,6 +397,18 @@ TEST_P(FrameLength, GivesTheSameGame) {
         EXPECT_EQ(FirstDifference(*reference, *game, true), "")
             << "fast-forward and " << FrameName(frame) << " frames part";
     }
+}
+
+// Looks decide nothing: a game drawn every 1/60 s, with every burst, wiggle and count-up made, is the
+// game nobody watches, times included.
+TEST_P(FrameLength, LooksChangeNothing) {
+    const GameCase& c = GetParam();
+    std::optional<Game> unwatched = Runner(c.seed, 1.0 / 60.0).Play(c.level, c.player);
+    Runner watching(c.seed, 1.0 / 60.0, true);
+    std::optional<Game> watched = watching.Play(c.level, c.player);
+    ASSERT_TRUE(unwatched && watched);
+    EXPECT_GT(watching.itemsDrawn(), 0u);
+    EXPECT_EQ(FirstDifference(*unwatched, *watched, true), "");
 }
 
 // Hints are looks only: the same swaps given without pauses (so at other moments, and with other
