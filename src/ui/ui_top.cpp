@@ -124,12 +124,14 @@ Routine UITop::StartUpdateScore(int target) {
 Routine UITop::StartUpdateProgress(float target) {
     const UIImage* bar = ImageOf(progess);
     const float from = bar ? bar->fillAmount : 0.0f;
-    Tweens::ValueTo(
-        gameObject(), from, target,
-        [this](float fill) {
-            if (UIImage* image = ImageOf(progess)) image->fillAmount = fill;
-        },
-        CountUp(duration));
+    if (board_util::DrawsEveryFrame()) {  // the fill in between is for someone watching
+        Tweens::ValueTo(
+            gameObject(), from, target,
+            [this](float fill) {
+                if (UIImage* image = ImageOf(progess)) image->fillAmount = fill;
+            },
+            CountUp(duration));
+    }
     co_await Wait(duration);
     if (UIImage* fill = ImageOf(progess)) fill->fillAmount = target;
 }

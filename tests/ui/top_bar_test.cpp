@@ -124,6 +124,7 @@ TEST(TopBar, ProgressFollowsTheStarBands) {
 
 TEST(TopBar, BarFillsSmoothlyTowardsEachNewTarget) {
     HudScene hud(Level());
+    hud.Watch();
     UITop& top = hud.top();
     top.UpdateProgressBar(100);
     hud.Frames(15);
@@ -210,18 +211,21 @@ TEST(TopBar, KeepPlayingShowsFiveMovesWhateverTheBoosterGives) {
     EXPECT_EQ(TextIn(top.movesText), "4");
 }
 
-// Nobody watching: no ring is made and the score shows its end without the figures in between, at
-// the same moment.
+// Nobody watching: no ring is made, and the score and the bar show their ends without what lies in
+// between, at the same moment.
 TEST(TopBar, AWorldNobodyWatchesMakesNoLooks) {
     HudScene hud(Level(1));
     UITop& top = hud.top();
     top.DecreaseMoves(true);
     EXPECT_EQ(EffectPool::Current().InstanceCount(Configure::RingExplosion()), 0);
     top.UpdateScoreAmount(300);
+    top.UpdateProgressBar(100);
     hud.Frames(15);
     EXPECT_EQ(TextIn(top.scoreText), "0");
+    EXPECT_FLOAT_EQ(ImageOf(top.progess)->fillAmount, 0.0f);
     hud.Frames(16);
     EXPECT_EQ(TextIn(top.scoreText), "300");
+    EXPECT_FLOAT_EQ(ImageOf(top.progess)->fillAmount, top.progress);
 }
 
 }  // namespace
