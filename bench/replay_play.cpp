@@ -79,10 +79,11 @@ void RunPlays(benchmark::State& state, bool reuse, const HeadlessPlay::Chooser& 
         if (r.stop != PlayStop::Played) state.SkipWithError("a play did not settle");
     }
     play.reset();
+    state.SetItemsProcessed(state.iterations());  // plays
     SetLogSink({});
     Storage::SetDataDir({});
     if (fewest < wantKept) state.SkipWithError("a play kept fewer swaps than it should");
-    state.counters["swaps"] = fewest;
+    state.counters["swaps"] = benchmark::Counter(fewest, benchmark::Counter::kAvgThreads);
 }
 
 void BM_ReplayPlay(benchmark::State& state, bool reuse) {
@@ -97,6 +98,13 @@ void BM_ReplayPlayWithoutLog(benchmark::State& state) {
     RunPlays(state, true, Player, kSwaps, false);
 }
 BENCHMARK(BM_ReplayPlayWithoutLog)->Unit(benchmark::kMillisecond);
+// The same on several threads at once, one world each, as a simulator runs them on every core:
+// items_per_second is plays a second over all threads.
+BENCHMARK(BM_ReplayPlayWithoutLog)
+    ->Name("BM_ReplayPlayWithoutLog/threads")
+    ->ThreadRange(1, 8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // What every play costs before its first swap: the scene built, the board filled and settled, and
 // everything torn down again.

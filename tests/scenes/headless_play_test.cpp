@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -109,6 +110,37 @@ TEST_F(HeadlessPlays, APlayerChoosingAsItGoesPlaysTheSameOnAReusedWorld) {
     EXPECT_GT(a.swapsMade, 5u);
     ExpectSameGame(a, b);
     EXPECT_EQ(withoutLog.summary, a.summary);
+}
+
+// Plays on several threads at once, each on its own world, give the games one thread gives: nothing
+// of a play is shared between threads (the simulator runs one play per core).
+TEST_F(HeadlessPlays, PlaysOnSeveralThreadsAtOnceAreThePlaysOfOne) {
+    constexpr int kThreads = 4;
+    constexpr int kPlaysEach = 2;
+    std::vector<PlayResult> alone;
+    {
+        HeadlessPlay play(level, 1);
+        for (int k = 0; k < kThreads * kPlaysEach; ++k)
+            alone.push_back(play.Play(static_cast<std::uint64_t>(11 + k), FirstLine));
+    }
+    std::vector<PlayResult> together(alone.size());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Storage::SetDataDir(dir / ("thread" + std::to_string(t)));
+            LogCapture threadLog;
+            HeadlessPlay play(level, 1);
+            for (int k = t; k < kThreads * kPlaysEach; k += kThreads)
+                together[static_cast<std::size_t>(k)] = play.Play(static_cast<std::uint64_t>(11 + k), FirstLine);
+            Storage::SetDataDir({});
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+        SCOPED_TRACE("seed " + std::to_string(11 + k));
+        EXPECT_GT(alone[k].swapsMade, 3u);
+        ExpectSameGame(alone[k], together[k]);
+    }
 }
 
 // Deadlines that decide nothing (a look's timer, say) cut frames of their own in fast-forward; the
