@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/input.h"
 #include "platform/log.h"
@@ -294,8 +295,14 @@ Vec3 GameObject::position() const {
 }
 
 void GameObject::SetPosition(Vec3 world) {
-    localPosition_ = parent_ ? InverseOf(WorldOf(parent_), world) : world;
+    const Vec3 local = parent_ ? InverseOf(WorldOf(parent_), world) : world;
+    if (rect_) NoteRectPosition(local);
+    localPosition_ = local;
     MarkWorldDirty();
+}
+
+void GameObject::NoteRectPosition(Vec3 next) {
+    if (std::memcmp(&next, &localPosition_, sizeof next) != 0) ++world_->impl().layout.rectMoves;
 }
 
 Vec3 GameObject::lossyScale() const {
@@ -357,11 +364,13 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         if (parent_) {
             WorldTransform p = WorldOf(parent_);
+            if (rect_) NoteRectPosition(InverseOf(p, before.position));
             localPosition_ = InverseOf(p, before.position);
             localScale_ = {SafeDiv(before.scale.x, p.scale.x), SafeDiv(before.scale.y, p.scale.y),
                            SafeDiv(before.scale.z, p.scale.z)};
             localRotation_ = before.rotation - p.rotation;
         } else {
+            if (rect_) NoteRectPosition(before.position);
             localPosition_ = before.position;
             localScale_ = before.scale;
             localRotation_ = before.rotation;
@@ -445,6 +454,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     impl.updaters.push_back(c);
     impl.lateUpdaters.push_back(c);
     impl.drawPreparers.push_back(c);
+    if (WorldAccess::registryKinds(*c) & detail::registry::kRect) rect_ = true;
     impl.Register(c);
     if (dead_) {
         impl.TearDown(c);

@@ -219,6 +219,7 @@ class GameObject : public detail::Lifetime {
     // turns positions of children. Scale is per axis.
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) {
+        if (rect_) NoteRectPosition(p);
         localPosition_ = p;
         MarkWorldDirty();
     }
@@ -345,6 +346,9 @@ class GameObject : public detail::Lifetime {
         if (!worldDirty_) MarkSubtreeDirty();
     }
     void MarkSubtreeDirty();
+    // A UI object is about to take this local position: the layout notes that a rect moved (only
+    // when the position really changes, so placing a canvas where it is moves nothing).
+    void NoteRectPosition(Vec3 next);
     // Brings the cached activeInHierarchy of this object and its subtree up to date with the active
     // flags and the parent links.
     void RefreshActiveBelow();
@@ -367,6 +371,7 @@ class GameObject : public detail::Lifetime {
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     Vec3 localRotation_{};
     mutable bool worldDirty_ = true;
+    bool rect_ = false;  // has (or had) a RectTransform
     mutable detail::WorldTransform worldCache_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

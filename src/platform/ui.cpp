@@ -379,13 +379,17 @@ void LayoutCanvases(World& world) {
         for (Canvas* canvas : plan.canvases) KeepAnchors(canvas->gameObject());
         for (auto* rt : plan.rects) rt->NoteLayout();
         for (auto* rt : plan.watched) rt->NoteLayout();
+        plan.rectMovesSeen = plan.rectMoves;
         return;
     }
-    // No size or reference moved, so anchoring would only note where each rect sits now.
+    // No size or reference moved, so anchoring would only note where each rect sits now; when no rect
+    // moved since the last pass either, that is what it noted then.
+    if (plan.rectMovesSeen == plan.rectMoves) return;
     for (auto* rt : plan.rects) {
         Vec2 lp = rt->gameObject()->localPosition().xy();
         rt->lastAnchored_ = lp - rt->seenReference_;
     }
+    plan.rectMovesSeen = plan.rectMoves;
 }
 
 void DispatchPointer(World& world) {

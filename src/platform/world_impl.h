@@ -177,10 +177,12 @@ struct WorldImpl {
         std::uint64_t version =
             0;  // bumped when a rect or canvas comes or goes, or a subtree with a rect moves
         std::uint64_t plannedFor = ~std::uint64_t{0};
-        std::vector<Canvas*> canvases;        // root canvases, as RootCanvases lists them
-        std::vector<RectTransform*> rects;    // every rect the anchoring walk visits
-        std::vector<RectTransform*> watched;  // rects above the canvases (their sizes reach down)
-        std::vector<Canvas*> current;         // this pass's root canvases
+        std::vector<Canvas*> canvases;                    // root canvases, as RootCanvases lists them
+        std::vector<RectTransform*> rects;                // every rect the anchoring walk visits
+        std::vector<RectTransform*> watched;              // rects above the canvases (their sizes reach down)
+        std::vector<Canvas*> current;                     // this pass's root canvases
+        std::uint64_t rectMoves = 0;                      // times a rect's object took a new local position
+        std::uint64_t rectMovesSeen = ~std::uint64_t{0};  // rectMoves at the end of the last pass
     } layout;
 
     // UI pointer routing (ui.cpp).

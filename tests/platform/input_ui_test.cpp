@@ -204,17 +204,21 @@ TEST_F(UITest, AnchorsFollowAScreenResize) {
     EXPECT_NEAR(corners[2].y, 1600.0f, 1e-3);
 }
 
-// Layout walks the rects only when something of theirs changed; a rect moved on quiet frames, or
-// moved to another parent, must still keep its place when its parent is resized later.
+// Layout walks the rects only when something of theirs changed; a rect moved on quiet frames (by its
+// local or its world position), or moved to another parent, must still keep its place when its
+// parent is resized later.
 TEST_F(UITest, AnchoringKeepsUpWithMovesAndNewParentsBetweenResizes) {
     GameObject* a = Box("a", canvasObject, {0.5f, 0.5f}, {-200, 0}, {200, 200});
     GameObject* b = Box("b", canvasObject, {0.5f, 0.5f}, {200, 0}, {200, 200});
     GameObject* moved = Box("moved", a, {1, 1}, {-20, -20}, {10, 10});  // top-right of a
     GameObject* carried = Box("carried", a, {1, 1}, {-30, -30}, {10, 10});
+    GameObject* placed = Box("placed", b, {1, 1}, {-40, -40}, {10, 10});
     backend.RunFixed(3.0f / 60.0f);
     carried->SetParent(b, false);  // the same offset from b's top-right corner now
     backend.RunFixed(3.0f / 60.0f);
     moved->SetLocalPosition(moved->localPosition() + Vec3{10, 0, 0});
+    backend.RunFixed(3.0f / 60.0f);
+    placed->SetPosition(placed->position() + Vec3{0, -10, 0});  // by its world position
     backend.RunFixed(3.0f / 60.0f);
     for (GameObject* parent : {a, b}) parent->GetComponent<RectTransform>()->sizeDelta = {300, 300};
     backend.Step(1.0f / 60.0f);
@@ -222,6 +226,7 @@ TEST_F(UITest, AnchoringKeepsUpWithMovesAndNewParentsBetweenResizes) {
     EXPECT_EQ(moved->position(), Vec3(360 - 200 + 150 - 10, 640 + 150 - 20, 0));
     EXPECT_EQ(carried->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-30, -30));
     EXPECT_EQ(carried->position(), Vec3(360 + 200 + 150 - 30, 640 + 150 - 30, 0));
+    EXPECT_EQ(placed->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-40, -50));
 }
 
 TEST_F(UITest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {
