@@ -32,13 +32,6 @@ bool HasItem(const std::vector<Ref<Item>>& list, const Item* item) {
     return std::any_of(list.begin(), list.end(), [item](const Ref<Item>& r) { return r.get() == item; });
 }
 
-TweenOptions Options(float duration, Ease ease) {
-    TweenOptions options;
-    options.duration = duration;
-    options.ease = ease;
-    return options;
-}
-
 // Holds one of the board's run-once counters while a routine runs. The count drops on every exit,
 // also when the routine is dropped mid-wait because the object that ran it was destroyed; a
 // counter left raised would block every later call.
@@ -95,7 +88,7 @@ Routine Board::CheckHint() {
     const float screenWidth = camera ? 2.0f * camera->aspect() * camera->orthographicSize : 10.0f;
     const Vec3 home = Position(gameObject());
     Tweens::MoveTo(gameObject(), Vec3{home.x - screenWidth, home.y, home.z},
-                   Options(0.5f, Ease::EaseOutBack));
+                   TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
     co_await Wait(0.5f);
     NoMoveRegenerate();
     int tries = 1;
@@ -106,7 +99,8 @@ Routine Board::CheckHint() {
         found = GetHintByColor();
     }
     hintItems.clear();
-    Tweens::MoveTo(gameObject(), Vec3{0, home.y, home.z}, Options(0.5f, Ease::EaseOutBack));
+    Tweens::MoveTo(gameObject(), Vec3{0, home.y, home.z},
+                   TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
     co_await Wait(0.5f);
     SetState(GAME_STATE::WAITING_USER_SWAP);
     if (!found) {
@@ -137,7 +131,7 @@ Routine Board::ShowHint() {
     }
     for (const Ref<Item>& item : hintItems) {
         if (!item || !looks) continue;
-        TweenOptions options = Options(1.0f, Ease::EaseOutBack);
+        TweenOptions options = TweenOptions{.duration = 1.0f, .ease = Ease::EaseOutBack};
         options.name = kHintAnimation;
         options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
         options.onCompleteParams = {{"item", Ref<GameObject>(item->gameObject())}};
@@ -167,7 +161,7 @@ void Board::HideHint() {
     for (const Ref<Item>& item : hintItems) {
         if (!item || !looks) continue;
         Tweens::Stop(item->gameObject(), kHintAnimation);
-        Tweens::RotateTo(item->gameObject(), Vec3{}, Options(0.2f, Ease::Linear));
+        Tweens::RotateTo(item->gameObject(), Vec3{}, TweenOptions{.duration = 0.2f, .ease = Ease::Linear});
         HideHintGlow(item->gameObject());
     }
     hintItems.clear();
@@ -176,7 +170,7 @@ void Board::HideHint() {
 void Board::OnCompleteShowHint(const TweenParams& args) {
     const Ref<GameObject>* item = GetParam<Ref<GameObject>>(args, "item");
     if (!item || !*item) return;
-    Tweens::RotateTo(item->get(), Vec3{}, Options(0.2f, Ease::Linear));
+    Tweens::RotateTo(item->get(), Vec3{}, TweenOptions{.duration = 0.2f, .ease = Ease::Linear});
 }
 
 bool Board::GetHintByRainbowItem() {

@@ -68,21 +68,10 @@ void SetParentKeepWorld(GameObject* obj, GameObject* parent) {
     if (obj && obj->parent() != parent) obj->SetParent(parent, true);
 }
 
-namespace {
-
-TweenOptions Linear(float duration) {
-    TweenOptions options;
-    options.duration = duration;
-    options.ease = Ease::Linear;
-    return options;
-}
-
-}  // namespace
-
 void MoveTo(GameObject* obj, Vec3 target, float duration, std::function<void()> onStart,
             std::function<void(const TweenParams&)> onComplete, TweenParams params) {
     if (!obj) return;
-    TweenOptions options = Linear(duration);
+    TweenOptions options{.duration = duration, .ease = Ease::Linear};
     if (onStart) options.onStart = std::move(onStart);
     if (onComplete) options.onComplete = std::move(onComplete);
     options.onCompleteParams = std::move(params);
@@ -92,7 +81,7 @@ void MoveTo(GameObject* obj, Vec3 target, float duration, std::function<void()> 
 void MoveAlong(GameObject* obj, std::vector<Vec3> points, float duration, std::function<void()> onStart,
                std::function<void()> onComplete) {
     if (!obj) return;
-    TweenOptions options = Linear(duration);
+    TweenOptions options{.duration = duration, .ease = Ease::Linear};
     if (onStart) options.onStart = std::move(onStart);
     if (onComplete) options.onComplete = std::move(onComplete);
     Tweens::MoveAlong(obj, std::move(points), options);
@@ -101,7 +90,7 @@ void MoveAlong(GameObject* obj, std::vector<Vec3> points, float duration, std::f
 void ScaleTo(GameObject* obj, Vec3 scale, float duration, std::function<void()> onStart,
              std::function<void()> onComplete) {
     if (!obj) return;
-    TweenOptions options = Linear(duration);
+    TweenOptions options{.duration = duration, .ease = Ease::Linear};
     if (onStart) options.onStart = std::move(onStart);
     if (onComplete) options.onComplete = std::move(onComplete);
     Tweens::ScaleTo(obj, scale, options);

@@ -17,13 +17,6 @@ namespace crumble {
 namespace {
 // The star's pulse once it has turned gold, one step every 0.05 s.
 constexpr std::array<float, 9> kStarPulse = {1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.4f, 1.3f, 1.2f, 1.1f};
-
-TweenOptions CountUp(float seconds) {
-    TweenOptions options;
-    options.duration = seconds;
-    options.ease = Ease::Linear;
-    return options;
-}
 }  // namespace
 
 // Runs on the first frame, once the scene has bound the widgets and the level is loaded.
@@ -114,7 +107,7 @@ Routine UITop::StartUpdateScore(int target) {
                 const double shown = from + (static_cast<double>(target) - from) * static_cast<double>(u);
                 SetText(scoreText, std::to_string(static_cast<long long>(shown)));
             },
-            CountUp(duration));
+            TweenOptions{.duration = duration, .ease = Ease::Linear});
     }
     co_await Wait(duration);
     start = target;
@@ -130,7 +123,7 @@ Routine UITop::StartUpdateProgress(float target) {
             [this](float fill) {
                 if (UIImage* image = ImageOf(progess)) image->fillAmount = fill;
             },
-            CountUp(duration));
+            TweenOptions{.duration = duration, .ease = Ease::Linear});
     }
     co_await Wait(duration);
     if (UIImage* fill = ImageOf(progess)) fill->fillAmount = target;
