@@ -48,14 +48,8 @@ void Node::FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND
 
 std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) const {
     std::vector<Item*> counted;
-    FindMatchesInto(direction, matches, counted);
-    return counted;
-}
-
-void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<Item*>& counted) const {
-    counted.clear();
     Item* it = GetItem();
-    if (!it || !it->Matchable()) return;
+    if (!it || !it->Matchable()) return counted;
     if (direction != FIND_DIRECTION::COLUMN) {
         FindMoreMatches(it->color, counted, FIND_DIRECTION::ROW);
         if (static_cast<int>(counted.size()) < matches) counted.clear();
@@ -64,6 +58,7 @@ void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<It
         FindMoreMatches(it->color, counted, FIND_DIRECTION::COLUMN);
         if (static_cast<int>(counted.size()) < matches) counted.clear();
     }
+    return counted;
 }
 
 // Every cell's line as Node::FindMatches gives it, from one look at the board: the scan reads each

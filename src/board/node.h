@@ -52,8 +52,6 @@ class Node : public Component {
     // Lines.
     void FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND_DIRECTION direction) const;
     std::vector<Item*> FindMatches(FIND_DIRECTION direction, int matches) const;
-    // The same into `counted` (emptied first), so a scan of the board can reuse one buffer.
-    void FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<Item*>& counted) const;
 
     // Gravity.
     Node* GetSourceNode() const;
