@@ -58,6 +58,18 @@ void AppendString(std::string& out, const std::string& s) {
 
 // What dump() writes for a value, without its per-call buffers; floats and anything unusual go
 // through dump() itself.
+void AppendValue(std::string& out, const json& v);
+
+// An object's members as `,"key":value` each.
+void AppendMembers(std::string& out, const json& object) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        out += ',';
+        AppendString(out, it.key());
+        out += ':';
+        AppendValue(out, it.value());
+    }
+}
+
 void AppendValue(std::string& out, const json& v) {
     switch (v.type()) {
         case json::value_t::null:
@@ -87,15 +99,10 @@ void AppendValue(std::string& out, const json& v) {
             return;
         }
         case json::value_t::object: {
+            std::string members;
+            AppendMembers(members, v);
             out += '{';
-            bool first = true;
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                if (!first) out += ',';
-                first = false;
-                AppendString(out, it.key());
-                out += ':';
-                AppendValue(out, it.value());
-            }
+            if (!members.empty()) out.append(members, 1);  // without the first comma
             out += '}';
             return;
         }
@@ -119,12 +126,7 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
     std::string out = "{\"t\":" + json(time).dump() + ",\"ev\":";
     out.reserve(96);
     AppendString(out, std::string(name));
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        out += ',';
-        AppendString(out, it.key());
-        out += ':';
-        AppendValue(out, it.value());
-    }
+    AppendMembers(out, fields);
     out += '}';
     return out;
 }
