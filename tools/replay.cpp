@@ -270,9 +270,9 @@ class ReplayGame {
         seed_ = seed;
         backend_.emplace(seed);
         if (width > 0 && height > 0) backend_->SetScreenSize(width, height);
-        GameEvents::SetSink([this](std::string_view name, const json& fields, float time) {
-            watch_.See(name, fields);
-            lines_.push_back(EventLine(name, fields, time));
+        GameEvents::SetEventSink([this](const Event& event) {
+            watch_.See(event);
+            lines_.push_back(event.Line());
             if (events_) events_ << lines_.back() << "\n";
         });
         EnsureGameServices(backend_->world());

@@ -149,12 +149,11 @@ int RunWindow(const WindowOptions& options) {
     if (events) {
         recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile);
         std::ofstream* out = events.get();
-        GameEvents::SetSink(
-            [out, &levelEnd](std::string_view name, const nlohmann::ordered_json& fields, float time) {
-                levelEnd.See(name, fields);
-                *out << EventLine(name, fields, time) << '\n';
-                out->flush();  // readers follow the file while the game runs
-            });
+        GameEvents::SetEventSink([out, &levelEnd](const Event& event) {
+            levelEnd.See(event);
+            *out << event.Line() << '\n';
+            out->flush();  // readers follow the file while the game runs
+        });
     }
 
     Board* board = BuildPlayScene(world);

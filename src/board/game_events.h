@@ -1,8 +1,14 @@
 #pragma once
 
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,19 +40,28 @@ namespace crumble {
 //   "recolour"  {"board":[[T|null,...],...]}       the item types row by row after a dead-board recolouring
 //
 // Fields that take work to build are built only when Wants(name) says someone listens for them.
+class Event;
+class EventFields;
+
 class GameEvents {
   public:
+    // A sink that looks at the fields as json.
     using Sink = std::function<void(std::string_view name, const nlohmann::ordered_json& fields, float time)>;
+    // A sink that takes the event as it comes: its log line is written straight from the fields, and
+    // their json is built only if the sink asks for it.
+    using EventSink = std::function<void(const Event& event)>;
 
     // `only`: the names the sink takes (empty: every event); the others are not built at all, so a
     // play that keeps no log pays only for what it watches.
     static void SetSink(Sink sink, std::vector<std::string> only = {});
+    static void SetEventSink(EventSink sink, std::vector<std::string> only = {});
     static void ClearSink();
     static bool Wants(std::string_view name);
     static void Emit(std::string_view name, nlohmann::ordered_json fields);
+    static void Emit(std::string_view name, const EventFields& fields);
 
   private:
-    static thread_local Sink sink_;
+    static thread_local EventSink sink_;
     static thread_local std::vector<std::string> only_;
 };
 
@@ -56,27 +71,95 @@ class Node;
 // One event as a line of the replay's event log: {"t":..,"ev":..,fields}, fields in their order.
 std::string EventLine(std::string_view name, const nlohmann::ordered_json& fields, double time);
 
-// A cell as the events write it, [i,j]; null without a cell.
-nlohmann::ordered_json EventCell(const Node* node);
-nlohmann::ordered_json EventCell(int i, int j);
+// A cell as the events write it, [i,j]; null without a cell. Kept as two numbers until someone asks
+// for its json.
+struct EventCellValue {
+    int i = 0;
+    int j = 0;
+    bool present = false;
+};
+void to_json(nlohmann::ordered_json& json, const EventCellValue& cell);
 
-// An event's fields in order, added one by one: nested brace lists copy every value on the way,
-// which is most of what an event costs on the busiest paths.
+EventCellValue EventCell(const Node* node);
+EventCellValue EventCell(int i, int j);
+
+// An event's fields in order, added one by one and kept as they are given (numbers, short strings,
+// cells), so the log line is written from them directly and json is made only for a sink that reads
+// it. Anything else is kept as json.
 class EventFields {
   public:
-    // Room for the most fields an event has: a growing list would copy its keys, which cannot move.
-    EventFields() : json_(nlohmann::ordered_json::object()) {
-        json_.get_ref<nlohmann::ordered_json::object_t&>().reserve(4);
+    EventFields& Add(const char* key, EventCellValue cell);
+    EventFields& Add(const char* key, std::string_view text);
+    EventFields& Add(const char* key, const char* text) { return Add(key, std::string_view(text)); }
+    EventFields& Add(const char* key, const std::string& text) { return Add(key, std::string_view(text)); }
+    EventFields& Add(const char* key, std::nullptr_t);
+    template <std::integral T>
+    EventFields& Add(const char* key, T value) {
+        if constexpr (std::same_as<T, bool>) {
+            return Push(key, Kind::Bool, value ? 1 : 0);
+        } else if constexpr (std::is_signed_v<T>) {
+            return Push(key, Kind::Int, static_cast<std::int64_t>(value));
+        } else {
+            return Push(key, Kind::Unsigned, static_cast<std::int64_t>(static_cast<std::uint64_t>(value)));
+        }
     }
-    EventFields& Add(const char* key, nlohmann::ordered_json value) {
-        json_.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(key, std::move(value));
-        return *this;
-    }
-    nlohmann::ordered_json Take() { return std::move(json_); }
+    EventFields& Add(const char* key, nlohmann::ordered_json value);
+    EventFields&& Take() { return std::move(*this); }
+
+    // The fields as the json object they stand for.
+    nlohmann::ordered_json Json() const;
+    // `,"key":value` for each field, as dump() writes them; false (and nothing written) when a key is
+    // one of the line's own, "t" or "ev".
+    bool AppendMembers(std::string& out) const;
 
   private:
-    nlohmann::ordered_json json_;
+    enum class Kind : std::uint8_t { Null, Bool, Int, Unsigned, Text, Cell, Json };
+    struct Field {
+        const char* key;
+        Kind kind;
+        std::uint16_t textAt;  // Text: where its characters start in text_; Json: its index in json_
+        std::uint16_t textSize;
+        std::int64_t number;  // Bool, Int, Unsigned (its bits); Cell: i in the high half, j in the low
+    };
+    static constexpr std::size_t kInlineFields = 6;
+
+    EventFields& Push(const char* key, Kind kind, std::int64_t number, std::uint16_t textAt = 0,
+                      std::uint16_t textSize = 0);
+    const Field& At(std::size_t k) const { return k < kInlineFields ? fields_[k] : more_[k - kInlineFields]; }
+    nlohmann::ordered_json ValueJson(const Field& field) const;
+
+    std::array<Field, kInlineFields> fields_{};
+    std::vector<Field> more_;  // past the inline ones: no event has that many yet
+    std::size_t count_ = 0;
+    std::array<char, 96> text_{};
+    std::size_t textUsed_ = 0;
+    std::vector<nlohmann::ordered_json> json_;
 };
+
+// An event as a sink of GameEvents::SetEventSink gets it.
+class Event {
+  public:
+    Event(std::string_view name, float time, const EventFields& fields)
+        : name_(name), time_(time), typed_(&fields) {}
+    Event(std::string_view name, float time, const nlohmann::ordered_json& fields)
+        : name_(name), time_(time), json_(&fields) {}
+
+    std::string_view name() const { return name_; }
+    float time() const { return time_; }
+    // The fields as json: built on the first call for fields added one by one.
+    const nlohmann::ordered_json& fields() const;
+    // The event's log line, as EventLine writes it.
+    std::string Line() const;
+    void AppendLine(std::string& out) const;
+
+  private:
+    std::string_view name_;
+    float time_;
+    const EventFields* typed_ = nullptr;
+    const nlohmann::ordered_json* json_ = nullptr;
+    mutable std::optional<nlohmann::ordered_json> built_;
+};
+
 // The board's item type numbers row by row, null where a cell holds no item (or has no cell).
 nlohmann::ordered_json EventBoard(const Board& board);
 

@@ -19,8 +19,6 @@ namespace crumble {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
 int ColourAt(Board& b, int i, int j) {
     if (i < 0 || j < 0 || i >= b.Rows() || j >= b.Columns()) return 0;
     Node* n = b.GetNode(i, j);
@@ -98,11 +96,10 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
 
     PlayResult result;
     ScriptedWatch watch;
-    GameEvents::SetSink(
-        [&](std::string_view name, const json& fields, float time) {
-            watch.See(name, fields);
-            if (!recordEvents) return;
-            result.events.push_back(EventLine(name, fields, time));
+    GameEvents::SetEventSink(
+        [&](const Event& event) {
+            watch.See(event);
+            if (recordEvents) result.events.push_back(event.Line());
         },
         recordEvents ? std::vector<std::string>{}
                      : std::vector<std::string>(std::begin(ScriptedWatch::kWatched),

@@ -71,9 +71,9 @@ const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, in
     return reason;
 }
 
-void ScriptedWatch::See(std::string_view name, const json& fields) {
-    if (name == "swap") ++swaps;
-    end.See(name, fields);
+void ScriptedWatch::See(const Event& event) {
+    if (event.name() == "swap") ++swaps;
+    end.See(event);
 }
 
 bool SettleScripted(FrameDriver& driver, const Board& board, const ScriptedWatch& watch) {
@@ -97,10 +97,10 @@ SwapStep MakeScriptedSwap(FrameDriver& driver, Board& board, const ScriptedWatch
     return settled ? SwapStep::Made : SwapStep::NotSettledAfter;
 }
 
-void LevelEndWatch::See(std::string_view name, const json& fields) {
-    if (name != "level_end") return;
+void LevelEndWatch::See(const Event& event) {
+    if (event.name() != "level_end") return;
     ended = true;
-    lost = fields.value("result", "") == "lose";
+    lost = event.fields().value("result", "") == "lose";
 }
 
 json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end) {

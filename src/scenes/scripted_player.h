@@ -12,6 +12,7 @@
 namespace crumble {
 
 class Board;
+class Event;
 class FrameDriver;
 
 // The board waits for a swap with nothing moving and moves left.
@@ -35,7 +36,7 @@ const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, in
 struct LevelEndWatch {
     bool ended = false;
     bool lost = false;
-    void See(std::string_view name, const nlohmann::ordered_json& fields);
+    void See(const Event& event);
 };
 
 // What a scripted player follows of the board's events (fed by its event sink): the swaps the board
@@ -44,7 +45,7 @@ struct ScriptedWatch {
     static constexpr const char* kWatched[] = {"swap", "level_end"};  // the events See needs
     int swaps = 0;
     LevelEndWatch end;
-    void See(std::string_view name, const nlohmann::ordered_json& fields);
+    void See(const Event& event);
 };
 
 // A scripted play is bounded in virtual time, so a board that never settles ends it instead of
