@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/item.h"
@@ -59,134 +60,176 @@ void GameEvents::Emit(std::string_view name, const EventFields& fields) {
     sink_(Event(name, Now(), fields));
 }
 
-namespace {
-
 using json = nlohmann::ordered_json;
 
-// A string that dumps as itself between quotes: printable ASCII without a quote or a backslash.
-bool Plain(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-}
-
-void AppendString(std::string& out, std::string_view s) {
-    if (!Plain(s)) {
-        out += json(s).dump();
-        return;
+// Writes a line into a string through a pointer, room made for each piece before it is written: the
+// pieces are short and many, and string appends would check and call for each of them.
+class EventLineWriter {
+  public:
+    explicit EventLineWriter(std::string& out) : out_(out), at_(out.size()) {
+        out_.resize(std::max(out_.capacity(), at_ + 128));
     }
-    out += '"';
-    out += s;
-    out += '"';
-}
 
-template <typename Number>
-void AppendNumber(std::string& out, Number n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
-}
-
-void AppendCell(std::string& out, int i, int j) {
-    out += '[';
-    AppendNumber(out, i);
-    out += ',';
-    AppendNumber(out, j);
-    out += ']';
-}
-
-// dump()'s text for a double: its own shortest-digits writer, without the serializer around it.
-void AppendDouble(std::string& out, double x) {
-    if (!std::isfinite(x)) {
-        out += "null";
-        return;
+    void Put(char c) {
+        *Room(1) = c;
+        ++at_;
     }
-    char digits[64];
-    out.append(digits, nlohmann::detail::to_chars(digits, digits + sizeof digits, x));
-}
-
-// An event's time, the same for all the events of a frame: the last one's text is kept per thread.
-void AppendTime(std::string& out, double time) {
-    thread_local std::uint64_t lastBits = 0;
-    thread_local std::string lastText;
-    const auto bits = std::bit_cast<std::uint64_t>(time);
-    if (lastText.empty() || bits != lastBits) {
-        lastText.clear();
-        AppendDouble(lastText, time);
-        lastBits = bits;
+    void Put(std::string_view s) {
+        std::memcpy(Room(s.size()), s.data(), s.size());
+        at_ += s.size();
     }
-    out += lastText;
-}
 
-void AppendLineStart(std::string& out, std::string_view name, double time) {
-    out += "{\"t\":";
-    AppendTime(out, time);
-    out += ",\"ev\":";
-    AppendString(out, name);
-}
+    // A string as dump() writes it: a plain one (printable ASCII without a quote or a backslash) as
+    // itself between quotes, any other through dump().
+    void String(std::string_view s) { Quoted(s); }
 
-// What dump() writes for a value, without its per-call buffers.
-void AppendValue(std::string& out, const json& v);
-
-// An object's members as `,"key":value` each.
-void AppendMembers(std::string& out, const json& object) {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        out += ',';
-        AppendString(out, it.key());
-        out += ':';
-        AppendValue(out, it.value());
+    template <typename Number>
+    void Integer(Number n) {
+        char* p = Room(24);
+        at_ += static_cast<std::size_t>(std::to_chars(p, p + 24, n).ptr - p);
     }
-}
 
-void AppendValue(std::string& out, const json& v) {
-    switch (v.type()) {
-        case json::value_t::null:
-            out += "null";
-            return;
-        case json::value_t::boolean:
-            out += v.get<bool>() ? "true" : "false";
-            return;
-        case json::value_t::number_integer:
-            AppendNumber(out, v.get<std::int64_t>());
-            return;
-        case json::value_t::number_unsigned:
-            AppendNumber(out, v.get<std::uint64_t>());
-            return;
-        case json::value_t::number_float:
-            AppendDouble(out, v.get<double>());
-            return;
-        case json::value_t::string:
-            AppendString(out, v.get_ref<const std::string&>());
-            return;
-        case json::value_t::array: {
-            out += '[';
-            bool first = true;
-            for (const json& e : v) {
-                if (!first) out += ',';
-                first = false;
-                AppendValue(out, e);
-            }
-            out += ']';
+    void Cell(int i, int j) {
+        Put('[');
+        Integer(i);
+        Put(',');
+        Integer(j);
+        Put(']');
+    }
+
+    // dump()'s text for a double: its own shortest-digits writer, without the serializer around it.
+    void Double(double x) {
+        if (!std::isfinite(x)) {
+            Put("null");
             return;
         }
-        case json::value_t::object: {
-            const std::size_t at = out.size();
-            AppendMembers(out, v);
-            if (out.size() > at) {
-                out[at] = '{';  // the first member's comma opens the object
-            } else {
-                out += '{';
+        char* p = Room(64);
+        at_ += static_cast<std::size_t>(nlohmann::detail::to_chars(p, p + 64, x) - p);
+    }
+
+    // `{"t":time,"ev":name`, the line's own fields.
+    void Start(std::string_view name, double time) {
+        Put(R"({"t":)");
+        Time(time);
+        Put(R"(,"ev":)");
+        String(name);
+    }
+
+    void Key(std::string_view key) { Quoted(key, ',', ':'); }
+
+    // What dump() writes for a value.
+    void Value(const json& v) {
+        switch (v.type()) {
+            case json::value_t::null:
+                Put("null");
+                return;
+            case json::value_t::boolean:
+                Put(v.get<bool>() ? "true" : "false");
+                return;
+            case json::value_t::number_integer:
+                Integer(v.get<std::int64_t>());
+                return;
+            case json::value_t::number_unsigned:
+                Integer(v.get<std::uint64_t>());
+                return;
+            case json::value_t::number_float:
+                Double(v.get<double>());
+                return;
+            case json::value_t::string:
+                String(v.get_ref<const std::string&>());
+                return;
+            case json::value_t::array: {
+                Put('[');
+                bool first = true;
+                for (const json& e : v) {
+                    if (!first) Put(',');
+                    first = false;
+                    Value(e);
+                }
+                Put(']');
+                return;
             }
-            out += '}';
+            case json::value_t::object: {
+                const std::size_t open = at_;
+                Members(v);
+                if (at_ > open) {
+                    out_[open] = '{';  // the first member's comma opens the object
+                } else {
+                    Put('{');
+                }
+                Put('}');
+                return;
+            }
+            default:
+                Put(v.dump());
+        }
+    }
+
+    // An object's members as `,"key":value` each.
+    void Members(const json& object) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            Key(it.key());
+            Value(it.value());
+        }
+    }
+
+    // The string cut to what was written.
+    void Done() { out_.resize(at_); }
+
+  private:
+    char* Room(std::size_t n) {
+        if (out_.size() - at_ < n) [[unlikely]]
+            Grow(n);
+        return out_.data() + at_;
+    }
+    [[gnu::noinline]] void Grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, at_ + n)); }
+
+    // Printable ASCII but a quote and a backslash: what dump() writes as it is.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x7f; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        return plain;
+    }();
+    static bool Plain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
+
+    // String(s) with the characters `before` and `after` around it (none where 0), in one go.
+    void Quoted(std::string_view s, char before = 0, char after = 0) {
+        if (!std::all_of(s.begin(), s.end(), Plain)) {
+            if (before) Put(before);
+            Put(json(s).dump());
+            if (after) Put(after);
             return;
         }
-        default:
-            out += v.dump();
+        char* p = Room(s.size() + 4);
+        if (before) *p++ = before;
+        *p++ = '"';
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+        *p++ = '"';
+        if (after) *p++ = after;
+        at_ = static_cast<std::size_t>(p - out_.data());
     }
-}
 
-bool OwnKey(std::string_view key) {
-    return key == "t" || key == "ev";
-}
+    // An event's time, the same for all the events of a frame: the last one's text is kept per thread.
+    void Time(double time) {
+        thread_local std::uint64_t lastBits = 0;
+        thread_local std::string lastText;
+        const auto bits = std::bit_cast<std::uint64_t>(time);
+        if (lastText.empty() || bits != lastBits) {
+            lastText.clear();
+            EventLineWriter text(lastText);
+            text.Double(time);
+            text.Done();
+            lastBits = bits;
+        }
+        Put(lastText);
+    }
+
+    std::string& out_;
+    std::size_t at_;
+};
+
+namespace {
 
 // The general way, for a field of the line's own name (it takes that place) or fields that are no
 // object: the whole line built as json and dumped.
@@ -210,11 +253,13 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
     const auto named = [&](const char* key) { return fields.is_object() && fields.contains(key); };
     if (!fields.is_object() || named("t") || named("ev")) return DumpedLine(name, fields, time);
     // Written as dumping the whole line would write it, without copying the fields into it.
-    std::string& out = LineBuffer();
-    AppendLineStart(out, name, time);
-    AppendMembers(out, fields);
-    out += '}';
-    return out;
+    std::string& buffer = LineBuffer();
+    EventLineWriter out(buffer);
+    out.Start(name, time);
+    out.Members(fields);
+    out.Put('}');
+    out.Done();
+    return buffer;
 }
 
 void to_json(nlohmann::ordered_json& out, const EventCellValue& cell) {
@@ -241,6 +286,8 @@ EventCellValue EventCell(int i, int j) {
 EventFields& EventFields::Push(const char* key, Kind kind, std::int64_t number, std::uint16_t textAt,
                                std::uint16_t textSize) {
     const Field field{key, kind, textAt, textSize, number};
+    // "t" or "ev", by hand: strcmp is a call for each.
+    ownKey_ = ownKey_ || (key[0] == 't' && key[1] == 0) || (key[0] == 'e' && key[1] == 'v' && key[2] == 0);
     if (count_ < kInlineFields) {
         fields_[count_] = field;
     } else {
@@ -316,35 +363,32 @@ nlohmann::ordered_json EventFields::Json() const {
     return object;
 }
 
-bool EventFields::AppendMembers(std::string& out) const {
-    for (std::size_t k = 0; k < count_; ++k)
-        if (OwnKey(At(k).key)) return false;
+bool EventFields::WriteMembers(EventLineWriter& out) const {
+    if (ownKey_) return false;
     for (std::size_t k = 0; k < count_; ++k) {
         const Field& field = At(k);
-        out += ',';
-        AppendString(out, field.key);
-        out += ':';
+        out.Key(field.key);
         switch (field.kind) {
             case Kind::Null:
-                out += "null";
+                out.Put("null");
                 break;
             case Kind::Bool:
-                out += field.number != 0 ? "true" : "false";
+                out.Put(field.number != 0 ? "true" : "false");
                 break;
             case Kind::Int:
-                AppendNumber(out, field.number);
+                out.Integer(field.number);
                 break;
             case Kind::Unsigned:
-                AppendNumber(out, static_cast<std::uint64_t>(field.number));
+                out.Integer(static_cast<std::uint64_t>(field.number));
                 break;
             case Kind::Text:
-                AppendString(out, std::string_view(text_.data() + field.textAt, field.textSize));
+                out.String(std::string_view(text_.data() + field.textAt, field.textSize));
                 break;
             case Kind::Cell:
-                AppendCell(out, CellI(field.number), CellJ(field.number));
+                out.Cell(CellI(field.number), CellJ(field.number));
                 break;
             case Kind::Json:
-                AppendValue(out, json_[field.textAt]);
+                out.Value(json_[field.textAt]);
                 break;
         }
     }
@@ -357,26 +401,15 @@ const nlohmann::ordered_json& Event::fields() const {
     return *built_;
 }
 
-void Event::AppendLine(std::string& out) const {
-    if (json_) {
-        out += EventLine(name_, *json_, time_);
-        return;
-    }
-    const std::size_t at = out.size();
-    AppendLineStart(out, name_, time_);
-    if (!typed_->AppendMembers(out)) {
-        out.resize(at);
-        out += DumpedLine(name_, fields(), time_);
-        return;
-    }
-    out += '}';
-}
-
 std::string Event::Line() const {
     if (json_) return EventLine(name_, *json_, time_);
-    std::string& out = LineBuffer();
-    AppendLine(out);
-    return out;
+    std::string& buffer = LineBuffer();
+    EventLineWriter out(buffer);
+    out.Start(name_, time_);
+    if (!typed_->WriteMembers(out)) return DumpedLine(name_, fields(), time_);
+    out.Put('}');
+    out.Done();
+    return buffer;
 }
 
 nlohmann::ordered_json EventBoard(const Board& board) {

@@ -42,6 +42,7 @@ namespace crumble {
 // Fields that take work to build are built only when Wants(name) says someone listens for them.
 class Event;
 class EventFields;
+class EventLineWriter;
 
 class GameEvents {
   public:
@@ -106,13 +107,8 @@ class EventFields {
     EventFields& Add(const char* key, nlohmann::ordered_json value);
     EventFields&& Take() { return std::move(*this); }
 
-    // The fields as the json object they stand for.
-    nlohmann::ordered_json Json() const;
-    // `,"key":value` for each field, as dump() writes them; false (and nothing written) when a key is
-    // one of the line's own, "t" or "ev".
-    bool AppendMembers(std::string& out) const;
-
   private:
+    friend class Event;
     enum class Kind : std::uint8_t { Null, Bool, Int, Unsigned, Text, Cell, Json };
     struct Field {
         const char* key;
@@ -127,10 +123,15 @@ class EventFields {
                       std::uint16_t textSize = 0);
     const Field& At(std::size_t k) const { return k < kInlineFields ? fields_[k] : more_[k - kInlineFields]; }
     nlohmann::ordered_json ValueJson(const Field& field) const;
+    // The fields as the json object they stand for.
+    nlohmann::ordered_json Json() const;
+    // `,"key":value` for each field, as dump() writes them; false (for ownKey_) with nothing written.
+    bool WriteMembers(EventLineWriter& out) const;
 
     std::array<Field, kInlineFields> fields_{};
     std::vector<Field> more_;  // past the inline ones: no event has that many yet
     std::size_t count_ = 0;
+    bool ownKey_ = false;  // a key is "t" or "ev", which only the general way places
     std::array<char, 96> text_{};
     std::size_t textUsed_ = 0;
     std::vector<nlohmann::ordered_json> json_;
@@ -150,7 +151,6 @@ class Event {
     const nlohmann::ordered_json& fields() const;
     // The event's log line, as EventLine writes it.
     std::string Line() const;
-    void AppendLine(std::string& out) const;
 
   private:
     std::string_view name_;
