@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +59,149 @@ TEST(EventLine, WritesWhatDumpingTheWholeLineWrites) {
         json line = {{"t", 1.0 / 3.0}, {"ev", "score"}};
         for (const auto& [key, value] : fields.items()) line[key] = value;
         EXPECT_EQ(EventLine("score", fields, 1.0 / 3.0), line.dump()) << fields.dump();
+    }
+}
+
+// The time is written as dump() writes that double, whether the last line had the same time or not:
+// every time the goldens logged, in their order, and doubles of every kind.
+TEST(EventLine, WritesTheTimeAsDumpDoes) {
+    using json = nlohmann::ordered_json;
+    std::vector<double> times;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(CRUMBLE_TEST_DIR) / "golden")) {
+        if (entry.path().extension() != ".events") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            const json parsed = json::parse(line, nullptr, false);
+            if (parsed.is_object() && parsed.contains("t")) times.push_back(parsed["t"].get<double>());
+        }
+    }
+    ASSERT_GT(times.size(), 1000u) << "the goldens' event logs were not found";
+    std::mt19937_64 random(20241224);
+    for (int k = 0; k < 20000; ++k) {
+        const std::uint64_t bits = random();
+        times.push_back(std::bit_cast<double>(bits));  // any exponent, subnormals, NaNs, infinities
+        times.push_back(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits))));
+        times.push_back(static_cast<double>(static_cast<float>(bits % 6000000) / 1000.0f));  // game times
+        times.push_back(times.back());
+    }
+    for (const double t : {0.0, -0.0, 0.0, 1e15, 1e16, 1e-4, 1e-5, 0.1, 1.0 / 60.0, -2.5}) times.push_back(t);
+    for (const double t : times)
+        ASSERT_EQ(EventLine("state", json::object(), t), (json{{"t", t}, {"ev", "state"}}.dump()))
+            << std::bit_cast<std::uint64_t>(t);
+}
+
+constexpr const char* kManyKeys[] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"};
+
+// Fields added one by one give the line and the json of the same fields given as json.
+TEST(EventFields, GiveTheLineAndJsonOfTheSameFieldsAsJson) {
+    using json = nlohmann::ordered_json;
+    struct Case {
+        const char* name;
+        EventFields (*fields)();
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", [] { return EventFields(); }, json::object()},
+        {"create",
+         [] {
+             return EventFields().Add("cell", EventCell(2, 3)).Add("type", 7).Add("cause", "refill").Take();
+         },
+         {{"cell", {2, 3}}, {"type", 7}, {"cause", "refill"}}},
+        {"cells",
+         [] { return EventFields().Add("from", EventCell(nullptr)).Add("to", EventCell(-1, 12)).Take(); },
+         {{"from", nullptr}, {"to", {-1, 12}}}},
+        {"numbers",
+         [] {
+             return EventFields()
+                 .Add("min", std::numeric_limits<std::int64_t>::min())
+                 .Add("max", std::numeric_limits<std::uint64_t>::max())
+                 .Add("neg", -5)
+                 .Add("ok", true)
+                 .Add("off", false)
+                 .Add("none", nullptr)
+                 .Take();
+         },
+         {{"min", std::numeric_limits<std::int64_t>::min()},
+          {"max", std::numeric_limits<std::uint64_t>::max()},
+          {"neg", -5},
+          {"ok", true},
+          {"off", false},
+          {"none", nullptr}}},
+        {"texts",
+         [] {
+             return EventFields()
+                 .Add("state", std::string_view("WAITING_USER_SWAP"))
+                 .Add("quote", std::string("say \"hi\"\\"))
+                 .Add("ctl",
+                      "a\x01"
+                      "b\n")
+                 .Add("utf8", "cr\u00e8me \u2603")
+                 .Add("odd \"key\"\t", "")
+                 .Take();
+         },
+         {{"state", "WAITING_USER_SWAP"},
+          {"quote", "say \"hi\"\\"},
+          {"ctl",
+           "a\x01"
+           "b\n"},
+          {"utf8", "cr\u00e8me \u2603"},
+          {"odd \"key\"\t", ""}}},
+        {"long",
+         [] {
+             return EventFields()
+                 .Add("a", std::string(60, 'a'))
+                 .Add("b", std::string(60, 'b'))  // no longer fits beside the first
+                 .Add("c", std::string(200, 'c'))
+                 .Take();
+         },
+         {{"a", std::string(60, 'a')}, {"b", std::string(60, 'b')}, {"c", std::string(200, 'c')}}},
+        {"json",
+         [] {
+             return EventFields()
+                 .Add("left", 0.25)
+                 .Add("board", json{{1, nullptr}, json::array()})
+                 .Add("nested", json{{"a", {1, "b"}}, {"c", json::object()}})
+                 .Add("cell", json(EventCell(4, 5)))
+                 .Take();
+         },
+         {{"left", 0.25},
+          {"board", {{1, nullptr}, json::array()}},
+          {"nested", {{"a", {1, "b"}}, {"c", json::object()}}},
+          {"cell", {4, 5}}}},
+        // More fields than are kept in place.
+        {"many",
+         [] {
+             EventFields f;
+             for (const char* key : kManyKeys) f.Add(key, key[1] - '0');
+             return f.Add("last", EventCell(1, 2)).Take();
+         },
+         [] {
+             json j = json::object();
+             for (const char* key : kManyKeys) j[key] = key[1] - '0';
+             j["last"] = {1, 2};
+             return j;
+         }()},
+        // A field named like the line's own keys takes their place.
+        {"own t",
+         [] { return EventFields().Add("points", 60).Add("t", 9).Take(); },
+         {{"points", 60}, {"t", 9}}},
+        {"own ev", [] { return EventFields().Add("ev", "other").Take(); }, {{"ev", "other"}}},
+    };
+    for (const Case& c : cases) {
+        const EventFields fields = c.fields();
+        const Event event("score", 1.0f / 3.0f, fields);
+        json line = {{"t", static_cast<double>(1.0f / 3.0f)}, {"ev", "score"}};
+        for (const auto& [key, value] : c.expected.items()) line[key] = value;
+        EXPECT_EQ(event.Line(), line.dump()) << c.name;
+        EXPECT_EQ(event.fields(), c.expected) << c.name;
+        ASSERT_EQ(event.fields().size(), c.expected.size()) << c.name;
+        for (auto got = event.fields().begin(), want = c.expected.begin(); want != c.expected.end();
+             ++got, ++want) {
+            EXPECT_EQ(got.key(), want.key()) << c.name;
+            EXPECT_EQ(static_cast<int>(got.value().type()), static_cast<int>(want.value().type()))
+                << c.name << " " << want.key();
+        }
     }
 }
 
