@@ -282,6 +282,8 @@ class ReplayGame {
         loader->level = level.number > 0 ? level.number : LevelLoader::kDebugLevel;
         level_ = loader->level;
         board_ = Ref<Board>(BuildPlayScene(backend_->world()));
+        // A replay draws nothing: the pieces get no pictures.
+        if (board_) board_->drawPieces = false;
         return true;
     }
 

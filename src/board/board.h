@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -92,9 +93,19 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // The rest of the game as the board sees it; parts left empty are simply not called.
     BoardHost host;
 
+    // Pieces are made in the board's own list; a destroyed one leaves at the start of the next frame
+    // (as a destroyed object is torn down at the end of its frame), and references to it read empty.
+    Item* NewItem(Node* cell, Vec3 localPosition);
+    void RemoveItem(Item* item);
+    // The pieces that are not leaving, in no particular order.
+    std::vector<Item*> Pieces() const;
+    // Make a picture for every piece (off for plays nobody watches).
+    bool drawPieces = true;
+
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void UpdateInput();  // press, release, tap, state repair and the back key
 
     // Geometry.
@@ -242,6 +253,11 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     int32_t TargetLeft(int slot) const;
 
   private:
+    std::vector<std::unique_ptr<Item>> items_;
+    std::vector<Item*> leaving_;
+    int leaveHook_ = 0;
+    void FreeLeavingItems();
+
     // Waits while the given counter is above 0 (0.1 s polls); it ends on a poll's deadline, never on
     // a frame's end, so what follows does not depend on the frame length.
     Routine WaitWhileBusy(const int32_t* counter);

@@ -152,10 +152,10 @@ Routine Board::DestroyOvenBooster(Item* boosterItem) {
     AudioMgr().ButtonClickAudio();
     Ref<Item> first = ovenTouchItem;
     const float swapTime = Config().swapTime;
-    const Vec3 firstPosition = Position(first->gameObject());
-    const Vec3 secondPosition = Position(second->gameObject());
-    MoveTo(first->gameObject(), secondPosition, swapTime);
-    MoveTo(second->gameObject(), firstPosition, swapTime);
+    const Vec3 firstPosition = first->Position();
+    const Vec3 secondPosition = second->Position();
+    first->MoveTo(secondPosition, swapTime);
+    second->MoveTo(firstPosition, swapTime);
     co_await Wait(swapTime);
     // Either piece may have gone meanwhile (a collectible reaching an exit cannot, input is locked), so
     // the exchange happens only when both still stand in their cells.
@@ -168,8 +168,8 @@ Routine Board::DestroyOvenBooster(Item* boosterItem) {
         secondNode->item = first;
         first->node = Ref<Node>(secondNode);
         second->node = Ref<Node>(firstNode);
-        SetParentKeepWorld(first->gameObject(), secondNode->gameObject());
-        SetParentKeepWorld(second->gameObject(), firstNode->gameObject());
+        first->PlaceIn(secondNode);
+        second->PlaceIn(firstNode);
     }
     ovenTouchItem = Ref<Item>();
     if (host.boosterBar) host.boosterBar->BoosterComplete();

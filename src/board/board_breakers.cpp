@@ -183,7 +183,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
         if (upper && upper->IsGingerbread()) return;
     }
     AudioMgr().GingerbreadAudio();
-    if (IsCookie()) PlayEffect(EffectPath(BoardEffect::CookieBurst, color), Position(gameObject()));
+    if (IsCookie()) PlayEffect(EffectPath(BoardEffect::CookieBurst, color), Position());
     if (!ItemKind::IsGingerbread(check)) return;
     color = ItemKind::CreationColor(check);
     if (CopySpriteFrom(ItemTemplatePath(check))) {
@@ -199,7 +199,7 @@ void Item::ChangeItemsType(int32_t itemColor, ITEM_TYPE changeToType) {
     if (!b) return;
     for (Item* item : b->GetListItems()) {
         if (!item || item->color != itemColor || !item->IsCookie()) continue;
-        PlayEffect(Configure::RainbowExplosion(), Position(item->gameObject()));
+        PlayEffect(Configure::RainbowExplosion(), item->Position());
         if (IsColRow(changeToType)) {
             item->ChangeToColRowBreaker();
         } else if (IsBombBreaker(changeToType)) {
@@ -215,10 +215,13 @@ void Item::ChangeItemsType(int32_t itemColor, ITEM_TYPE changeToType) {
 void Item::ChangeToBig() {
     if (changing) return;
     changing = true;
-    if (auto* renderer = GetComponent<SpriteRenderer>())
-        renderer->SetSortingLayerName(board_sorting::kEffectLayer);
     const float duration = Config().changingTime;
-    ScaleTo(gameObject(), Vec3{2.5f, 2.5f, 0}, duration, {}, [this] { CompleteChangeToBig(); });
+    if (GameObject* picture = view()) {
+        if (auto* renderer = picture->GetComponent<SpriteRenderer>())
+            renderer->SetSortingLayerName(board_sorting::kEffectLayer);
+        ScaleTo(picture, Vec3{2.5f, 2.5f, 0}, duration);
+    }
+    After(duration, [this] { CompleteChangeToBig(); });
 }
 
 void Item::CompleteChangeToBig() {

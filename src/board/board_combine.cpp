@@ -184,7 +184,7 @@ Routine Board::StartDestroySameColorList() {
     for (size_t i = 0; i < sameColorList.size(); ++i) {
         Item* item = sameColorList[i].get();
         if (!item || item->destroying) continue;
-        PlayEffect(Configure::RainbowExplosion(), Position(item->gameObject()));
+        PlayEffect(Configure::RainbowExplosion(), item->Position());
         item->Destroy(false);  // a collectible refuses, but still takes its turn
         co_await Wait(0.1f);
     }
@@ -226,7 +226,7 @@ Routine Board::DestroyWholeBoard() {
     for (int c = 0; c < Columns(); ++c) {
         for (Item* item : ColumnItems(c)) {
             if (!item || item->IsCollectible()) continue;
-            PlayEffect(Configure::RainbowExplosion(), Position(item->gameObject()));
+            PlayEffect(Configure::RainbowExplosion(), item->Position());
             item->Destroy(false);
         }
         co_await Wait(0.2f);

@@ -53,8 +53,9 @@ void Item::Destroy(bool forced) {
                                         .Add("type", static_cast<int>(type))
                                         .Take());
     const float duration = Config().destroyTime;
-    ScaleTo(
-        gameObject(), Vec3{0, 0, 0}, duration, [this] { OnStartDestroy(); }, [this] { OnCompleteDestroy(); });
+    if (GameObject* picture = view()) ScaleTo(picture, Vec3{0, 0, 0}, duration);
+    After(0.0f, [this] { OnStartDestroy(); });
+    After(duration, [this] { OnCompleteDestroy(); });
 }
 
 void Item::OnStartDestroy() {
@@ -125,7 +126,7 @@ void Item::OnCompleteDestroy() {
                                           .Add("cascade", b->dropTime)
                                           .Take());
         // The floating "+N" is for a screen someone looks at; a headless play pays nothing for it.
-        if (points != 0 && DrawsEveryFrame()) ShowScorePoints(points, Position(gameObject()), color);
+        if (points != 0 && DrawsEveryFrame()) ShowScorePoints(points, Position(), color);
         if (b->UITop) {
             b->UITop->UpdateProgressBar(b->score);
             b->UITop->UpdateScoreAmount(b->score);
@@ -141,7 +142,7 @@ void Item::OnCompleteDestroy() {
             if (ItemKind::InRange(type, ITEM_TYPE::CHOCOLATE_2_LAYER, ITEM_TYPE::CHOCOLATE_6_LAYER)) {
                 cell->GenerateItem(static_cast<ITEM_TYPE>(ItemKind::Value(type) - 1), "layer");
                 if (cell->GetItem() && b)
-                    SetPosition(cell->GetItem()->gameObject(), b->NodeLocalPosition(cell->i, cell->j));
+                    cell->GetItem()->SetPosition(b->NodeLocalPosition(cell->i, cell->j));
             }
         } else {
             if (nextSound) {
@@ -172,7 +173,7 @@ void Item::OnCompleteDestroy() {
         }
     }
     node = Ref<Node>();
-    crumble::Destroy(gameObject());
+    if (b) b->RemoveItem(this);
 }
 
 Routine Item::ResetDestroying() {
@@ -187,46 +188,46 @@ void Item::SpawnEffect(std::string_view path, Vec3 position, bool toFront) const
     if (path.empty()) return;
     GameObject* effectObject = PlayEffect(path, position);
     if (effectObject && toFront) {
-        Vec3 p = Position(effectObject);
-        SetPosition(effectObject, Vec3{p.x, p.y, kEffectDepth});
+        Vec3 p = board_util::Position(effectObject);
+        board_util::SetPosition(effectObject, Vec3{p.x, p.y, kEffectDepth});
     }
 }
 
 void Item::SpawnAnimation(std::string_view path, float rotationDegrees) const {
     if (path.empty() || !DrawsEveryFrame()) return;  // looks only
-    const Vec3 p = Position(gameObject());
+    const Vec3 p = Position();
     GameObject* anim = Spawn(path, nullptr, Vec3{p.x, p.y, 0});
     if (!anim) return;
-    SetPosition(anim, Vec3{p.x, p.y, kEffectDepth});
+    board_util::SetPosition(anim, Vec3{p.x, p.y, kEffectDepth});
     anim->SetRotation(Vec3{0, 0, rotationDegrees});
     crumble::Destroy(anim, kAnimationLife);
 }
 
 void Item::CookieExplosion() {
     AudioMgr().CookieCrushAudio();
-    SpawnEffect(EffectPath(BoardEffect::CookieBurst, color), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::CookieBurst, color), Position());
 }
 
 void Item::GingerbreadExplosion() {
     AudioMgr().GingerbreadExplodeAudio();
     const int c = IsGingerbread() ? ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::GINGERBREAD_1) + 1 : 0;
-    SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position());
 }
 
 void Item::MarshmallowExplosion() {
     AudioMgr().MarshmallowExplodeAudio();
-    SpawnEffect(Configure::MarshmallowExplosion(), Position(gameObject()));
+    SpawnEffect(Configure::MarshmallowExplosion(), Position());
 }
 
 void Item::ChocolateExplosion() {
     AudioMgr().ChocolateExplodeAudio();
-    SpawnEffect(Configure::ChocolateExplosion(), Position(gameObject()));
+    SpawnEffect(Configure::ChocolateExplosion(), Position());
 }
 
 void Item::RockCandyExplosion() {
     AudioMgr().RockCandyExplodeAudio();
     const int c = IsRockCandy() ? ItemKind::Value(type) - ItemKind::Value(ITEM_TYPE::ROCK_CANDY_1) + 1 : 0;
-    SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::CookieBurst, c), Position());
 }
 
 void Item::CollectibleExplosion() {
@@ -235,21 +236,21 @@ void Item::CollectibleExplosion() {
 
 void Item::RainbowExplosion() {
     AudioMgr().RainbowExplodeAudio();
-    SpawnEffect(Configure::RainbowExplosion(), Position(gameObject()));
+    SpawnEffect(Configure::RainbowExplosion(), Position());
 }
 
 void Item::BombBreakerExplosion() {
     AudioMgr().BombExplodeAudio();
     BombBreakerDestroy();
-    SpawnEffect(EffectPath(BoardEffect::BreakerBurst, ColorAs(type, &ItemKind::IsBombBreaker)),
-                Position(gameObject()), true);
+    SpawnEffect(EffectPath(BoardEffect::BreakerBurst, ColorAs(type, &ItemKind::IsBombBreaker)), Position(),
+                true);
 }
 
 void Item::XBreakerExplosion() {
     AudioMgr().ColRowBreakerExplodeAudio();
     XBreakerDestroy();
     const int c = ItemKind::ColorOf(GetCookie(type));
-    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position());
     SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 45.0f);
     SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), -45.0f);
 }
@@ -258,7 +259,7 @@ void Item::ColumnBreakerExplosion() {
     AudioMgr().ColRowBreakerExplodeAudio();
     ColumnDestroy(-1);
     const int c = ColorAs(type, &ItemKind::IsColumnBreaker);
-    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position());
     SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 0.0f);
 }
 
@@ -266,7 +267,7 @@ void Item::RowBreakerExplosion() {
     AudioMgr().ColRowBreakerExplodeAudio();
     RowDestroy(-1);
     const int c = ColorAs(type, &ItemKind::IsRowBreaker);
-    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position());
     SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 90.0f);
 }
 
@@ -277,7 +278,7 @@ void Item::BigColumnBreakerExplosion() {
     ColumnDestroy(j);
     ColumnDestroy(j + 1);
     const int c = ColorAs(type, &ItemKind::IsColumnBreaker);
-    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position());
     SpawnAnimation(EffectPath(BoardEffect::BigStripeAnimation, c), 0.0f);
 }
 
@@ -288,7 +289,7 @@ void Item::BigRowBreakerExplosion() {
     RowDestroy(i);
     RowDestroy(i + 1);
     const int c = ColorAs(type, &ItemKind::IsRowBreaker);
-    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position());
     SpawnAnimation(EffectPath(BoardEffect::BigStripeAnimation, c), 90.0f);
 }
 
@@ -297,7 +298,7 @@ void Item::CrossBreakerExplosion() {
     ColumnDestroy(-1);
     RowDestroy(-1);
     const int c = ItemKind::ColorOf(GetCookie(type));
-    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position(gameObject()));
+    SpawnEffect(EffectPath(BoardEffect::StripeBurst, c), Position());
     SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 0.0f);
     SpawnAnimation(EffectPath(BoardEffect::StripeAnimation, c), 90.0f);
 }

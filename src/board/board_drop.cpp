@@ -24,7 +24,7 @@ using namespace board_util;
 void Item::MoveToNode(Node* target) {
     Node* from = node.get();
     target->item = Ref<Item>(this);
-    SetParentKeepWorld(gameObject(), target->gameObject());
+    PlaceIn(target);
     node = Ref<Node>(target);
     if (from && from != target && from->item.get() == this) from->item = Ref<Item>();
 }
@@ -114,7 +114,7 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
                 start = NodeLocalPosition(i, j) +
                         Vec3{0, NodeSize() * static_cast<float>(lowest + 1 - passThrough), 0};
             }
-            SetPosition(created->gameObject(), start);
+            created->SetPosition(start);
         }
     }
 }
@@ -130,7 +130,7 @@ void Board::Move() {
             const Vec3 pos = ColumnFirstItemPosition(0, source->j);
             std::vector<Vec3> path = n->GetMovePath();
             const Vec3 sourceCell = NodeLocalPosition(source->i, source->j);
-            if (!Position(mover->gameObject()).Exactly(sourceCell)) path.push_back(sourceCell);
+            if (!mover->Position().Exactly(sourceCell)) path.push_back(sourceCell);
             mover->MoveToNode(n);
             if (path.size() >= 2) {
                 std::reverse(path.begin(), path.end());
@@ -196,22 +196,6 @@ std::vector<Vec3> Node::GetMovePath() const {
     return path;
 }
 
-namespace {
-
-constexpr std::string_view kFallTween = "fall";
-
-TweenOptions FallOptions(float duration, std::function<void()> onStart, std::function<void()> onComplete) {
-    TweenOptions options;
-    options.duration = duration;
-    options.ease = Ease::Linear;
-    options.name = std::string(kFallTween);
-    options.onStart = std::move(onStart);
-    options.onComplete = std::move(onComplete);
-    return options;
-}
-
-}  // namespace
-
 void Item::Drop() {
     Board* b = B();
     if (!b || !node) return;
@@ -221,7 +205,7 @@ void Item::Drop() {
         // belong; re-aim it from where it is drawn instead. It stays counted once.
         const Vec3 cell = b->NodeLocalPosition(node->i, node->j);
         if (fallEnd_ == cell) return;
-        Tweens::Stop(gameObject(), kFallTween);
+        StopFalls();
         b->droppingItems -= 1;
         dropping = false;
         // Waypoints that do not lead to the new cell belong to the stopped fall.
@@ -229,7 +213,7 @@ void Item::Drop() {
     }
     dropping = true;
     const float cellTime = Config().dropTime;
-    const Vec3 here = Position(gameObject());
+    const Vec3 here = Position();
     if (dropPath.size() < 2) {
         const Vec3 target = b->NodeLocalPosition(node->i, node->j);
         if (std::fabs(target.x - here.x) <= 0.1f && std::fabs(target.y - here.y) <= 0.1f) {
@@ -239,9 +223,8 @@ void Item::Drop() {
         b->droppingItems += 1;
         fallEnd_ = target;
         const float duration = std::max(0.0f, (here.y - target.y) / Board::NodeSize() * cellTime);
-        Tweens::MoveTo(gameObject(), target,
-                       FallOptions(
-                           duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }));
+        MoveTo(
+            target, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }, true);
         return;
     }
     b->droppingItems += 1;
@@ -252,9 +235,8 @@ void Item::Drop() {
     }
     fallEnd_ = dropPath.back();
     const float duration = std::max(0.0f, (here.y - dropPath.back().y) / Board::NodeSize() * cellTime);
-    Tweens::MoveAlong(gameObject(), dropPath,
-                      FallOptions(
-                          duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }));
+    MoveAlong(
+        dropPath, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }, true);
 }
 
 void Item::OnStartDrop() {}

@@ -74,7 +74,7 @@ Routine Board::PreWinAutoPlay() {
         Ref<GameObject> starObject(Spawn(Configure::StarGold(), nullptr, Vec3{}));
         // The moves label lives on the canvas (pixels); the star flies in world units.
         const Vec3 startPosition = UITop ? UITop->MovesWorldPosition() : Vec3{};
-        const Vec3 endPosition = Position(cookie->gameObject());
+        const Vec3 endPosition = cookie->Position();
         const Vec3 bending{1, 1, 0};
         const float timeToTravel = 0.2f;
         if (GameObject* flyer = starObject.get()) {

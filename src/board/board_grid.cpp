@@ -11,6 +11,7 @@
 #include "board/tile.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
+#include "platform/resources.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -62,7 +63,7 @@ int Board::NodeOrder(int i, int j) const {
 Vec3 Board::ColumnFirstItemPosition(int i, int j) const {
     for (int k = i; k < Rows(); ++k) {
         Node* node = GetNode(k, j);
-        if (node && node->GetItem()) return Position(node->GetItem()->gameObject());
+        if (node && node->GetItem()) return node->GetItem()->Position();
     }
     return Vec3{};
 }
@@ -142,15 +143,14 @@ Item* Node::GenerateRandomRockCandy(std::string_view cause) {
 
 Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     const std::string path = ItemTemplatePath(type);
-    if (path.empty() || !board) return nullptr;
-    GameObject* obj = Spawn(path, gameObject(), board->NodeLocalPosition(i, j), "Item");
-    if (!obj) return nullptr;
-    Item* created = obj->GetComponent<Item>();
-    if (!created) created = obj->AddComponent<Item>();
+    if (path.empty() || !board || !Resources::Has(path)) return nullptr;
+    const Vec3 local = board->NodeLocalPosition(i, j);
+    Item* created = board->NewItem(this, local);
     created->node = Ref<Node>(this);
     created->board = board;
     created->type = type;
     created->color = ItemKind::CreationColor(type);
+    if (board->drawPieces) created->SetView(Spawn(path, gameObject(), local, "Item"));
     item = Ref<Item>(created);
     if (GameEvents::Wants("create"))
         GameEvents::Emit("create", EventFields()
@@ -159,6 +159,56 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
                                        .Add("cause", cause)
                                        .Take());
     return created;
+}
+
+Item* Board::NewItem(Node* cell, Vec3 localPosition) {
+    auto piece = std::make_unique<Item>();
+    Item* created = piece.get();
+    created->PlaceIn(cell);
+    created->SetLocalPosition(localPosition);
+    created->slot_ = items_.size();
+    items_.push_back(std::move(piece));
+    return created;
+}
+
+void Board::RemoveItem(Item* item) {
+    if (!item || item->slot_ >= items_.size() || items_[item->slot_].get() != item) return;
+    if (std::find(leaving_.begin(), leaving_.end(), item) == leaving_.end()) leaving_.push_back(item);
+}
+
+std::vector<Item*> Board::Pieces() const {
+    std::vector<Item*> pieces;
+    pieces.reserve(items_.size());
+    for (const auto& piece : items_)
+        if (std::find(leaving_.begin(), leaving_.end(), piece.get()) == leaving_.end())
+            pieces.push_back(piece.get());
+    return pieces;
+}
+
+void Board::FreeLeavingItems() {
+    if (leaving_.empty()) return;
+    const std::vector<Item*> leaving = std::move(leaving_);
+    leaving_.clear();
+    for (Item* item : leaving) {
+        const std::size_t slot = item->slot_;
+        if (slot >= items_.size() || items_[slot].get() != item) continue;
+        // What it started ends with it, as routines end with the object that started them.
+        for (RoutineHandle routine : item->ownedRoutines_) StopRoutine(routine);
+        std::unique_ptr<Item> gone = std::move(items_[slot]);
+        if (slot + 1 < items_.size()) {
+            items_[slot] = std::move(items_.back());
+            items_[slot]->slot_ = slot;
+        }
+        items_.pop_back();
+    }
+}
+
+void Board::OnDestroy() {
+    ReleaseInstance();
+    if (leaveHook_ != 0 && gameObject()) world().RemoveFrameStartHook(leaveHook_);
+    leaveHook_ = 0;
+    leaving_.clear();
+    items_.clear();
 }
 
 // ---- Construction ----

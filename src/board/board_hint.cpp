@@ -124,20 +124,22 @@ Routine Board::ShowHint() {
     // The wiggle and the halo are looks: a world nobody watches shows none, and nothing waits on them.
     const bool looks = DrawsEveryFrame();
     for (Item* item : looks ? GetListItems() : std::vector<Item*>{}) {
-        if (!item || HasItem(hintItems, item)) continue;
-        Tweens::Stop(item->gameObject(), kHintAnimation);
-        item->gameObject()->SetLocalRotation(Vec3{});
-        HideHintGlow(item->gameObject());
+        GameObject* picture = item ? item->view() : nullptr;
+        if (!picture || HasItem(hintItems, item)) continue;
+        Tweens::Stop(picture, kHintAnimation);
+        picture->SetLocalRotation(Vec3{});
+        HideHintGlow(picture);
     }
     for (const Ref<Item>& item : hintItems) {
-        if (!item || !looks) continue;
+        GameObject* picture = item && looks ? item->view() : nullptr;
+        if (!picture) continue;
         TweenOptions options = TweenOptions{.duration = 1.0f, .ease = Ease::EaseOutBack};
         options.name = kHintAnimation;
         options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
-        options.onCompleteParams = {{"item", Ref<GameObject>(item->gameObject())}};
-        Tweens::ShakeRotation(item->gameObject(), Vec3{0, 0, 50}, options);
+        options.onCompleteParams = {{"item", Ref<GameObject>(picture)}};
+        Tweens::ShakeRotation(picture, Vec3{0, 0, 50}, options);
         // A pulsing halo for as long as the wiggle, so the hint shows from across the board.
-        ShowHintGlow(item->gameObject(), options.duration);
+        ShowHintGlow(picture, options.duration);
     }
     if (GameEvents::Wants("hint") && !hintItems.empty()) {
         nlohmann::ordered_json cells = nlohmann::ordered_json::array();
@@ -159,10 +161,11 @@ Routine Board::ShowHint() {
 void Board::HideHint() {
     const bool looks = DrawsEveryFrame();
     for (const Ref<Item>& item : hintItems) {
-        if (!item || !looks) continue;
-        Tweens::Stop(item->gameObject(), kHintAnimation);
-        Tweens::RotateTo(item->gameObject(), Vec3{}, TweenOptions{.duration = 0.2f, .ease = Ease::Linear});
-        HideHintGlow(item->gameObject());
+        GameObject* picture = item && looks ? item->view() : nullptr;
+        if (!picture) continue;
+        Tweens::Stop(picture, kHintAnimation);
+        Tweens::RotateTo(picture, Vec3{}, TweenOptions{.duration = 0.2f, .ease = Ease::Linear});
+        HideHintGlow(picture);
     }
     hintItems.clear();
 }

@@ -24,6 +24,7 @@ using namespace board_util;
 void Board::Awake() {
     ClaimInstance();
     RegisterBoardTemplates();
+    leaveHook_ = world().AddFrameStartHook([this] { FreeLeavingItems(); });
     if (LevelLoader* level = Level(); level && level->level == 0) level->LoadLevel(true);
 }
 
@@ -131,7 +132,7 @@ void Board::Update() {
     // After the press and release above, as a drag has always been followed.
     if (draggedItems.empty()) return;
     for (const Ref<Item>& r : std::vector<Ref<Item>>(draggedItems))
-        if (Item* item = r.get(); item && item->drag && item->isActiveAndEnabled()) item->FollowDrag();
+        if (Item* item = r.get(); item && item->drag) item->FollowDrag();
     std::erase_if(draggedItems, [](const Ref<Item>& r) { return !r || !r->drag; });
 }
 

@@ -111,7 +111,7 @@ void Node::CageExplode() {
         burst = EffectPath(BoardEffect::CookieBurst, ItemKind::ColorOf(it->type));
     }
     if (board) board->CollectCage(cage.get());
-    if (it && !burst.empty()) PlayEffect(burst, Position(it->gameObject()));
+    if (it && !burst.empty()) PlayEffect(burst, it->Position());
     AudioMgr().CageExplodeAudio();
     crumble::Destroy(cage->gameObject());
     cage = Ref<Cage>();
@@ -171,8 +171,8 @@ bool Board::MoveGingerbread() {
             g->SwapItem();
             g->SetSortingOrder(1);
             const float swapTime = Config().swapTime;
-            MoveTo(g->gameObject(), NodeLocalPosition(to->i, to->j), swapTime);
-            MoveTo(upper->gameObject(), NodeLocalPosition(from->i, from->j), swapTime);
+            g->MoveTo(NodeLocalPosition(to->i, to->j), swapTime);
+            upper->MoveTo(NodeLocalPosition(from->i, from->j), swapTime);
             if (GameEvents::Wants("gingerbread"))
                 GameEvents::Emit("gingerbread",
                                  EventFields().Add("from", EventCell(from)).Add("to", EventCell(to)).Take());

@@ -14,6 +14,7 @@
 #include "level/level_loader.h"
 #include "platform/input.h"
 #include "platform/render.h"
+#include "platform/resources.h"
 
 namespace crumble {
 
@@ -59,14 +60,19 @@ constexpr HelpSwap kHelpSwaps[] = {
 }  // namespace
 
 void Item::SetSortingOrder(int order) {
+    sortingOrder_ = order;
     if (order == appliedOrder_) return;
+    GameObject* picture = view();
+    if (!picture) return;
     appliedOrder_ = order;
-    if (auto* renderer = GetComponent<SpriteRenderer>())
+    if (auto* renderer = picture->GetComponent<SpriteRenderer>())
         renderer->sortingOrder = board_sorting::kItemBaseOrder + order;
 }
 
 bool Item::CopySpriteFrom(std::string_view path) {
-    return CopySpriteOf(gameObject(), path);
+    // Without a picture there is nothing to paint; the path is still asked to exist.
+    if (GameObject* picture = view()) return CopySpriteOf(picture, path);
+    return !path.empty() && Resources::Has(path);
 }
 
 // ---- Tap-then-tap ----
@@ -109,8 +115,10 @@ void Board::TapItem(Item* item) {
     ClearSelection();
     if (!item->Movable()) return;
     selectedItem = Ref<Item>(item);
-    selectedScale = item->gameObject()->localScale();
-    Tweens::ScaleTo(item->gameObject(),
+    GameObject* picture = item->view();
+    if (!picture) return;
+    selectedScale = picture->localScale();
+    Tweens::ScaleTo(picture,
                     Vec3{selectedScale.x * kSelectedScale, selectedScale.y * kSelectedScale, selectedScale.z},
                     SelectTween(0.12f, Ease::EaseOutBack));
 }
@@ -118,9 +126,9 @@ void Board::TapItem(Item* item) {
 void Board::ClearSelection() {
     Item* selected = selectedItem.get();
     selectedItem = Ref<Item>();
-    if (!selected || selected->destroying) return;
-    Tweens::Stop(selected->gameObject(), kSelectTween);
-    Tweens::ScaleTo(selected->gameObject(), selectedScale, SelectTween(0.1f, Ease::Linear));
+    if (!selected || selected->destroying || !selected->view()) return;
+    Tweens::Stop(selected->view(), kSelectTween);
+    Tweens::ScaleTo(selected->view(), selectedScale, SelectTween(0.1f, Ease::Linear));
 }
 
 bool Item::Movable() const {
@@ -133,17 +141,6 @@ void Item::FollowDrag() {
     if (!drag) return;
     deltaPosition = mousePostion - GetMousePosition();
     if (swapDirection == Vec3{}) SwapDirection(deltaPosition);
-}
-
-// Drawing order only: every swap's end puts the order back itself; this catches what ends otherwise.
-void Item::BeforeDraw() {
-    if (!neighborNode) SetSortingOrder(kIdleOrder);
-}
-
-void Item::OnDestroy() {
-    if (Board* b = B()) {
-        if (b->touchedItem == this) b->touchedItem = Ref<Item>();
-    }
 }
 
 Vec3 Item::GetMousePosition() const {
@@ -244,12 +241,11 @@ bool Item::CheckHelpSwapable(SWAP_DIRECTION direction) const {
 void Item::Swap(bool forced) {
     if (swapDirection == Vec3{} || !neighborNode || !swapItem) return;
     const float swapTime = Config().swapTime;
-    const Vec3 moverPosition = Position(gameObject());
-    const Vec3 otherPosition = Position(swapItem->gameObject());
+    const Vec3 moverPosition = Position();
+    const Vec3 otherPosition = swapItem->Position();
     MoveTo(
-        gameObject(), otherPosition, swapTime, [this] { OnStartSwap(); },
-        [this](const TweenParams& args) { OnCompleteSwap(args); }, TweenParams{{"forced", forced}});
-    MoveTo(swapItem->gameObject(), moverPosition, swapTime);
+        otherPosition, swapTime, [this] { OnStartSwap(); }, [this, forced] { OnCompleteSwap(forced); });
+    swapItem->MoveTo(moverPosition, swapTime);
 }
 
 void Item::OnStartSwap() {
@@ -273,12 +269,11 @@ void Item::SwapItem() {
     bNode->item = Ref<Item>(this);
     node = Ref<Node>(bNode);
     other->node = Ref<Node>(a);
-    SetParentKeepWorld(gameObject(), bNode->gameObject());
-    SetParentKeepWorld(other->gameObject(), a->gameObject());
+    PlaceIn(bNode);
+    other->PlaceIn(a);
 }
 
-void Item::OnCompleteSwap(const TweenParams& args) {
-    const bool forced = GetParam<bool>(args, "forced", false);
+void Item::OnCompleteSwap(bool forced) {
     Board* b = B();
     Item* other = swapItem.get();
     if (!b || !other || !neighborNode || !node) {
@@ -288,7 +283,7 @@ void Item::OnCompleteSwap(const TweenParams& args) {
     Node* from = node.get();
     SetSortingOrder(kIdleOrder);
     // The partner's tween ends in this same frame; put it exactly where it belongs.
-    SetPosition(other->gameObject(), b->NodeLocalPosition(from->i, from->j));
+    other->SetPosition(b->NodeLocalPosition(from->i, from->j));
     SwapItem();
 
     const int a = static_cast<int>(node->FindMatches(FIND_DIRECTION::NONE, 3).size());
@@ -305,11 +300,10 @@ void Item::OnCompleteSwap(const TweenParams& args) {
         GameEvents::Emit(
             "swap", EventFields().Add("from", fromCell).Add("to", toCell).Add("result", "undone").Take());
         const float swapTime = Config().swapTime;
-        const Vec3 moverPosition = Position(gameObject());
+        const Vec3 moverPosition = Position();
         MoveTo(
-            gameObject(), Position(other->gameObject()), swapTime, [this] { OnStartSwapBack(); },
-            [this](const TweenParams&) { OnCompleteSwapBack(); });
-        MoveTo(other->gameObject(), moverPosition, swapTime);
+            other->Position(), swapTime, [this] { OnStartSwapBack(); }, [this] { OnCompleteSwapBack(); });
+        other->MoveTo(moverPosition, swapTime);
         return;
     }
     if (GameEvents::Wants("swap"))
@@ -332,7 +326,7 @@ void Item::OnCompleteSwap(const TweenParams& args) {
         Reset();
         return;
     }
-    const Vec3 d = Position(gameObject()) - Position(other->gameObject());
+    const Vec3 d = Position() - other->Position();
     if (a == 4) {
         ScheduleNext(GetColRowBreaker(type, d));
     } else if (bCount == 4) {
@@ -358,13 +352,13 @@ void Item::OnCompleteSwapBack() {
     Item* other = swapItem.get();
     SwapItemBack();
     Board* b = B();
-    if (b && node) SetPosition(gameObject(), b->NodeLocalPosition(node->i, node->j));
-    if (b && other && other->node)
-        SetPosition(other->gameObject(), b->NodeLocalPosition(other->node->i, other->node->j));
+    if (b && node) SetPosition(b->NodeLocalPosition(node->i, node->j));
+    if (b && other && other->node) other->SetPosition(b->NodeLocalPosition(other->node->i, other->node->j));
     Reset();
     if (b) {
         b->lockSwap = false;
-        StartRoutine(b->ShowHint());
+        // The hint this starts ends with this piece, as a routine ends with the object that started it.
+        ownedRoutines_.push_back(b->StartRoutine(b->ShowHint()));
     }
 }
 
@@ -377,8 +371,8 @@ void Item::SwapItemBack() {
     d->item = Ref<Item>(this);
     node = Ref<Node>(d);
     other->node = neighborNode;
-    SetParentKeepWorld(gameObject(), d->gameObject());
-    SetParentKeepWorld(other->gameObject(), c->gameObject());
+    PlaceIn(d);
+    other->PlaceIn(c);
     SetSortingOrder(kIdleOrder);
 }
 

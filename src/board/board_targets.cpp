@@ -80,7 +80,7 @@ void Board::CollectItem(Item* item) {
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != kind || TargetLeft(slot) <= 0) continue;
         if (kind == TARGET_TYPE::COOKIE && SlotColor(slot) != item->color) continue;
-        CountTarget(slot, item->node.get(), MakeFlying(name, Position(item->gameObject()), picture, 1.0f));
+        CountTarget(slot, item->node.get(), MakeFlying(name, item->Position(), picture, 1.0f));
         return;
     }
 }
@@ -130,7 +130,7 @@ bool Board::CollectCollectible() {
                 GameEvents::Emit(
                     "collect", EventFields().Add("cell", EventCell(cell)).Add("number", item->color).Take());
             CountTarget(slot, cell,
-                        MakeFlying("Flying Collectible", Position(item->gameObject()),
+                        MakeFlying("Flying Collectible", item->Position(),
                                    ItemTemplatePath(ColorToCollectible(item->color)), 1.0f));
             item->Destroy(true);
             return true;

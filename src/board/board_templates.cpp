@@ -124,7 +124,7 @@ void RegisterItem(std::string_view path) {
         AddSprite(obj, key, board_sorting::kBoardLayer, board_sorting::kItemBaseOrder + 3);
         auto* collider = obj->AddComponent<BoxCollider2D>();
         collider->size = Vec2{0.9f, 0.9f};
-        obj->AddComponent<Item>();
+        obj->AddComponent<ItemView>();
     });
 }
 

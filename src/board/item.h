@@ -1,7 +1,10 @@
-// One piece on the board: cookies, specials and the obstacles that occupy a cell like a piece.
+// One piece on the board: cookies, specials and the obstacles that occupy a cell like a piece. A
+// piece is plain data owned by its board; its picture (sprite, collider) is a scene object of its own
+// that follows it, made only where pieces are drawn.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -18,8 +21,11 @@ class Board;
 class Node;
 class TutorialGate;
 
-class Item : public Component {
+class Item : public RefTarget {
   public:
+    Item() = default;
+    ~Item();
+
     // Fields in the record's order.
     Ref<Board> board;
     Ref<Node> node;
@@ -42,8 +48,32 @@ class Item : public Component {
     // A pressed item follows the finger: past the dead zone the drag picks its swap. The board calls
     // it every frame after its own update, for every item being dragged.
     void FollowDrag();
-    void BeforeDraw() override;
-    void OnDestroy() override;
+
+    // Where the piece is: the world position an object placed under its cell's object would have,
+    // with its moves applied at the moment the tweens last placed their objects (so it agrees to the
+    // bit with what a tween on an object of its own would give).
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    Vec3 LocalPosition() const;
+    void SetLocalPosition(Vec3 local);
+    // The cell it is placed under; moving it there keeps its world position.
+    Node* PlacedIn() const { return placedIn_; }
+    void PlaceIn(Node* cell);
+    // Moves as tweens make them: started later at this moment, ended `duration` on, callbacks at both.
+    void MoveTo(Vec3 target, float duration, std::function<void()> onStart = {},
+                std::function<void()> onComplete = {}, bool fall = false);
+    void MoveAlong(std::vector<Vec3> points, float duration, std::function<void()> onStart = {},
+                   std::function<void()> onComplete = {}, bool fall = false);
+    // Stops the running falls where they are, without their callbacks.
+    void StopFalls();
+    // Calls `fn` `delay` seconds on, as a tween's end would, unless the piece is gone by then.
+    void After(float delay, std::function<void()> fn);
+
+    // Its picture, when pieces are drawn.
+    GameObject* view() const { return view_.get(); }
+    void SetView(GameObject* view);
+    // What only the picture needs, before a frame is drawn: placement and drawing order.
+    void SyncView();
 
     // Classification of the item's own type.
     bool IsCookie() const { return ItemKind::IsCookie(type); }
@@ -83,7 +113,7 @@ class Item : public Component {
     bool CheckHelpSwapable(SWAP_DIRECTION direction) const;
     void Swap(bool forced);
     void OnStartSwap();
-    void OnCompleteSwap(const TweenParams& args);
+    void OnCompleteSwap(bool forced);
     void SwapItem();
     void OnStartSwapBack();
     void OnCompleteSwapBack();
@@ -154,16 +184,44 @@ class Item : public Component {
     bool CopySpriteFrom(std::string_view path);
 
   private:
+    struct Motion {
+        MoveCurve curve;
+        std::uint64_t serial = 0;
+        bool started = false;
+        bool fall = false;
+    };
+
     // Where the running fall ends, to tell whether the item's cell has changed since it started.
     Vec3 fallEnd_{};
     // The sorting order last given to the renderer: the idle order is asked for every frame.
     int appliedOrder_ = std::numeric_limits<int>::min();
+    int sortingOrder_ = 3;
+    Node* placedIn_ = nullptr;
+    mutable Vec3 local_{};
+    mutable double appliedAt_ = -1.0;
+    std::vector<Motion> motions_;
+    std::uint64_t nextMotion_ = 1;
+    Ref<GameObject> view_;
+    std::vector<RoutineHandle> ownedRoutines_;  // routines this piece started: they end with it
+    std::size_t slot_ = 0;                      // its place in the board's list
+    friend class Board;
+
+    void StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete);
+    // The moves brought to the tweens' moment, as the world brings its tweens before every entry.
+    void Settle() const;
 
     Board* B() const;
     TutorialGate* Tutorial() const;  // the level's tutorial, when the board has one
     void AreaDestroy(const std::vector<Item*>& items);
     void SpawnEffect(std::string_view path, Vec3 position, bool toFront = false) const;
     void SpawnAnimation(std::string_view path, float rotationDegrees) const;
+};
+
+// The picture of a piece: follows it before every drawn frame.
+class ItemView : public Component {
+  public:
+    Ref<Item> item;
+    void BeforeDraw() override;
 };
 
 }  // namespace crumble

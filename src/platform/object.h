@@ -117,6 +117,10 @@ class Ref {
 template <class T>
 Ref(T*) -> Ref<T>;
 
+// Base of a plain class (no object of its own) that Ref<> can point at: references read empty once
+// it is gone.
+using RefTarget = detail::Lifetime;
+
 // Base of all behaviour attached to a GameObject. Override the lifecycle hooks you need:
 //   Awake      when added (or when its object first becomes active)
 //   OnEnable / OnDisable  when it becomes active-and-enabled or stops being so

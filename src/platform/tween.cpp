@@ -84,8 +84,16 @@ double Plays(const TweenOptions& o) {
     return o.loops > 0 ? static_cast<double>(o.loops) : std::numeric_limits<double>::infinity();
 }
 
+// Linear progress of a single play at game time `time`.
+float OnceProgress(double start, float duration, double time) {
+    const double dur = static_cast<double>(duration);
+    if (dur <= 0.0) return 1.0f;
+    return static_cast<float>(std::min(std::max(0.0, (time - start) / dur), 1.0));
+}
+
 // Linear progress of one play at game time `time`.
 float Progress(const TweenRec& t, double time) {
+    if (t.opt.loop == LoopType::Once) return OnceProgress(t.startTime, t.opt.duration, time);
     double dur = static_cast<double>(t.opt.duration);
     if (dur <= 0.0)
         return t.opt.loop == LoopType::PingPong && static_cast<long long>(Plays(t.opt)) % 2 == 0 ? 0.f : 1.f;
@@ -110,9 +118,7 @@ float Progress(const TweenRec& t, double time) {
     return 1.0f;
 }
 
-Vec3 PathPoint(const TweenRec& t, float u) {
-    const auto& pts = t.path;
-    const auto& cum = t.cumulative;
+Vec3 PathPoint(const std::vector<Vec3>& pts, const std::vector<float>& cum, float u) {
     if (pts.size() < 2 || cum.back() <= 0.0f) return pts.empty() ? Vec3{} : pts.back();
     float total = cum.back();
     float d = u * total;
@@ -130,6 +136,18 @@ Vec3 PathPoint(const TweenRec& t, float u) {
     float len = cum[seg + 1] - cum[seg];
     if (len <= 0.0f) return pts[seg + 1];
     return Vec3::LerpUnclamped(pts[seg], pts[seg + 1], (d - cum[seg]) / len);
+}
+
+Vec3 PathPoint(const TweenRec& t, float u) {
+    return PathPoint(t.path, t.cumulative, u);
+}
+
+// The path's running lengths from its first point.
+std::vector<float> Cumulative(const std::vector<Vec3>& path) {
+    std::vector<float> cumulative(1, 0.0f);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        cumulative.push_back(cumulative.back() + Vec3::Distance(path[i - 1], path[i]));
+    return cumulative;
 }
 
 void SetPos(TweenRec& t, Vec3 v) {
@@ -205,6 +223,21 @@ TweenHandle Make(GameObject* object, TweenKind kind, Vec3 to, const TweenOptions
 
 }  // namespace
 
+void MoveCurve::Begin(Vec3 here, double time) {
+    if (!(duration >= 0.0f) || !std::isfinite(duration)) duration = 0.0f;  // as a tween takes it
+    from_ = here;
+    start_ = time;
+    if (!path.empty()) {
+        path.insert(path.begin(), here);
+        cumulative_ = Cumulative(path);
+    }
+}
+
+Vec3 MoveCurve::At(double time) const {
+    const float e = EaseValue(ease, OnceProgress(start_, duration, std::min(time, End())));
+    return path.empty() ? Vec3::LerpUnclamped(from_, to, e) : PathPoint(path, cumulative_, e);
+}
+
 namespace detail {
 
 TweenHandle WorldImpl::AddTween(std::unique_ptr<TweenRec> rec) {
@@ -258,9 +291,7 @@ void WorldImpl::StartTween(TweenRec& t, double time) {
         case TweenKind::MovePath: {
             t.from = t.opt.local ? o->localPosition() : o->position();
             t.path.insert(t.path.begin(), t.from);
-            t.cumulative.assign(1, 0.0f);
-            for (std::size_t i = 1; i < t.path.size(); ++i)
-                t.cumulative.push_back(t.cumulative.back() + Vec3::Distance(t.path[i - 1], t.path[i]));
+            t.cumulative = Cumulative(t.path);
             break;
         }
         case TweenKind::Scale:

@@ -105,6 +105,28 @@ struct TweenOptions {
     TweenParams onCompleteParams{};
 };
 
+// A move as a value: where a linear-progress MoveTo (no path) or MoveAlong (a path) tween places its
+// object at a given time, to the bit. For things that move without an object of their own and must
+// agree with what a tween would have done.
+struct MoveCurve {
+    Vec3 to{};
+    std::vector<Vec3> path;  // MoveAlong's points; empty for a straight move to `to`
+    float duration = 0.0f;
+    Ease ease = Ease::Linear;
+
+    // The tween's start: from `here` at `time` (a path gets `here` in front).
+    void Begin(Vec3 here, double time);
+    // The point at `time` (held at the end after it).
+    Vec3 At(double time) const;
+    double Start() const { return start_; }
+    double End() const { return start_ + static_cast<double>(duration); }
+
+  private:
+    Vec3 from_{};
+    std::vector<float> cumulative_;
+    double start_ = 0.0;
+};
+
 struct TweenHandle {
     std::uint64_t id = 0;
     explicit operator bool() const { return id != 0; }

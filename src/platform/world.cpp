@@ -626,6 +626,10 @@ bool World::WantsFrame() const {
     return false;
 }
 
+double World::TweenTime() const {
+    return impl_->tweensAppliedAt;
+}
+
 const TimeState& World::clock() const {
     return impl_->clock;
 }

@@ -117,6 +117,9 @@ class World {
     bool WantsFrame() const;
 
     // State.
+    // The moment the tweens last placed their objects (before every due entry, and at the end of a
+    // frame's entries): what something moving without a tween must show to agree with them.
+    double TweenTime() const;
     const TimeState& clock() const;
     void SetTimeScale(float scale);
     void SetFixedDeltaTime(float seconds);

@@ -111,6 +111,8 @@ PlayResult HeadlessPlay::Play(std::uint64_t seed, const Chooser& choose, bool re
     loader->level = levelNumber_ > 0 ? levelNumber_ : LevelLoader::kDebugLevel;
     Ref<Board> board(
         BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered));
+    // Nobody looks at these plays: the pieces get no pictures.
+    if (board) board->drawPieces = false;
 
     // The steps `crumble replay` takes with a script, so both give one game from the same swaps.
     if (!SettleScripted(driver, *board, watch)) result.stop = PlayStop::NeverReady;

@@ -57,7 +57,7 @@ const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, in
                          : board.booster != BOOSTER_TYPE::NONE ? "booster_armed"
                                                                : "busy";
     if (!item) return reason;
-    const Vec3 start = item->gameObject()->position();
+    const Vec3 start = item->Position();
     const Vec3 offset{static_cast<float>(dj) * Board::NodeSize(), static_cast<float>(-di) * Board::NodeSize(),
                       0};
     driver.Press(driver.ScreenPointOf(start));

@@ -140,7 +140,7 @@ TEST(BoardRefill, StartPositionsAndFallCounter) {
             EXPECT_EQ(e.fields["cause"], "refill");
             const int i = e.fields["cell"][0];
             EXPECT_EQ(e.fields["cell"][1], 0);
-            const Vec3 start = s.ItemAt(i, 0)->gameObject()->position();
+            const Vec3 start = s.ItemAt(i, 0)->Position();
             const Vec3 expected = b.NodeLocalPosition(i, 0) +
                                   Vec3{0, 0.95f * static_cast<float>(lowest - 2 + 1 - c.passThrough), 0};
             EXPECT_NEAR(start.y, expected.y, 1e-4f) << "row " << i;
@@ -155,7 +155,7 @@ TEST(BoardRefill, StartPositionsAndFallCounter) {
         EXPECT_EQ(b.droppingItems, 0);
         for (int i = c.passThrough; i < rows; ++i) {
             ASSERT_NE(s.ItemAt(i, 0), nullptr);
-            EXPECT_NEAR(s.ItemAt(i, 0)->gameObject()->position().y, b.NodeLocalPosition(i, 0).y, 1e-3f);
+            EXPECT_NEAR(s.ItemAt(i, 0)->Position().y, b.NodeLocalPosition(i, 0).y, 1e-3f);
         }
     }
 }
@@ -196,7 +196,7 @@ TEST(BoardRefill, DiagonalFillRefillsTheSourceColumnAboveItsTopItem) {
     b.lockSwap = true;
     Item* slider = s.ItemAt(1, 1);
     Item* top = s.ItemAt(0, 1);
-    const Vec3 topAt = top->gameObject()->position();
+    const Vec3 topAt = top->Position();
     s.ClearEvents();
     b.Drop();
     EXPECT_EQ(s.ItemAt(2, 0), slider);
@@ -204,7 +204,7 @@ TEST(BoardRefill, DiagonalFillRefillsTheSourceColumnAboveItsTopItem) {
     const auto created = s.EventsNamed("create");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].fields["cell"], nlohmann::ordered_json::array({0, 1}));
-    const Vec3 start = s.ItemAt(0, 1)->gameObject()->position();
+    const Vec3 start = s.ItemAt(0, 1)->Position();
     EXPECT_NEAR(start.x, topAt.x, 1e-4f);
     EXPECT_NEAR(start.y, topAt.y + 0.95f, 1e-4f);
     EXPECT_TRUE(slider->dropPath.empty()) << "a single diagonal step moves in one straight line";
@@ -246,8 +246,7 @@ TEST(BoardRefill, FallIsReaimedWhenTheCellChangesOnTheWay) {
     EXPECT_EQ(b.droppingItems, 0);
     EXPECT_EQ(s.Picture(), Pic("#\n.\n.\n.\nb\ng\np"));
     for (int i = 4; i < 7; ++i) {
-        EXPECT_NEAR(s.ItemAt(i, 0)->gameObject()->position().y, b.NodeLocalPosition(i, 0).y, 1e-3f)
-            << "row " << i;
+        EXPECT_NEAR(s.ItemAt(i, 0)->Position().y, b.NodeLocalPosition(i, 0).y, 1e-3f) << "row " << i;
     }
     b.lockSwap = false;
 }

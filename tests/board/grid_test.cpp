@@ -116,8 +116,8 @@ TEST(BoardGrid, LayersFromLevelData) {
         return std::make_pair(r->sortingLayer, r->sortingOrder);
     };
     EXPECT_LT(order(b.GetNode(1, 1)->tile->gameObject()), order(waffled->waffle->gameObject()));
-    EXPECT_LT(order(waffled->waffle->gameObject()), order(waffled->GetItem()->gameObject()));
-    EXPECT_LT(order(caged->GetItem()->gameObject()), order(caged->cage->gameObject()));
+    EXPECT_LT(order(waffled->waffle->gameObject()), order(waffled->GetItem()->view()));
+    EXPECT_LT(order(caged->GetItem()->view()), order(caged->cage->gameObject()));
 }
 
 TEST(BoardGrid, NoCollectibleBoxesWithoutACollectibleTarget) {

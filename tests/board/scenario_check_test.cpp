@@ -21,7 +21,7 @@ struct Break {
 
 const Break kBreaks[] = {
     {"item of (1,1) rests away from its cell",
-     [](Scenario& s) { s.ItemAt(1, 1)->gameObject()->SetPosition(s.board().NodeLocalPosition(2, 2)); }},
+     [](Scenario& s) { s.ItemAt(1, 1)->SetPosition(s.board().NodeLocalPosition(2, 2)); }},
     {"droppingItems = 1", [](Scenario& s) { s.board().droppingItems = 1; }},
 };
 

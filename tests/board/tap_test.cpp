@@ -30,7 +30,7 @@ TEST(BoardTap, TapThenTapOnANeighbourSwapsLikeADrag) {
     Tap(s, 1, 1);
     s.Run(0.2f);
     EXPECT_EQ(b.selectedItem.get(), s.ItemAt(1, 1));
-    EXPECT_GT(s.ItemAt(1, 1)->gameObject()->localScale().x, 1.0f) << "the selected piece stands out";
+    EXPECT_GT(s.ItemAt(1, 1)->view()->localScale().x, 1.0f) << "the selected piece stands out";
     Tap(s, 2, 1);
     s.RunUntilQuiet();
     const auto swaps = s.EventsNamed("swap");
@@ -60,7 +60,7 @@ TEST(BoardTap, SelectionMovesOrClearsWithoutASwap) {
         EXPECT_TRUE(s.EventsNamed("swap").empty()) << c.name;
         Item* want = c.selected.first < 0 ? nullptr : s.ItemAt(c.selected.first, c.selected.second);
         EXPECT_EQ(s.board().selectedItem.get(), want) << c.name;
-        EXPECT_FLOAT_EQ(s.ItemAt(1, 0)->gameObject()->localScale().x, 1.0f) << c.name << ": highlight undone";
+        EXPECT_FLOAT_EQ(s.ItemAt(1, 0)->view()->localScale().x, 1.0f) << c.name << ": highlight undone";
     }
 }
 

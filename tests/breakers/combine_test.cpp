@@ -536,7 +536,7 @@ TEST(GrowingBreaker, GrowsThenSweepsAndTheBombIsAPlainCookieMeanwhile) {
     Board& b = s.board();
     Item* breaker = s.ItemAt(3, 1);
     Item* bomb = s.ItemAt(3, 2);
-    const std::string bombSprite = bomb->GetComponent<SpriteRenderer>()->sprite.name;
+    const std::string bombSprite = bomb->view()->GetComponent<SpriteRenderer>()->sprite.name;
     s.ClearEvents();
     const Vec3 start = b.NodeLocalPosition(3, 1);
     s.backend().Press(s.backend().ScreenPointOf(start));
@@ -546,12 +546,12 @@ TEST(GrowingBreaker, GrowsThenSweepsAndTheBombIsAPlainCookieMeanwhile) {
     s.backend().Release();
     ASSERT_TRUE(s.backend().RunUntil([&] { return !s.EventsNamed("swap").empty(); }, 1.0f));
     EXPECT_EQ(bomb->type, ITEM_TYPE::COOKIE_3) << "the bomb's type is its plain cookie";
-    EXPECT_EQ(bomb->GetComponent<SpriteRenderer>()->sprite.name, bombSprite) << "its picture stays";
+    EXPECT_EQ(bomb->view()->GetComponent<SpriteRenderer>()->sprite.name, bombSprite) << "its picture stays";
     EXPECT_TRUE(breaker->changing);
     EXPECT_EQ(breaker->effect, BREAKER_EFFECT::BIG_COLUMN_BREAKER);
-    EXPECT_EQ(breaker->GetComponent<SpriteRenderer>()->sortingLayerName(), "Effect");
+    EXPECT_EQ(breaker->view()->GetComponent<SpriteRenderer>()->sortingLayerName(), "Effect");
     s.Run(0.25f);
-    EXPECT_GT(breaker->gameObject()->localScale().x, 1.5f);
+    EXPECT_GT(breaker->view()->localScale().x, 1.5f);
     EXPECT_TRUE(s.EventsNamed("destroy").empty()) << "nothing goes while it grows";
     s.Run(0.3f);
     EXPECT_FALSE(s.EventsNamed("destroy").empty());

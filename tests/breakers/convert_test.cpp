@@ -6,9 +6,9 @@
 #include "board/board_templates.h"
 #include "board/item.h"
 #include "board/node.h"
+#include "breaker_scenarios.h"
 #include "level/configure.h"
 #include "platform/render.h"
-#include "breaker_scenarios.h"
 
 namespace crumble::test {
 namespace {
@@ -20,7 +20,7 @@ const char* const kKinds =
     "o p r y g b o p r y";
 
 std::string SpriteOf(const Item* item) {
-    return item->GetComponent<SpriteRenderer>()->sprite.name;
+    return item->view()->GetComponent<SpriteRenderer>()->sprite.name;
 }
 
 TEST(Conversions, OnlyPlainCookiesBecomeBreakers) {

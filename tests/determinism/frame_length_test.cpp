@@ -294,7 +294,7 @@ class Runner {
         const double start = Now();
         Node* node = board_->GetNode(swap.i, swap.j);
         if (Item* item = node ? node->GetItem() : nullptr) {
-            const Vec3 from = item->gameObject()->position();
+            const Vec3 from = item->Position();
             const Vec3 offset{static_cast<float>(swap.dj) * Board::NodeSize(),
                               static_cast<float>(-swap.di) * Board::NodeSize(), 0};
             FrameDriver& driver = backend_.driver();
@@ -488,7 +488,7 @@ TEST(HintWiggle, APressInsideTheHintedPieceGrabsIt) {
                 ASSERT_TRUE(hintAt && board);
                 Item* hinted = board->GetNode(cell.first, cell.second)->GetItem();
                 const double moment = *hintAt + into;
-                driver.PressAt(moment, backend.ScreenPointOf(hinted->gameObject()->position() + point));
+                driver.PressAt(moment, backend.ScreenPointOf(hinted->Position() + point));
                 driver.RunTo(moment, mode, static_cast<float>(frame));
                 EXPECT_EQ(board->pressedItem.get(), hinted)
                     << FrameName(frame) << ", " << into << " s into the wiggle, at " << point.x << ", "

@@ -390,7 +390,7 @@ std::vector<std::string> Scenario::CheckInvariants() const {
         if (!item) continue;
         if (item->node.get() != node) broken.push_back("item of " + cell(node) + " points to another cell");
         if (!node->CanStoreItem()) broken.push_back("cell " + cell(node) + " cannot hold an item but does");
-        if (item->gameObject()->parent() != node->gameObject()) {
+        if (item->PlacedIn() != node) {
             broken.push_back("item of " + cell(node) + " hangs under another object");
         }
     }
@@ -402,7 +402,7 @@ std::vector<std::string> Scenario::CheckInvariants() const {
             if (!item) continue;
             if (item->destroying || item->dropping)
                 broken.push_back("item of " + cell(node) + " is still busy");
-            const Vec3 at = item->gameObject()->position();
+            const Vec3 at = item->Position();
             const Vec3 home = board_->NodeLocalPosition(node->i, node->j);
             if (std::fabs(at.x - home.x) > 0.01f || std::fabs(at.y - home.y) > 0.01f) {
                 broken.push_back("item of " + cell(node) + " rests away from its cell");
@@ -417,8 +417,7 @@ std::vector<std::string> Scenario::CheckInvariants() const {
         if (board_->flyingItems != 0)
             broken.push_back("flyingItems = " + std::to_string(board_->flyingItems));
     }
-    for (Item* item : backend_.world().FindComponents<Item>(true)) {
-        if (item->gameObject()->destroyPending()) continue;
+    for (Item* item : board_->Pieces()) {
         Node* node = item->node.get();
         if (!node || node->GetItem() != item) broken.push_back("an item object has no cell");
     }

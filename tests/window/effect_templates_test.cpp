@@ -396,8 +396,8 @@ TEST_F(BoardBeams, HintedPiecesGlowForTheWiggle) {
         for (const DrawItem& d : backend.renderer().lastFrame()) {
             if (d.objectName != "Hint Glow") continue;
             for (Item* item : board->GetListItems())
-                if (item && item->gameObject()->Find("Hint Glow") &&
-                    item->gameObject()->Find("Hint Glow")->id() == d.objectId)
+                if (item && item->view() && item->view()->Find("Hint Glow") &&
+                    item->view()->Find("Hint Glow")->id() == d.objectId)
                     items.insert(item);
         }
         return items;

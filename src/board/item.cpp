@@ -1,0 +1,179 @@
+// A piece's placement, its moves as data, and the picture that follows them.
+#include <utility>
+
+#include "board/board.h"
+#include "board/board_templates.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+namespace crumble {
+
+Item::~Item() {
+    if (GameObject* picture = view_.get()) crumble::Destroy(picture);
+}
+
+namespace {
+
+GameObject* PlacementOf(const Node* cell) {
+    return cell ? cell->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void Item::Settle() const {
+    if (motions_.empty()) return;
+    const World* world = World::TryCurrent();
+    if (!world) return;
+    const double t = world->TweenTime();
+    if (t == appliedAt_) return;
+    const GameObject* parent = PlacementOf(placedIn_);
+    bool applied = false;
+    for (const Motion& m : motions_) {
+        if (!m.started) continue;
+        const Vec3 at = m.curve.At(t);
+        local_ = parent ? parent->InverseTransformPoint(at) : at;
+        applied = true;
+    }
+    if (applied) appliedAt_ = t;
+}
+
+Vec3 Item::Position() const {
+    Settle();
+    const GameObject* parent = PlacementOf(placedIn_);
+    return parent ? parent->TransformPoint(local_) : local_;
+}
+
+void Item::SetPosition(Vec3 world) {
+    Settle();
+    const GameObject* parent = PlacementOf(placedIn_);
+    local_ = parent ? parent->InverseTransformPoint(world) : world;
+}
+
+Vec3 Item::LocalPosition() const {
+    Settle();
+    return local_;
+}
+
+void Item::SetLocalPosition(Vec3 local) {
+    Settle();
+    local_ = local;
+}
+
+void Item::PlaceIn(Node* cell) {
+    if (cell == placedIn_) return;
+    const Vec3 world = Position();
+    placedIn_ = cell;
+    const GameObject* parent = PlacementOf(cell);
+    local_ = parent ? parent->InverseTransformPoint(world) : world;
+    if (GameObject* picture = view_.get()) picture->SetParent(PlacementOf(cell), true);
+}
+
+void Item::StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete) {
+    motion.serial = nextMotion_++;
+    const std::uint64_t serial = motion.serial;
+    const float duration = motion.curve.duration;
+    motions_.push_back(std::move(motion));
+    Board* b = board.get();
+    if (!b) return;
+    Ref<Item> self(this);
+    // Start and end entries as a tween schedules them, in this order and at these moments.
+    b->Invoke(
+        [self, serial, onStart = std::move(onStart)] {
+            Item* item = self.get();
+            if (!item) return;
+            auto it = std::find_if(item->motions_.begin(), item->motions_.end(),
+                                   [serial](const Motion& m) { return m.serial == serial; });
+            if (it == item->motions_.end()) return;  // stopped before it began
+            item->Settle();
+            const double t = World::Current().TweenTime();
+            it->curve.Begin(item->Position(), t);
+            it->started = true;
+            const GameObject* parent = PlacementOf(item->placedIn_);
+            const Vec3 at = it->curve.At(t);
+            item->local_ = parent ? parent->InverseTransformPoint(at) : at;
+            if (onStart) onStart();
+        },
+        0.0f);
+    b->Invoke(
+        [self, serial, onComplete = std::move(onComplete)] {
+            Item* item = self.get();
+            if (!item) return;
+            auto it = std::find_if(item->motions_.begin(), item->motions_.end(),
+                                   [serial](const Motion& m) { return m.serial == serial; });
+            if (it == item->motions_.end() || !it->started) return;  // stopped
+            item->Settle();
+            const GameObject* parent = PlacementOf(item->placedIn_);
+            const Vec3 at = it->curve.At(it->curve.End());
+            item->local_ = parent ? parent->InverseTransformPoint(at) : at;
+            item->motions_.erase(it);
+            if (onComplete) onComplete();
+        },
+        duration);
+}
+
+void Item::MoveTo(Vec3 target, float duration, std::function<void()> onStart,
+                  std::function<void()> onComplete, bool fall) {
+    Motion motion;
+    motion.curve.to = target;
+    motion.curve.duration = duration;
+    motion.fall = fall;
+    StartMotion(std::move(motion), std::move(onStart), std::move(onComplete));
+}
+
+void Item::MoveAlong(std::vector<Vec3> points, float duration, std::function<void()> onStart,
+                     std::function<void()> onComplete, bool fall) {
+    if (points.empty()) {
+        MoveTo(Position(), duration, std::move(onStart), std::move(onComplete), fall);
+        return;
+    }
+    Motion motion;
+    motion.curve.to = points.back();
+    motion.curve.path = std::move(points);
+    motion.curve.duration = duration;
+    motion.fall = fall;
+    StartMotion(std::move(motion), std::move(onStart), std::move(onComplete));
+}
+
+void Item::StopFalls() {
+    Settle();
+    std::erase_if(motions_, [](const Motion& m) { return m.fall; });
+}
+
+void Item::After(float delay, std::function<void()> fn) {
+    Board* b = board.get();
+    if (!b) return;
+    b->Invoke(
+        [self = Ref<Item>(this), fn = std::move(fn)] {
+            if (self) fn();
+        },
+        delay);
+}
+
+void Item::SetView(GameObject* view) {
+    view_ = Ref<GameObject>(view);
+    if (!view) return;
+    if (auto* follower = view->GetComponent<ItemView>()) follower->item = Ref<Item>(this);
+    appliedOrder_ = std::numeric_limits<int>::min();
+}
+
+void Item::SyncView() {
+    GameObject* picture = view_.get();
+    if (!picture) return;
+    if (picture->parent() != PlacementOf(placedIn_)) picture->SetParent(PlacementOf(placedIn_), true);
+    picture->SetLocalPosition(LocalPosition());
+    // Drawing order only: every swap's end puts the order back itself; this catches what ends otherwise.
+    if (!neighborNode) sortingOrder_ = 3;
+    if (sortingOrder_ != appliedOrder_) {
+        appliedOrder_ = sortingOrder_;
+        if (auto* renderer = picture->GetComponent<SpriteRenderer>())
+            renderer->sortingOrder = board_sorting::kItemBaseOrder + sortingOrder_;
+    }
+}
+
+void ItemView::BeforeDraw() {
+    if (Item* piece = item.get()) piece->SyncView();
+}
+
+}  // namespace crumble
