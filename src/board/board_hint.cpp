@@ -330,6 +330,7 @@ bool Board::GetHintByColor() {
         }
         return std::nullopt;
     };
+    // Levels are far shorter; a taller grid is searched cell by cell.
     if (rows > kMaskRows) {
         for (int32_t c : colors)
             for (int j = 0; j < columns; ++j)
@@ -358,8 +359,8 @@ bool Board::GetHintByColor() {
             }
         }
         // Bit i of the result is row i + di of column j + dj.
-        const auto rowsOf = [](const std::vector<std::uint64_t>& masks, int j, int di, int dj) {
-            const std::uint64_t m = masks[static_cast<std::size_t>(j + dj + 2)];
+        const auto rowsOf = [&column](const std::vector<std::uint64_t>& masks, int j, int di, int dj) {
+            const std::uint64_t m = masks[column(j + dj)];
             return di >= 0 ? m >> di : m << -di;
         };
         for (int j = 0; j < columns; ++j) {
@@ -367,7 +368,8 @@ bool Board::GetHintByColor() {
             for (const Pattern& p : kPatterns)
                 fits |= rowsOf(moverRows, j, p.mi, p.mj) & rowsOf(colourRows, j, p.ai, p.aj) &
                         rowsOf(colourRows, j, p.bi, p.bj);
-            // The sides of a cell in the middle of the line, as hintAt counts them.
+            // A cell in the middle of the line: with three sides of the colour the one off the line of
+            // the other two moves in, with four any that can move.
             const std::uint64_t l = rowsOf(colourRows, j, 0, -1), r = rowsOf(colourRows, j, 0, 1);
             const std::uint64_t u = rowsOf(colourRows, j, -1, 0), d = rowsOf(colourRows, j, 1, 0);
             const std::uint64_t ml = rowsOf(moverRows, j, 0, -1), mr = rowsOf(moverRows, j, 0, 1);
