@@ -114,6 +114,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     Vec3 NodeLocalPosition(int i, int j);
     int NodeOrder(int i, int j) const;
     Node* GetNode(int row, int column) const;
+    // Calls f(k, node, item) for every cell that holds an item, in reading order as GetNode reads
+    // them (k = row * Columns() + column), until f returns true; true when it did.
+    template <class F>
+    bool FindItem(F&& f) const;
     Vec3 ColumnFirstItemPosition(int i, int j) const;
     int Rows() const;
     int Columns() const;
@@ -274,6 +278,19 @@ inline Node* Board::GetNode(int row, int column) const {
     const auto index = static_cast<std::size_t>(row * level->column + column);
     if (index >= nodes.size()) return nullptr;
     return nodes[index].get();
+}
+
+template <class F>
+bool Board::FindItem(F&& f) const {
+    const LevelLoader* level = LevelLoader::instance;
+    if (!level || level->row <= 0 || level->column <= 0) return false;
+    const auto cells = static_cast<std::size_t>(level->row) * static_cast<std::size_t>(level->column);
+    for (std::size_t k = 0, n = cells < nodes.size() ? cells : nodes.size(); k < n; ++k) {
+        Node* node = nodes[k].get();
+        Item* item = node ? node->GetItem() : nullptr;
+        if (item && f(k, node, item)) return true;
+    }
+    return false;
 }
 
 }  // namespace crumble

@@ -1,6 +1,10 @@
 // Hints while the player is idle, and the dead board: a popup, the board slides out, plain cookies are
 // recoloured until a move exists, the board slides back.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
 
 #include "audio/audio_manager.h"
 #include "board/board.h"
@@ -27,6 +31,22 @@ constexpr const char* kNoMatchesPopup = "NoMatchesdPopup(Clone)";
 // A board whose plain cookies can never be recoloured into a move would retry for ever with the
 // board off the screen; after this many tries the sequence gives up and play goes on.
 constexpr int kMaxRegenerations = 200;
+// The colour search looks at a whole column of cells at once, as the bits of one word.
+constexpr int kMaskRows = 64;
+
+// Item::IsBreaker by a table: the search asks it of every cell.
+const auto kBreakerKinds = [] {
+    std::array<bool, kItemTypeCount> kinds{};
+    for (int t = 0; t < kItemTypeCount; ++t)
+        kinds[static_cast<std::size_t>(t)] = ItemKind::IsBreaker(static_cast<ITEM_TYPE>(t));
+    return kinds;
+}();
+
+bool IsBreakerKind(ITEM_TYPE type) {
+    const int32_t t = static_cast<int32_t>(type);
+    return t >= 0 && t < kItemTypeCount ? kBreakerKinds[static_cast<std::size_t>(t)]
+                                        : ItemKind::IsBreaker(type);
+}
 
 bool HasItem(const std::vector<Ref<Item>>& list, const Item* item) {
     return std::any_of(list.begin(), list.end(), [item](const Ref<Item>& r) { return r.get() == item; });
@@ -177,40 +197,32 @@ void Board::OnCompleteShowHint(const TweenParams& args) {
 }
 
 bool Board::GetHintByRainbowItem() {
-    for (int i = 0; i < Rows(); ++i) {
-        for (int j = 0; j < Columns(); ++j) {
-            Node* node = GetNode(i, j);
-            Item* item = node ? node->GetItem() : nullptr;
-            if (!item || !item->Movable() || item->type != ITEM_TYPE::COOKIE_RAINBOW) continue;
-            for (Node* n :
-                 {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
-                if (n && n->GetItem() && n->GetItem()->Movable()) {
-                    hintItems = {Ref<Item>(item)};
-                    return true;
-                }
+    return FindItem([this](std::size_t, Node* node, Item* item) {
+        if (item->type != ITEM_TYPE::COOKIE_RAINBOW || !item->Movable()) return false;
+        for (Node* n :
+             {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
+            if (n && n->GetItem() && n->GetItem()->Movable()) {
+                hintItems = {Ref<Item>(item)};
+                return true;
             }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool Board::GetHintByBreaker() {
-    for (int i = 0; i < Rows(); ++i) {
-        for (int j = 0; j < Columns(); ++j) {
-            Node* node = GetNode(i, j);
-            Item* item = node ? node->GetItem() : nullptr;
-            if (!item || !item->Movable() || !Item::IsBreaker(item->type)) continue;
-            for (Node* n :
-                 {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
-                Item* other = n ? n->GetItem() : nullptr;
-                if (other && other->Movable() && Item::IsBreaker(other->type)) {
-                    hintItems = {Ref<Item>(other), Ref<Item>(item)};
-                    return true;
-                }
+    return FindItem([this](std::size_t, Node* node, Item* item) {
+        if (!IsBreakerKind(item->type) || !item->Movable()) return false;
+        for (Node* n :
+             {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
+            Item* other = n ? n->GetItem() : nullptr;
+            if (other && IsBreakerKind(other->type) && other->Movable()) {
+                hintItems = {Ref<Item>(other), Ref<Item>(item)};
+                return true;
             }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
@@ -260,70 +272,115 @@ bool Board::GetHintByColor() {
     };
     // Kept between searches: the dead-board search asks again after every recolouring.
     thread_local std::vector<Cell> cells;
-    cells.assign(static_cast<std::size_t>(std::max(0, rows * columns)), Cell{});
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            const Node* node = GetNode(i, j);
-            Item* item = node ? node->GetItem() : nullptr;
-            if (!item) continue;
-            cells[static_cast<std::size_t>(i * columns + j)] = {item, item->color, item->Movable(),
-                                                                item->Matchable()};
-        }
-    }
+    if (rows <= 0 || columns <= 0) return false;
+    const auto size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    cells.assign(size, Cell{});
+    FindItem([](std::size_t k, const Node*, Item* item) {
+        cells[k] = {item, item->color, item->Movable(), item->Matchable()};
+        return false;
+    });
     const auto at = [&](int i, int j) -> const Cell* {
         if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
         const Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
         return c.item ? &c : nullptr;
     };
-    for (int32_t c : colors) {
+    // The hint a swap into (i, j) gives in colour c, when it gives one.
+    const auto hintAt = [&](int i, int j, int32_t c) -> std::optional<bool> {
         const auto candidate = [c](const Cell* cell, bool needMove) -> Item* {
             if (!cell || cell->color != c || (needMove && !cell->movable) || !cell->matchable) return nullptr;
             return cell->item;
         };
-        for (int j = 0; j < columns; ++j) {
-            for (int i = 0; i < rows; ++i) {
-                const Cell* t = at(i, j);
-                if (!t || !t->movable) continue;
-                for (const Pattern& p : kPatterns) {
-                    Item* mover = candidate(at(i + p.mi, j + p.mj), true);
-                    if (!mover) continue;
-                    Item* first = candidate(at(i + p.ai, j + p.aj), false);
-                    Item* second = first ? candidate(at(i + p.bi, j + p.bj), false) : nullptr;
-                    if (!second) continue;
-                    // The cells fit: the hint is made the way every cell is checked.
-                    hintItems.clear();
-                    CheckHintNode(GetNode(i + p.mi, j + p.mj), c, true);
-                    CheckHintNode(GetNode(i + p.ai, j + p.aj), c, false);
-                    CheckHintNode(GetNode(i + p.bi, j + p.bj), c, false);
-                    return hintItems.size() == 3;
-                }
-                // The mover completes a line with this cell in its middle.
-                struct Side {
-                    const Cell* cell;
-                    bool horizontal;
-                };
-                Side sides[4];
-                std::size_t count = 0;
-                int h = 0;
-                int v = 0;
-                for (Side side : {Side{at(i, j - 1), true}, Side{at(i, j + 1), true},
-                                  Side{at(i - 1, j), false}, Side{at(i + 1, j), false}}) {
-                    if (!side.cell || !side.cell->matchable || side.cell->color != c) continue;
-                    sides[count++] = side;
-                    (side.horizontal ? h : v) += 1;
-                }
-                auto item = [&sides](std::size_t k) { return sides[k].cell->item; };
-                auto movable = [&sides](std::size_t k) { return sides[k].cell->movable; };
-                if (count == 3) {
-                    if (v > h && movable(0)) return hint({item(0), item(1), item(2)});
-                    if (h > v && movable(2)) return hint({item(0), item(1), item(2)});
-                } else if (count == 4) {
-                    if (movable(0)) return hint({item(0), item(2), item(3)});
-                    if (movable(1)) return hint({item(1), item(2), item(3)});
-                    if (movable(2)) return hint({item(0), item(1), item(2)});
-                    if (movable(3)) return hint({item(0), item(1), item(3)});
-                }
+        const Cell* t = at(i, j);
+        if (!t || !t->movable) return std::nullopt;
+        for (const Pattern& p : kPatterns) {
+            Item* mover = candidate(at(i + p.mi, j + p.mj), true);
+            if (!mover) continue;
+            Item* first = candidate(at(i + p.ai, j + p.aj), false);
+            Item* second = first ? candidate(at(i + p.bi, j + p.bj), false) : nullptr;
+            if (!second) continue;
+            // The cells fit: the hint is made the way every cell is checked.
+            hintItems.clear();
+            CheckHintNode(GetNode(i + p.mi, j + p.mj), c, true);
+            CheckHintNode(GetNode(i + p.ai, j + p.aj), c, false);
+            CheckHintNode(GetNode(i + p.bi, j + p.bj), c, false);
+            return hintItems.size() == 3;
+        }
+        // The mover completes a line with this cell in its middle.
+        struct Side {
+            const Cell* cell;
+            bool horizontal;
+        };
+        Side sides[4];
+        std::size_t count = 0;
+        int h = 0;
+        int v = 0;
+        for (Side side : {Side{at(i, j - 1), true}, Side{at(i, j + 1), true}, Side{at(i - 1, j), false},
+                          Side{at(i + 1, j), false}}) {
+            if (!side.cell || !side.cell->matchable || side.cell->color != c) continue;
+            sides[count++] = side;
+            (side.horizontal ? h : v) += 1;
+        }
+        auto item = [&sides](std::size_t k) { return sides[k].cell->item; };
+        auto movable = [&sides](std::size_t k) { return sides[k].cell->movable; };
+        if (count == 3) {
+            if (v > h && movable(0)) return hint({item(0), item(1), item(2)});
+            if (h > v && movable(2)) return hint({item(0), item(1), item(2)});
+        } else if (count == 4) {
+            if (movable(0)) return hint({item(0), item(2), item(3)});
+            if (movable(1)) return hint({item(1), item(2), item(3)});
+            if (movable(2)) return hint({item(0), item(1), item(2)});
+            if (movable(3)) return hint({item(0), item(1), item(3)});
+        }
+        return std::nullopt;
+    };
+    // Levels are far shorter; a taller grid is searched cell by cell.
+    if (rows > kMaskRows) {
+        for (int32_t c : colors)
+            for (int j = 0; j < columns; ++j)
+                for (int i = 0; i < rows; ++i)
+                    if (const std::optional<bool> found = hintAt(i, j, c)) return *found;
+        hintItems.clear();
+        return false;
+    }
+    // Every cell of a column at once: bit i of a column's mask is row i. A mask two columns wider on
+    // each side reads the columns off the board as empty.
+    const auto column = [](int j) { return static_cast<std::size_t>(j + 2); };
+    thread_local std::vector<std::uint64_t> targetRows, colourRows, moverRows;
+    targetRows.assign(static_cast<std::size_t>(columns) + 4, 0);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            if (const Cell* t = at(i, j); t && t->movable) targetRows[column(j)] |= std::uint64_t{1} << i;
+    for (int32_t c : colors) {
+        colourRows.assign(targetRows.size(), 0);
+        moverRows.assign(targetRows.size(), 0);
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                const Cell* cell = at(i, j);
+                if (!cell || !cell->matchable || cell->color != c) continue;
+                colourRows[column(j)] |= std::uint64_t{1} << i;
+                if (cell->movable) moverRows[column(j)] |= std::uint64_t{1} << i;
             }
+        }
+        // Bit i of the result is row i + di of column j + dj.
+        const auto rowsOf = [&column](const std::vector<std::uint64_t>& masks, int j, int di, int dj) {
+            const std::uint64_t m = masks[column(j + dj)];
+            return di >= 0 ? m >> di : m << -di;
+        };
+        for (int j = 0; j < columns; ++j) {
+            std::uint64_t fits = 0;
+            for (const Pattern& p : kPatterns)
+                fits |= rowsOf(moverRows, j, p.mi, p.mj) & rowsOf(colourRows, j, p.ai, p.aj) &
+                        rowsOf(colourRows, j, p.bi, p.bj);
+            // A cell in the middle of the line: with three sides of the colour the one off the line of
+            // the other two moves in, with four any that can move.
+            const std::uint64_t l = rowsOf(colourRows, j, 0, -1), r = rowsOf(colourRows, j, 0, 1);
+            const std::uint64_t u = rowsOf(colourRows, j, -1, 0), d = rowsOf(colourRows, j, 1, 0);
+            const std::uint64_t ml = rowsOf(moverRows, j, 0, -1), mr = rowsOf(moverRows, j, 0, 1);
+            const std::uint64_t mu = rowsOf(moverRows, j, -1, 0), md = rowsOf(moverRows, j, 1, 0);
+            fits |= (l & r & u & d & (ml | mr | mu | md)) | (l & r & u & ~d & mu) | (l & r & d & ~u & md) |
+                    (l & u & d & ~r & ml) | (r & u & d & ~l & mr);
+            for (std::uint64_t w = fits & targetRows[column(j)]; w != 0; w &= w - 1)
+                if (const std::optional<bool> found = hintAt(std::countr_zero(w), j, c)) return *found;
         }
     }
     hintItems.clear();

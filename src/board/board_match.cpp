@@ -61,8 +61,9 @@ std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) cons
     return counted;
 }
 
-// Every cell's line as Node::FindMatches gives it, from one look at the board: the scan reads each
-// cell many times, so it reads plain copies of what a line depends on.
+// Every cell's line as Node::FindMatches gives it, from one look at the board. A cell's line in a
+// direction is the whole run of joining pieces of its colour through it, so the scan measures each
+// run once: the columns' runs first, then the rows' runs in reading order, giving the lines.
 std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int matches) const {
     std::vector<std::vector<Item*>> lists;
     const int rows = Rows(), columns = Columns();
@@ -70,61 +71,67 @@ std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int 
     struct Cell {
         Item* item = nullptr;
         int32_t color = 0;
-        bool cell = false;    // the board has this cell
-        bool starts = false;  // a line may be looked for from here
-        bool joins = false;   // and the piece counts in a line
+        bool joins = false;  // a line may be looked for from here, and the piece counts in a line
+        int32_t columnFirst = 0, columnLength = 0;  // the run along the column, by row
     };
     // Kept between scans: the resolve loop scans after every step.
     thread_local std::vector<Cell> cells;
-    cells.assign(static_cast<std::size_t>(rows * columns), Cell{});
-    for (int i = 0; i < rows; ++i) {
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    cells.assign(count, Cell{});
+    FindItem([](std::size_t k, const Node*, Item* item) {
+        cells[k] = {item, item->color, item->Matchable() && !item->destroying && item->node};
+        return false;
+    });
+    const auto cell = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * columns + j)]; };
+    // Where the run of joining pieces that starts at `first` ends, stepping by `step` over `limit` cells.
+    const auto runEnd = [&](int first, int limit, std::size_t k, std::size_t step) {
+        const Cell& head = cells[k];
+        int end = first + 1;
+        for (k += step; end < limit && cells[k].joins && cells[k].color == head.color; k += step) ++end;
+        return end;
+    };
+    const auto rowsAt = static_cast<std::size_t>(columns);
+    if (direction != FIND_DIRECTION::ROW) {
         for (int j = 0; j < columns; ++j) {
-            Node* node = GetNode(i, j);
-            if (!node) continue;
-            Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
-            c.cell = true;
-            c.item = node->GetItem();
-            if (!c.item) continue;
-            c.color = c.item->color;
-            c.starts = c.item->Matchable();
-            c.joins = c.starts && !c.item->destroying && c.item->node;
+            for (int i = 0; i < rows;) {
+                if (!cell(i, j).joins) {
+                    ++i;
+                    continue;
+                }
+                const int end = runEnd(i, rows, static_cast<std::size_t>(i * columns + j), rowsAt);
+                for (int k = i; k < end; ++k) {
+                    cell(k, j).columnFirst = i;
+                    cell(k, j).columnLength = end - i;
+                }
+                i = end;
+            }
         }
     }
-    const auto at = [&](int i, int j) -> const Cell* {
-        if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
-        const Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
-        return c.cell ? &c : nullptr;
-    };
-    std::vector<Item*> line;
     // The piece itself, the ones before it nearest first, then the ones after it.
-    const auto grow = [&](int i, int j, int di, int dj) {
-        const int32_t color = at(i, j)->color;
-        line.push_back(at(i, j)->item);
-        for (int a = i - di, b = j - dj; const Cell *c = at(a, b); a -= di, b -= dj) {
-            if (!c->joins || c->color != color) break;
-            line.push_back(c->item);
-        }
-        for (int a = i + di, b = j + dj; const Cell *c = at(a, b); a += di, b += dj) {
-            if (!c->joins || c->color != color) break;
-            line.push_back(c->item);
-        }
+    const auto add = [&](int at, int first, int length, auto&& itemAt) {
+        std::vector<Item*>& line = lists.emplace_back();
+        line.reserve(static_cast<std::size_t>(length));
+        line.push_back(itemAt(at));
+        for (int k = at - 1; k >= first; --k) line.push_back(itemAt(k));
+        for (int k = at + 1; k < first + length; ++k) line.push_back(itemAt(k));
     };
-    const auto enough = [&] { return static_cast<int>(line.size()) >= matches; };
     for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            const Cell* c = at(i, j);
-            if (!c || !c->starts || !c->joins) continue;
-            line.clear();
+        for (int j = 0; j < columns;) {
+            if (!cell(i, j).joins) {
+                ++j;
+                continue;
+            }
+            const int end = runEnd(j, columns, static_cast<std::size_t>(i * columns + j), 1);
             // A row that is long enough is the line; the column is looked at only when it is not.
-            if (direction != FIND_DIRECTION::COLUMN) {
-                grow(i, j, 0, 1);
-                if (!enough()) line.clear();
+            const bool rowLine = direction != FIND_DIRECTION::COLUMN && end - j >= matches;
+            for (int k = j; k < end; ++k) {
+                const Cell& c = cell(i, k);
+                if (rowLine)
+                    add(k, j, end - j, [&](int q) { return cell(i, q).item; });
+                else if (direction != FIND_DIRECTION::ROW && c.columnLength >= matches)
+                    add(i, c.columnFirst, c.columnLength, [&](int q) { return cell(q, k).item; });
             }
-            if (direction != FIND_DIRECTION::ROW && line.empty()) {
-                grow(i, j, 1, 0);
-                if (!enough()) line.clear();
-            }
-            if (enough() && !line.empty()) lists.push_back(line);
+            j = end;
         }
     }
     return lists;

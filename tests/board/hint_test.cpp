@@ -1,9 +1,15 @@
 // Hints while idle and the dead-board sequence.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
+#include "level/level_loader.h"
 #include "platform/world.h"
 #include "support/scenario.h"
 
@@ -102,6 +108,134 @@ TEST(BoardHint, DeadBoardGetsAMoveBackByRecolouring) {
             EXPECT_EQ(ItemKind::ColorOf(item->type), item->color) << "kind and colour number agree";
         }
     }
+}
+
+// A cell with a piece of one colour on all four sides: the free one of them moves in, and the hint is
+// it and the two that stay in line, in the order left, right, top, bottom.
+TEST(BoardHint, FourSidesOfOneColourAndOneMover) {
+    struct Case {
+        const char* board;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {"# # #\n"
+         "o [b] g\n"
+         "b r [b]\n"
+         "g [b] o",
+         "2,0 1,1 3,1"},
+        {"# # #\n"
+         "o [b] g\n"
+         "[b] r b\n"
+         "g [b] o",
+         "2,2 1,1 3,1"},
+        {"# # #\n"
+         "o b g\n"
+         "[b] r [b]\n"
+         "g [b] o",
+         "2,0 2,2 1,1"},
+        {"# # #\n"
+         "o [b] g\n"
+         "[b] r [b]\n"
+         "g b o",
+         "2,0 2,2 3,1"},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        ASSERT_TRUE(s.Load(LevelFixture{.items = c.board}));
+        ASSERT_TRUE(s.board().GetHintByColor()) << c.board;
+        std::string cells;
+        for (const Ref<Item>& item : s.board().hintItems)
+            cells += (cells.empty() ? "" : " ") + std::to_string(item->node->i) + "," +
+                     std::to_string(item->node->j);
+        EXPECT_EQ(cells, c.cells) << c.board;
+    }
+}
+
+// The colour search as first written, cell by cell over the board itself: the order the search keeps.
+std::vector<Item*> HintByColorCellByCell(Board& b) {
+    static constexpr int kPatterns[][6] = {
+        {1, 0, 0, -1, 0, -2}, {-1, 0, 0, -1, 0, -2}, {1, 0, 0, 1, 0, 2},    {-1, 0, 0, 1, 0, 2},
+        {0, 1, -1, 0, -2, 0}, {0, 1, 1, 0, 2, 0},    {0, -1, -1, 0, -2, 0}, {0, -1, 1, 0, 2, 0},
+        {0, -1, 0, 1, 0, 2},  {0, 1, 0, -1, 0, -2},  {-1, 0, 1, 0, 2, 0},   {1, 0, -1, 0, -2, 0},
+    };
+    std::vector<int32_t> colors = LevelLoader::instance->usingColors;
+    b.Shuffle(colors);
+    const auto at = [&b](int i, int j) -> Item* {
+        Node* n = b.GetNode(i, j);
+        return n ? n->GetItem() : nullptr;
+    };
+    for (int32_t c : colors) {
+        const auto of = [&](int i, int j, bool move) -> Item* {
+            Item* it = at(i, j);
+            return it && it->color == c && (!move || it->Movable()) && it->Matchable() ? it : nullptr;
+        };
+        for (int j = 0; j < b.Columns(); ++j) {
+            for (int i = 0; i < b.Rows(); ++i) {
+                if (!at(i, j) || !at(i, j)->Movable()) continue;
+                for (const auto& p : kPatterns) {
+                    Item* m = of(i + p[0], j + p[1], true);
+                    Item* x = of(i + p[2], j + p[3], false);
+                    Item* y = of(i + p[4], j + p[5], false);
+                    if (m && x && y) return {m, x, y};
+                }
+                std::vector<Item*> s;
+                int h = 0;
+                for (auto [di, dj] : {std::pair{0, -1}, std::pair{0, 1}, std::pair{-1, 0}, std::pair{1, 0}})
+                    if (Item* it = of(i + di, j + dj, false)) {
+                        s.push_back(it);
+                        h += di == 0;
+                    }
+                const int v = static_cast<int>(s.size()) - h;
+                if (s.size() == 3 && ((v > h && s[0]->Movable()) || (h > v && s[2]->Movable()))) return s;
+                static constexpr int kFourSides[4][3] = {{0, 2, 3}, {1, 2, 3}, {0, 1, 2}, {0, 1, 3}};
+                for (std::size_t k = 0; s.size() == 4 && k < 4; ++k)
+                    if (s[k]->Movable())
+                        return {s[kFourSides[k][0]], s[kFourSides[k][1]], s[kFourSides[k][2]]};
+            }
+        }
+    }
+    return {};
+}
+
+// Random boards of every kind of cell: the search finds what the cell-by-cell search finds, in its
+// order, or finds nothing where it finds nothing.
+TEST(BoardHint, ColourSearchAgreesWithTheCellByCellSearch) {
+    std::mt19937 rng(20240611);
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* colours = "bgopry";
+    const char* others[] = {"@", "m", "C1", "Kb", "Gb", "$1", ".", "#"};
+    int found = 0;
+    for (int round = 0; round < 150; ++round) {
+        const int rows = 2 + pick(6), columns = 2 + pick(6), palette = 4 + pick(3);
+        std::string items;
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                const std::string colour(1, colours[pick(palette)]);
+                const int roll = pick(100);
+                std::string cell = colour;
+                if (roll < 8)
+                    cell = colour + "|-*x"[pick(4)];
+                else if (roll < 22)
+                    cell = "[" + colour + "]";
+                else if (roll < 40)
+                    cell = others[pick(8)];
+                items += (j ? " " : "") + cell;
+            }
+            items += "\n";
+        }
+        Scenario s;
+        ASSERT_TRUE(s.Load(LevelFixture{.items = items, .moves = 5 + pick(20)})) << items;
+        Board& b = s.board();
+        const std::vector<Item*> expected = HintByColorCellByCell(b);
+        EXPECT_EQ(b.GetHintByColor(), !expected.empty()) << s.Picture();
+        std::vector<Item*> hint;
+        for (const Ref<Item>& item : b.hintItems) hint.push_back(item.get());
+        EXPECT_EQ(hint, expected) << s.Picture();
+        found += !expected.empty();
+    }
+    // Both outcomes are common enough to be tried.
+    EXPECT_GT(found, 30);
+    EXPECT_LT(found, 120);
 }
 
 }  // namespace

@@ -174,7 +174,12 @@ TEST(BoardMatches, TheScanAgreesWithEachCellsOwnSearch) {
         "# # # #\n"
         "y y . y\n"
         "y $2 y y\n"
-        "y y y Kb"};
+        "y y y Kb",
+        // The marked piece heads a row and a column of its colour.
+        "# # # #\n"
+        "b r r r\n"
+        "g r g r\n"
+        "g r b b"};
     for (const char* items : boards) {
         Scenario s;
         ASSERT_TRUE(s.Load(LevelFixture{.items = items}));
