@@ -1,6 +1,7 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/input.h"
@@ -13,6 +14,8 @@ namespace crumble {
 namespace {
 
 constexpr float kDragThreshold = 10.0f;  // pixels before a press turns into a drag
+
+std::atomic<std::uint64_t> g_layoutFieldChanges{0};
 
 bool HasCanvasAncestor(const GameObject* o) {
     for (const GameObject* p = o->parent(); p; p = p->parent())
@@ -87,11 +90,11 @@ void RunActions(const std::vector<std::function<void()>>& actions, const char* w
 
 float Canvas::scaleFactor() const {
     const auto& app = gameObject()->world().app();
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || app.screenWidth <= 0 ||
-        app.screenHeight <= 0)
+    const Vec2 reference = referenceResolution;
+    if (reference.x <= 0.0f || reference.y <= 0.0f || app.screenWidth <= 0 || app.screenHeight <= 0)
         return 1.0f;
-    float lw = std::log2(static_cast<float>(app.screenWidth) / referenceResolution.x);
-    float lh = std::log2(static_cast<float>(app.screenHeight) / referenceResolution.y);
+    float lw = std::log2(static_cast<float>(app.screenWidth) / reference.x);
+    float lh = std::log2(static_cast<float>(app.screenHeight) / reference.y);
     return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
 }
 
@@ -130,23 +133,23 @@ Vec2 RectTransform::ParentSize() const {
 }
 
 Vec2 RectTransform::rectSize() const {
-    Vec2 ps = ParentSize();
-    return {ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
-            ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    const Vec2 ps = ParentSize(), lo = anchorMin, hi = anchorMax, delta = sizeDelta;
+    return {ps.x * (hi.x - lo.x) + delta.x, ps.y * (hi.y - lo.y) + delta.y};
 }
 
 Rect RectTransform::rect() const {
-    Vec2 s = rectSize();
-    return Rect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+    const Vec2 s = rectSize(), p = pivot;
+    return Rect{-p.x * s.x, -p.y * s.y, s.x, s.y};
 }
 
 Vec2 RectTransform::AnchorReference() const {
     GameObject* p = gameObject()->parent();
     auto* rt = p ? p->GetComponent<RectTransform>() : nullptr;
     if (!rt) return {};
-    Rect pr = rt->rect();
-    return {pr.x + pr.width * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x),
-            pr.y + pr.height * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
+    const Rect pr = rt->rect();
+    const Vec2 lo = anchorMin, hi = anchorMax, pv = pivot;
+    return {pr.x + pr.width * (lo.x + (hi.x - lo.x) * pv.x),
+            pr.y + pr.height * (lo.y + (hi.y - lo.y) * pv.y)};
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -365,6 +368,52 @@ void Replan(WorldImpl::LayoutPlan& plan) {
 }
 }  // namespace
 
+std::uint64_t LayoutFieldChanges() {
+    return g_layoutFieldChanges.load(std::memory_order_relaxed);
+}
+
+void CountLayoutFieldChange() {
+    g_layoutFieldChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+WorldImpl::LayoutPlan::Placement PlacementOf(const Canvas* canvas) {
+    const GameObject* o = canvas->gameObject();
+    return {o->position(), o->localScale(), o->localRotation()};
+}
+
+// What the pass reads besides the rects it walks, as it leaves them.
+void NoteWhatThePassSaw(WorldImpl& w) {
+    auto& plan = w.layout;
+    plan.fieldChangesSeen = LayoutFieldChanges();
+    plan.screenWidth = w.app.screenWidth;
+    plan.screenHeight = w.app.screenHeight;
+    plan.canvasActive.clear();
+    for (auto* c : w.canvases) plan.canvasActive.push_back(c->isActiveAndEnabled());
+    plan.canvasPlacements.clear();
+    for (Canvas* canvas : plan.canvases) plan.canvasPlacements.push_back(PlacementOf(canvas));
+}
+
+// The pass reads the rects' hierarchy, positions and fields, the canvases' fields, activity and
+// placement, and the screen. When none of it changed since the pass last ran, it would do nothing
+// (a new drawing order of the canvases at most has it walk them in that order).
+bool PassWouldDoNothing(const WorldImpl& w) {
+    const auto& plan = w.layout;
+    if (plan.plannedFor != plan.version || plan.rectMovesSeen != plan.rectMoves ||
+        plan.fieldChangesSeen != LayoutFieldChanges())
+        return false;
+    if (plan.screenWidth != w.app.screenWidth || plan.screenHeight != w.app.screenHeight) return false;
+    if (plan.canvasActive.size() != w.canvases.size()) return false;
+    for (std::size_t i = 0; i < w.canvases.size(); ++i)
+        if (plan.canvasActive[i] != w.canvases[i]->isActiveAndEnabled()) return false;
+    for (std::size_t i = 0; i < plan.canvases.size(); ++i) {
+        const auto now = PlacementOf(plan.canvases[i]);
+        if (std::memcmp(&now, &plan.canvasPlacements[i], sizeof now) != 0) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void LayoutCanvases(World& world) {
     auto& plan = world.impl().layout;
     plan.current = RootCanvases(world);
@@ -379,17 +428,21 @@ void LayoutCanvases(World& world) {
         for (Canvas* canvas : plan.canvases) KeepAnchors(canvas->gameObject());
         for (auto* rt : plan.rects) rt->NoteLayout();
         for (auto* rt : plan.watched) rt->NoteLayout();
-        plan.rectMovesSeen = plan.rectMoves;
-        return;
-    }
-    // No size or reference moved, so anchoring would only note where each rect sits now; when no rect
-    // moved since the last pass either, that is what it noted then.
-    if (plan.rectMovesSeen == plan.rectMoves) return;
-    for (auto* rt : plan.rects) {
-        Vec2 lp = rt->gameObject()->localPosition().xy();
-        rt->lastAnchored_ = lp - rt->seenReference_;
+    } else if (plan.rectMovesSeen != plan.rectMoves) {
+        // No size or reference moved, so anchoring would only note where each rect sits now; when no
+        // rect moved since the last pass either, that is what it noted then.
+        for (auto* rt : plan.rects) {
+            Vec2 lp = rt->gameObject()->localPosition().xy();
+            rt->lastAnchored_ = lp - rt->seenReference_;
+        }
     }
     plan.rectMovesSeen = plan.rectMoves;
+    NoteWhatThePassSaw(world.impl());
+}
+
+void LayoutForFrame(World& world) {
+    auto& w = world.impl();
+    if ((w.renderer && w.renderer->drawsEveryFrame()) || !PassWouldDoNothing(w)) LayoutCanvases(world);
 }
 
 void DispatchPointer(World& world) {

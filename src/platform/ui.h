@@ -5,6 +5,8 @@
 // object. RectTransform gives an object a layout rectangle inside its parent's.
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +19,30 @@ namespace crumble {
 
 namespace detail {
 void LayoutCanvases(World& world);
-}
+// Changes of layout fields so far, in every world: a field cannot tell which world it is in.
+std::uint64_t LayoutFieldChanges();
+void CountLayoutFieldChange();
+}  // namespace detail
+
+// A field that the canvas layout reads: it reads as a T, and a write that changes it lets the layout
+// know it has work to do (frames nobody draws skip the layout while nothing it reads changed).
+template <class T>
+class LayoutField {
+  public:
+    LayoutField(T value) : value_(value) {}  // implicit, so that it stands where a plain T stood
+    LayoutField(const LayoutField&) = default;
+    LayoutField& operator=(const LayoutField& other) { return *this = other.value_; }
+    LayoutField& operator=(const T& value) {
+        if (std::memcmp(&value, &value_, sizeof(T)) != 0) detail::CountLayoutFieldChange();
+        value_ = value;
+        return *this;
+    }
+    operator const T&() const { return value_; }
+    friend bool operator==(const LayoutField& a, const T& b) { return a.value_ == b; }
+
+  private:
+    T value_;
+};
 
 struct Rect {
     float x = 0.0f;  // left
@@ -30,8 +55,10 @@ struct Rect {
     bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
 };
 
-// The root of a UI tree. Each frame the world places its object at the screen centre and scales it
-// by scaleFactor(); children are laid out in reference units (canvas units).
+// The root of a UI tree. The layout pass places its object at the screen centre and scales it by
+// scaleFactor(); children are laid out in reference units (canvas units). The world runs the pass at
+// the start of each frame, except in a frame nobody draws when nothing the pass reads changed since
+// it last ran (it would do nothing then).
 class Canvas : public Component {
   private:
     std::uint8_t RegistryKinds() const override {
@@ -39,14 +66,15 @@ class Canvas : public Component {
     }
 
   public:
-    Vec2 referenceResolution{720.0f, 1280.0f};
-    float matchWidthOrHeight = 0.5f;  // 0 = fit width, 1 = fit height, between = blend (log scale)
-    int sortingOrder = 0;             // higher canvases draw later (on top)
+    LayoutField<Vec2> referenceResolution{Vec2{720.0f, 1280.0f}};
+    // 0 = fit width, 1 = fit height, between = blend (log scale).
+    LayoutField<float> matchWidthOrHeight{0.5f};
+    int sortingOrder = 0;  // higher canvases draw later (on top)
 
     float scaleFactor() const;
     Vec2 size() const;  // canvas units covering the screen
 
-    // Places the canvas for the current screen (the world calls it every frame).
+    // Places the canvas for the current screen (the layout pass calls it).
     void Layout();
 
   protected:
@@ -71,10 +99,10 @@ class RectTransform : public Component {
     }
 
   public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100.0f, 100.0f};
+    LayoutField<Vec2> anchorMin{Vec2{0.5f, 0.5f}};
+    LayoutField<Vec2> anchorMax{Vec2{0.5f, 0.5f}};
+    LayoutField<Vec2> pivot{Vec2{0.5f, 0.5f}};
+    LayoutField<Vec2> sizeDelta{Vec2{100.0f, 100.0f}};
 
     Vec2 anchoredPosition() const;
     void SetAnchoredPosition(Vec2 p);

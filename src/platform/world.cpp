@@ -229,7 +229,7 @@ std::vector<std::uint64_t> WorldImpl::AdvanceTime(double dt) {
 
 void WorldImpl::RunInput() {
     input.BeginFrame();
-    LayoutCanvases(self);
+    LayoutForFrame(self);
     DispatchPointer(self);
 }
 

@@ -183,6 +183,14 @@ struct WorldImpl {
         std::vector<Canvas*> current;                     // this pass's root canvases
         std::uint64_t rectMoves = 0;                      // times a rect's object took a new local position
         std::uint64_t rectMovesSeen = ~std::uint64_t{0};  // rectMoves at the end of the last pass
+        // The rest of what the pass reads, as the last pass left it.
+        std::uint64_t fieldChangesSeen = ~std::uint64_t{0};  // detail::LayoutFieldChanges()
+        int screenWidth = -1, screenHeight = -1;
+        std::vector<bool> canvasActive;  // each registered canvas's activity
+        struct Placement {
+            Vec3 position, scale, rotation;
+        };
+        std::vector<Placement> canvasPlacements;  // of the root canvases, in their order
     } layout;
 
     // UI pointer routing (ui.cpp).
@@ -250,8 +258,10 @@ struct WorldImpl {
 
 void SetCurrentTask(RoutineTask* task);
 
-// Called by the world each frame (ui.cpp).
+// The canvas layout pass (ui.cpp).
 void LayoutCanvases(World& world);
+// The frame's pass: skipped in a frame nobody draws when it would do nothing.
+void LayoutForFrame(World& world);
 // Every drawn UI graphic in drawing order with its group alpha and whether the pointer can hit it.
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn);
 // The same walk for drawing: each graphic, and each particle system on the objects it passes (after

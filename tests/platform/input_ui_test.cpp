@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/render.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -227,6 +230,170 @@ TEST_F(UITest, AnchoringKeepsUpWithMovesAndNewParentsBetweenResizes) {
     EXPECT_EQ(carried->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-30, -30));
     EXPECT_EQ(carried->position(), Vec3(360 + 200 + 150 - 30, 640 + 150 - 30, 0));
     EXPECT_EQ(placed->GetComponent<RectTransform>()->anchoredPosition(), Vec2(-40, -50));
+}
+
+// A world nobody watches skips the canvas layout on frames where it would do nothing. Whatever is
+// read of its UI, between frames or inside them, must be what a world that lays out at the start of
+// every frame shows, through edits of every kind the layout follows.
+TEST(LazyLayout, EveryReadMatchesAWorldThatLaysOutEveryFrame) {
+    // Edits and reads the layout from inside a frame, when asked to.
+    struct Inside : Component {
+        std::function<void()> edit;
+        std::vector<Vec3> seen;
+        RectTransform* watched = nullptr;
+        void Update() override {
+            if (edit) edit();
+            if (watched)
+                for (const Vec3& c : watched->GetWorldCorners()) seen.push_back(c);
+        }
+    };
+    struct Side {
+        HeadlessBackend backend;
+        World& world = backend.world();
+        GameObject* canvas;
+        std::vector<GameObject*> boxes;
+        Inside* inside;
+        explicit Side(bool everyFrame) {
+            if (everyFrame) world.AddFrameStartHook([this] { detail::LayoutCanvases(world); });
+            canvas = world.CreateObject("Canvas");
+            canvas->AddComponent<Canvas>();
+            GameObject* panel = Add("panel", canvas, {0, 0}, {1, 1}, {0, 0}, {-100, -200});  // inset
+            Add("corner", panel, {1, 1}, {1, 1}, {-20, -30}, {40, 60});                      // top-right
+            Add("bar", panel, {0, 1}, {1, 1}, {0, -10}, {-40, 20});                          // along the top
+            Add("middle", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, 40}, {50, 50});
+            Add("deep", boxes[1], {0, 0}, {0, 0}, {5, 5}, {10, 10});  // in the corner's bottom-left
+            Add("other", canvas, {0, 0}, {0, 0}, {200, 300}, {300, 200});
+            inside = world.CreateObject("Inside")->AddComponent<Inside>();
+        }
+        GameObject* Add(const char* name, GameObject* parent, Vec2 min, Vec2 max, Vec2 at, Vec2 size) {
+            GameObject* o = world.CreateObject(name, parent);
+            auto* rt = o->AddComponent<RectTransform>();
+            rt->anchorMin = min;
+            rt->anchorMax = max;
+            rt->sizeDelta = size;
+            rt->SetAnchoredPosition(at);
+            boxes.push_back(o);
+            return o;
+        }
+        RectTransform* Rect(int i) {
+            return boxes[static_cast<std::size_t>(i)]->GetComponent<RectTransform>();
+        }
+        // Everything a reader can ask of the UI: raw placements first, then the rects' queries.
+        std::vector<float> Read() {
+            std::vector<float> out;
+            for (GameObject* o : boxes) {
+                const Vec3 lp = o->localPosition(), p = o->position();
+                out.insert(out.end(), {lp.x, lp.y, p.x, p.y});
+            }
+            const Vec3 c = canvas->position(), s = canvas->lossyScale();
+            out.insert(out.end(), {c.x, c.y, s.x, s.y});
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                auto* rt = Rect(static_cast<int>(i));
+                for (const Vec3& corner : rt->GetWorldCorners()) out.insert(out.end(), {corner.x, corner.y});
+                const Vec2 a = rt->anchoredPosition(), size = rt->rectSize();
+                out.insert(out.end(), {a.x, a.y, size.x, size.y});
+            }
+            return out;
+        }
+    };
+    Side lazy(false), eager(true);
+    enum Box { kPanel, kCorner, kBar, kMiddle, kDeep, kOther };
+
+    struct Step {
+        const char* what;
+        std::function<void(Side&)> edit;
+        int frames;
+        bool read;
+    };
+    auto nudge = [](GameObject* o, Vec3 by) { o->SetLocalPosition(o->localPosition() + by); };
+    const std::vector<Step> steps = {
+        {"first frames", [](Side&) {}, 2, true},
+        {"screen resize", [](Side& s) { s.backend.SetScreenSize(720, 1600); }, 1, true},
+        {"rect moved",
+         [&](Side& s) {
+             nudge(s.boxes[kCorner], {10, 0, 0});
+         },
+         2, false},
+        {"parent resized, unread",
+         [](Side& s) {
+             s.Rect(kPanel)->sizeDelta = {-60, -300};
+         },
+         3, false},
+        {"child moved by its world position",
+         [](Side& s) {
+             s.boxes[kDeep]->Translate({0, 7, 0});
+         },
+         1, true},
+        {"anchors changed",
+         [](Side& s) {
+             s.Rect(kCorner)->anchorMin = {0.5f, 1};
+             s.Rect(kCorner)->pivot = {1, 1};
+         },
+         1, true},
+        {"anchor copied from another rect",
+         [](Side& s) { s.Rect(kCorner)->anchorMax = s.Rect(kMiddle)->anchorMax; }, 1, true},
+        {"resize and move together",
+         [&](Side& s) {
+             s.backend.SetScreenSize(1080, 1920);
+             nudge(s.boxes[kBar], {0, -4, 0});
+         },
+         2, true},
+        {"new parent", [](Side& s) { s.boxes[kDeep]->SetParent(s.boxes[kOther], false); }, 1, false},
+        {"new parent resized",
+         [](Side& s) {
+             s.Rect(kOther)->sizeDelta = {500, 100};
+         },
+         2, true},
+        {"canvas matches height",
+         [](Side& s) { s.canvas->GetComponent<Canvas>()->matchWidthOrHeight = 1.0f; }, 1, true},
+        {"canvas scaled by hand",
+         [](Side& s) {
+             s.canvas->SetLocalScale({3, 3, 1});
+         },
+         1, true},
+        {"edited and read inside frames",
+         [&](Side& s) {
+             s.inside->watched = s.Rect(kDeep);
+             auto n = std::make_shared<int>(0);  // frames seen
+             s.inside->edit = [&s, n] {
+                 s.Rect(kOther)->sizeDelta = {250.0f + static_cast<float>(*n) * 10.0f, 250};
+                 if (++*n == 2) s.Rect(kMiddle)->StretchToParent();
+             };
+         },
+         3, true},
+        {"canvas hidden through a resize",
+         [](Side& s) {
+             s.inside->edit = nullptr;
+             s.inside->watched = nullptr;
+             s.canvas->SetActive(false);
+             s.backend.SetScreenSize(900, 1600);
+         },
+         2, false},
+        {"canvas back", [](Side& s) { s.canvas->SetActive(true); }, 1, true},
+        {"tweened",
+         [](Side& s) {
+             World::Scope scope(s.world);
+             Tweens::MoveBy(s.boxes[kMiddle], {40, -40, 0}, {.duration = 0.05f, .ease = Ease::Linear});
+         },
+         6, false},
+        {"resized after the tween", [](Side& s) { s.backend.SetScreenSize(720, 1280); }, 1, true},
+    };
+    // One world's whole run after the other's: layout fields count their changes for every world,
+    // so the other world's edits must not wake this one's layout.
+    auto run = [&steps](Side& side) {
+        std::vector<std::vector<float>> reads;
+        for (const Step& step : steps) {
+            step.edit(side);
+            side.backend.RunFixed(static_cast<float>(step.frames) / 60.0f);
+            reads.push_back(step.read ? side.Read() : std::vector<float>{});
+        }
+        return reads;
+    };
+    const auto expected = run(eager);
+    const auto got = run(lazy);
+    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(got[i], expected[i]) << steps[i].what;
+    EXPECT_EQ(lazy.inside->seen.size(), 12u);
+    EXPECT_EQ(lazy.inside->seen, eager.inside->seen);
 }
 
 TEST_F(UITest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {
