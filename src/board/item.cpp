@@ -22,18 +22,21 @@ GameObject* PlacementOf(const Node* cell) {
 
 }  // namespace
 
+void Item::PlaceAt(Vec3 world) const {
+    const GameObject* parent = PlacementOf(placedIn_);
+    local_ = parent ? parent->InverseTransformPoint(world) : world;
+}
+
 void Item::Settle() const {
     if (motions_.empty()) return;
     const World* world = World::TryCurrent();
     if (!world) return;
     const double t = world->TweenTime();
     if (t == appliedAt_) return;
-    const GameObject* parent = PlacementOf(placedIn_);
     bool applied = false;
     for (const Motion& m : motions_) {
         if (!m.started) continue;
-        const Vec3 at = m.curve.At(t);
-        local_ = parent ? parent->InverseTransformPoint(at) : at;
+        PlaceAt(m.curve.At(t));
         applied = true;
     }
     if (applied) appliedAt_ = t;
@@ -47,8 +50,7 @@ Vec3 Item::Position() const {
 
 void Item::SetPosition(Vec3 world) {
     Settle();
-    const GameObject* parent = PlacementOf(placedIn_);
-    local_ = parent ? parent->InverseTransformPoint(world) : world;
+    PlaceAt(world);
 }
 
 Vec3 Item::LocalPosition() const {
@@ -65,9 +67,14 @@ void Item::PlaceIn(Node* cell) {
     if (cell == placedIn_) return;
     const Vec3 world = Position();
     placedIn_ = cell;
-    const GameObject* parent = PlacementOf(cell);
-    local_ = parent ? parent->InverseTransformPoint(world) : world;
+    PlaceAt(world);
     if (GameObject* picture = view_.get()) picture->SetParent(PlacementOf(cell), true);
+}
+
+Item::Motion* Item::FindMotion(std::uint64_t serial) {
+    for (Motion& m : motions_)
+        if (m.serial == serial) return &m;
+    return nullptr;
 }
 
 void Item::StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete) {
@@ -78,36 +85,29 @@ void Item::StartMotion(Motion motion, std::function<void()> onStart, std::functi
     Board* b = board.get();
     if (!b) return;
     Ref<Item> self(this);
-    // Start and end entries as a tween schedules them, in this order and at these moments.
+    // Start and end entries as a tween schedules them, in this order and at these moments; each
+    // brings the other moves to the moment first, as the world brings its tweens before an entry.
     b->Invoke(
         [self, serial, onStart = std::move(onStart)] {
             Item* item = self.get();
-            if (!item) return;
-            auto it = std::find_if(item->motions_.begin(), item->motions_.end(),
-                                   [serial](const Motion& m) { return m.serial == serial; });
-            if (it == item->motions_.end()) return;  // stopped before it began
+            Motion* m = item ? item->FindMotion(serial) : nullptr;
+            if (!m) return;  // stopped before it began
             item->Settle();
             const double t = World::Current().TweenTime();
-            it->curve.Begin(item->Position(), t);
-            it->started = true;
-            const GameObject* parent = PlacementOf(item->placedIn_);
-            const Vec3 at = it->curve.At(t);
-            item->local_ = parent ? parent->InverseTransformPoint(at) : at;
+            m->curve.Begin(item->Position(), t);
+            m->started = true;
+            item->PlaceAt(m->curve.At(t));
             if (onStart) onStart();
         },
         0.0f);
     b->Invoke(
         [self, serial, onComplete = std::move(onComplete)] {
             Item* item = self.get();
-            if (!item) return;
-            auto it = std::find_if(item->motions_.begin(), item->motions_.end(),
-                                   [serial](const Motion& m) { return m.serial == serial; });
-            if (it == item->motions_.end() || !it->started) return;  // stopped
+            Motion* m = item ? item->FindMotion(serial) : nullptr;
+            if (!m || !m->started) return;  // stopped
             item->Settle();
-            const GameObject* parent = PlacementOf(item->placedIn_);
-            const Vec3 at = it->curve.At(it->curve.End());
-            item->local_ = parent ? parent->InverseTransformPoint(at) : at;
-            item->motions_.erase(it);
+            item->PlaceAt(m->curve.At(m->curve.End()));
+            std::erase_if(item->motions_, [serial](const Motion& other) { return other.serial == serial; });
             if (onComplete) onComplete();
         },
         duration);

@@ -209,6 +209,9 @@ class Item : public RefTarget {
     void StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete);
     // The moves brought to the tweens' moment, as the world brings its tweens before every entry.
     void Settle() const;
+    // Stands at this world position under its cell's placement.
+    void PlaceAt(Vec3 world) const;
+    Motion* FindMotion(std::uint64_t serial);
 
     Board* B() const;
     TutorialGate* Tutorial() const;  // the level's tutorial, when the board has one
