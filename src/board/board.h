@@ -256,7 +256,12 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     int32_t& TargetLeft(int slot);
     int32_t TargetLeft(int slot) const;
 
+    // Where something placed at `localPosition` in a cell's object stands in the world.
+    Vec3 CellWorldPosition(const Node* cell, Vec3 localPosition) const;
+    Vec3 CellLocalPosition(const Node* cell);
+
   private:
+    std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;
     int leaveHook_ = 0;

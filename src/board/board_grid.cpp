@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/board_util.h"
+#include "board/fx/fx_components.h"
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -69,6 +70,33 @@ Vec3 Board::ColumnFirstItemPosition(int i, int j) const {
 }
 
 // ---- Node ----
+
+Node::Node() = default;
+
+Node::~Node() {
+    if (GameObject* picture = view.get()) crumble::Destroy(picture);
+}
+
+Tile::~Tile() {
+    if (GameObject* picture = view.get()) crumble::Destroy(picture);
+}
+
+Waffle::~Waffle() {
+    if (GameObject* picture = view.get()) crumble::Destroy(picture);
+}
+
+Cage::~Cage() {
+    if (GameObject* picture = view.get()) crumble::Destroy(picture);
+}
+
+detail::WorldTransform Node::Placement() const {
+    const Board* b = board.get();
+    const GameObject* host = b ? b->gameObject() : nullptr;
+    const detail::WorldTransform boardPlacement =
+        host ? detail::WorldTransform{host->position(), host->lossyScale(), host->rotation()}
+             : detail::WorldTransform{};
+    return ChildPlacement(boardPlacement, Vec3{});
+}
 
 Board* Node::GetBoard() const {
     return board.get();
@@ -150,7 +178,7 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     created->board = board;
     created->type = type;
     created->color = ItemKind::CreationColor(type);
-    if (board->drawPieces) created->SetView(Spawn(path, gameObject(), local, "Item"));
+    if (board->drawPieces && view) created->SetView(Spawn(path, view.get(), local, "Item"));
     item = Ref<Item>(created);
     if (GameEvents::Wants("create"))
         GameEvents::Emit("create", EventFields()
@@ -217,18 +245,20 @@ void Board::GenerateBoard() {
     LevelLoader* level = Level();
     if (!level) return;
     nodes.clear();
+    cells_.clear();
     for (int i = 0; i < Rows(); ++i) {
         for (int j = 0; j < Columns(); ++j) {
-            const int o = NodeOrder(i, j);
-            GameObject* obj =
-                Spawn(Configure::NodePrefab(), gameObject(), Vec3{}, "Node " + std::to_string(o));
-            if (!obj) obj = World::Current().CreateObject("Node " + std::to_string(o), gameObject());
-            Node* node = obj->GetComponent<Node>();
-            if (!node) node = obj->AddComponent<Node>();
-            node->board = Ref<Board>(this);
-            node->i = i;
-            node->j = j;
-            nodes.push_back(Ref<Node>(node));
+            auto cell = std::make_unique<Node>();
+            cell->board = Ref<Board>(this);
+            cell->i = i;
+            cell->j = j;
+            if (drawPieces) {
+                const std::string name = "Node " + std::to_string(NodeOrder(i, j));
+                GameObject* obj = Spawn(Configure::NodePrefab(), gameObject(), Vec3{}, name);
+                cell->view = Ref<GameObject>(obj ? obj : World::Current().CreateObject(name, gameObject()));
+            }
+            nodes.push_back(Ref<Node>(cell.get()));
+            cells_.push_back(std::move(cell));
         }
     }
     GenerateTileLayer();
@@ -237,6 +267,25 @@ void Board::GenerateBoard() {
     GenerateCageLayer();
     GenerateCollectibleBoxByColumn();
     GenerateCollectibleBoxByNode();
+}
+
+namespace {
+
+// A picture of one of a cell's layers, hanging under the cell's object; none where nothing is drawn.
+GameObject* LayerPicture(Board& board, const Node* node, std::string_view path, std::string_view name,
+                         Vec3 offset = Vec3{}) {
+    if (!board.drawPieces || !node->view) return nullptr;
+    return Spawn(path, node->view.get(), board.CellLocalPosition(node) + offset, name);
+}
+
+}  // namespace
+
+Vec3 Board::CellLocalPosition(const Node* cell) {
+    return NodeLocalPosition(cell->i, cell->j);
+}
+
+Vec3 Board::CellWorldPosition(const Node* cell, Vec3 localPosition) const {
+    return PointIn(cell->Placement(), localPosition);
 }
 
 void Board::GenerateTileLayer() {
@@ -260,14 +309,14 @@ void Board::GenerateTileLayer() {
                     path = Configure::DarkTilePrefab();
                     break;
             }
-            if (path.empty()) continue;
-            GameObject* obj = Spawn(path, node->gameObject(), NodeLocalPosition(i, j), "Tile");
-            if (!obj) continue;
-            Tile* tile = obj->GetComponent<Tile>();
-            if (!tile) tile = obj->AddComponent<Tile>();
-            tile->type = t;
-            tile->node = Ref<Node>(node);
-            node->tile = Ref<Tile>(tile);
+            if (path.empty() || !Resources::Has(path)) continue;
+            node->tile = std::make_unique<Tile>();
+            node->tile->type = t;
+            node->tile->node = Ref<Node>(node);
+            if (GameObject* picture = LayerPicture(*this, node, path, "Tile")) {
+                node->tile->view = Ref<GameObject>(picture);
+                if (auto* look = picture->GetComponent<PassThroughLook>()) look->tileType = t;
+            }
         }
     }
 }
@@ -294,14 +343,11 @@ void Board::GenerateWaffleLayer() {
                 default:
                     break;
             }
-            if (path.empty()) continue;
-            GameObject* obj = Spawn(path, node->gameObject(), NodeLocalPosition(i, j), "Waffle");
-            if (!obj) continue;
-            Waffle* waffle = obj->GetComponent<Waffle>();
-            if (!waffle) waffle = obj->AddComponent<Waffle>();
-            waffle->type = w;
-            waffle->node = Ref<Node>(node);
-            node->waffle = Ref<Waffle>(waffle);
+            if (path.empty() || !Resources::Has(path)) continue;
+            node->waffle = std::make_unique<Waffle>();
+            node->waffle->type = w;
+            node->waffle->node = Ref<Node>(node);
+            node->waffle->view = Ref<GameObject>(LayerPicture(*this, node, path, "Waffle"));
         }
     }
 }
@@ -314,7 +360,7 @@ void Board::GenerateItemLayer() {
             Node* node = GetNode(i, j);
             if (!node || !node->CanStoreItem() || o >= level->itemLayerData.size()) continue;
             node->GenerateItem(level->itemLayerData[o], "board");
-            Spawn(Configure::Mask(), node->gameObject(), NodeLocalPosition(i, j), "Mask");
+            LayerPicture(*this, node, Configure::Mask(), "Mask");
         }
     }
 }
@@ -326,21 +372,17 @@ void Board::GenerateCageLayer() {
             const size_t o = static_cast<size_t>(NodeOrder(i, j));
             Node* node = GetNode(i, j);
             if (!node || o >= level->cageLayerData.size()) continue;
-            if (level->cageLayerData[o] != CAGE_TYPE::CAGE_1) continue;
-            GameObject* obj = Spawn(Configure::Cage1(), node->gameObject(), NodeLocalPosition(i, j), "Cage");
-            if (!obj) continue;
-            Cage* cage = obj->GetComponent<Cage>();
-            if (!cage) cage = obj->AddComponent<Cage>();
-            cage->type = CAGE_TYPE::CAGE_1;
-            cage->node = Ref<Node>(node);
-            node->cage = Ref<Cage>(cage);
+            if (level->cageLayerData[o] != CAGE_TYPE::CAGE_1 || !Resources::Has(Configure::Cage1())) continue;
+            node->cage = std::make_unique<Cage>();
+            node->cage->type = CAGE_TYPE::CAGE_1;
+            node->cage->node = Ref<Node>(node);
+            node->cage->view = Ref<GameObject>(LayerPicture(*this, node, Configure::Cage1(), "Cage"));
         }
     }
 }
 
 void Board::CreateBox(Node* node) {
-    Spawn(Configure::CollectibleBox(), node->gameObject(),
-          NodeLocalPosition(node->i, node->j) + Vec3{0, -0.75f, 0}, "Box");
+    LayerPicture(*this, node, Configure::CollectibleBox(), "Box", Vec3{0, -0.75f, 0});
 }
 
 void Board::GenerateCollectibleBoxByColumn() {
@@ -388,10 +430,12 @@ bool Playable(const Tile* tile) {
 }  // namespace
 
 void Tile::PlaceBorder(std::string_view folder, const std::string& name, float dx, float dy) {
+    GameObject* picture = view.get();
+    if (!picture) return;  // borders are pictures only
     GameObject* piece = Spawn(std::string(folder) + name, nullptr, Vec3{}, name);
     if (!piece) return;
-    SetPosition(piece, Position(gameObject()) + Vec3{dx, dy, 0});
-    SetParentKeepWorld(piece, gameObject());
+    SetPosition(piece, Position(picture) + Vec3{dx, dy, 0});
+    SetParentKeepWorld(piece, picture);
 }
 
 void Tile::SetBorderTop() {

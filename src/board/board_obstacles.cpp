@@ -84,16 +84,15 @@ void Node::WaffleExplode() {
     if (board) board->CollectWaffle(waffle.get());
     switch (waffle->type) {
         case WAFFLE_TYPE::WAFFLE_3:
-            CopySpriteOf(waffle->gameObject(), Configure::Waffle2());
+            if (waffle->view) CopySpriteOf(waffle->view.get(), Configure::Waffle2());
             waffle->type = WAFFLE_TYPE::WAFFLE_2;
             break;
         case WAFFLE_TYPE::WAFFLE_2:
-            CopySpriteOf(waffle->gameObject(), Configure::Waffle1());
+            if (waffle->view) CopySpriteOf(waffle->view.get(), Configure::Waffle1());
             waffle->type = WAFFLE_TYPE::WAFFLE_1;
             break;
         default:
-            crumble::Destroy(waffle->gameObject());
-            waffle = Ref<Waffle>();
+            waffle.reset();  // its picture goes with it
             break;
     }
     if (GameEvents::Wants("waffle"))
@@ -113,11 +112,10 @@ void Node::CageExplode() {
     if (board) board->CollectCage(cage.get());
     if (it && !burst.empty()) PlayEffect(burst, it->Position());
     AudioMgr().CageExplodeAudio();
-    crumble::Destroy(cage->gameObject());
-    cage = Ref<Cage>();
+    cage.reset();  // its picture goes with it
     if (GameEvents::Wants("cage"))
         GameEvents::Emit("cage", EventFields().Add("cell", EventCell(this)).Take());
-    if (it) StartRoutine(it->ResetDestroying());
+    if (it && board) board->StartRoutine(it->ResetDestroying());
 }
 
 // ---- Gingerbread ----

@@ -35,6 +35,12 @@ std::string CookiePicture(int32_t c) {
 }
 
 // Creates the flying object at `position`; a missing picture leaves it invisible but it still flies.
+// Where a layer's picture stands in its cell (a waffle, a cage): the cell's place on the board.
+Vec3 LayerPosition(Node* cell) {
+    Board* b = cell ? cell->board.get() : nullptr;
+    return b ? b->CellWorldPosition(cell, b->CellLocalPosition(cell)) : Vec3{};
+}
+
 GameObject* MakeFlying(const char* name, Vec3 position, std::string_view picture, float scale) {
     World& world = World::Current();
     GameObject* obj = world.CreateObject(name);
@@ -89,8 +95,9 @@ void Board::CollectWaffle(Waffle* waffle) {
     if (!waffle) return;
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::WAFFLE || TargetLeft(slot) <= 0) continue;
-        CountTarget(slot, waffle->node.get(),
-                    MakeFlying("Flying Waffle", Position(waffle->gameObject()), Configure::Waffle1(), 0.75f));
+        CountTarget(
+            slot, waffle->node.get(),
+            MakeFlying("Flying Waffle", LayerPosition(waffle->node.get()), Configure::Waffle1(), 0.75f));
         return;
     }
 }
@@ -100,7 +107,7 @@ void Board::CollectCage(Cage* cage) {
     for (int slot = 1; slot <= 4; ++slot) {
         if (SlotType(slot) != TARGET_TYPE::CAGE || TargetLeft(slot) <= 0) continue;
         CountTarget(slot, cage->node.get(),
-                    MakeFlying("Flying Cage", Position(cage->gameObject()), Configure::Cage1(), 0.75f));
+                    MakeFlying("Flying Cage", LayerPosition(cage->node.get()), Configure::Cage1(), 0.75f));
         return;
     }
 }

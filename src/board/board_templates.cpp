@@ -195,13 +195,12 @@ void RegisterBoardTemplates() {
     LoadSpriteManifest();
     using namespace board_sorting;
 
-    Register(Configure::NodePrefab(), [](GameObject* obj, const std::string&) { obj->AddComponent<Node>(); });
+    Register(Configure::NodePrefab(), [](GameObject*, const std::string&) {});
     for (Accessor tile :
          {&Configure::LightTilePrefab, &Configure::DarkTilePrefab, &Configure::NoneTilePrefab}) {
         Register(tile(), [](GameObject* obj, const std::string& key) {
-            // The none tile stands for "no cell": it carries the component but shows nothing.
+            // The none tile stands for "no cell": it shows nothing.
             if (key != Configure::NoneTilePrefab()) AddSprite(obj, key, kBoardLayer, kTileOrder);
-            obj->AddComponent<Tile>();
         });
     }
     // Border pieces: side fragment, then the two ends as the tile's neighbours decide.
@@ -246,20 +245,9 @@ void RegisterBoardTemplates() {
           &Configure::GenericBombBreaker, &Configure::GenericXBreaker, &Configure::StarGold}) {
         RegisterSpritePiece(icon(), kOnTopLayer, 0);
     }
-    const std::array<std::pair<Accessor, WAFFLE_TYPE>, 3> waffles = {
-        {{&Configure::Waffle1, WAFFLE_TYPE::WAFFLE_1},
-         {&Configure::Waffle2, WAFFLE_TYPE::WAFFLE_2},
-         {&Configure::Waffle3, WAFFLE_TYPE::WAFFLE_3}}};
-    for (const auto& [accessor, waffleType] : waffles) {
-        Register(accessor(), [waffleType](GameObject* obj, const std::string& key) {
-            AddSprite(obj, key, kBoardLayer, kWaffleOrder);
-            obj->AddComponent<Waffle>()->type = waffleType;
-        });
-    }
-    Register(Configure::Cage1(), [](GameObject* obj, const std::string& key) {
-        AddSprite(obj, key, kBoardLayer, kCageOrder);
-        obj->AddComponent<Cage>()->type = CAGE_TYPE::CAGE_1;
-    });
+    for (Accessor waffle : {&Configure::Waffle1, &Configure::Waffle2, &Configure::Waffle3})
+        RegisterSpritePiece(waffle(), kBoardLayer, kWaffleOrder);
+    RegisterSpritePiece(Configure::Cage1(), kBoardLayer, kCageOrder);
     RegisterSpritePiece(Configure::CollectibleBox(), kBoardLayer, kBoxOrder);
 
     // Bursts, stripe beams and the other effects of the catalogue.

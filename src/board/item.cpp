@@ -16,15 +16,18 @@ Item::~Item() {
 
 namespace {
 
-GameObject* PlacementOf(const Node* cell) {
-    return cell ? cell->gameObject() : nullptr;
+detail::WorldTransform PlacementOf(const Node* cell) {
+    return cell ? cell->Placement() : detail::WorldTransform{};
+}
+
+GameObject* PictureOf(const Node* cell) {
+    return cell ? cell->view.get() : nullptr;
 }
 
 }  // namespace
 
 void Item::PlaceAt(Vec3 world) const {
-    const GameObject* parent = PlacementOf(placedIn_);
-    local_ = parent ? parent->InverseTransformPoint(world) : world;
+    local_ = LocalPointIn(PlacementOf(placedIn_), world);
 }
 
 void Item::Settle() const {
@@ -44,8 +47,7 @@ void Item::Settle() const {
 
 Vec3 Item::Position() const {
     Settle();
-    const GameObject* parent = PlacementOf(placedIn_);
-    return parent ? parent->TransformPoint(local_) : local_;
+    return PointIn(PlacementOf(placedIn_), local_);
 }
 
 void Item::SetPosition(Vec3 world) {
@@ -68,7 +70,7 @@ void Item::PlaceIn(Node* cell) {
     const Vec3 world = Position();
     placedIn_ = cell;
     PlaceAt(world);
-    if (GameObject* picture = view_.get()) picture->SetParent(PlacementOf(cell), true);
+    if (GameObject* picture = view_.get()) picture->SetParent(PictureOf(cell), true);
 }
 
 Item::Motion* Item::FindMotion(std::uint64_t serial) {
@@ -161,7 +163,7 @@ void Item::SetView(GameObject* view) {
 void Item::SyncView() {
     GameObject* picture = view_.get();
     if (!picture) return;
-    if (picture->parent() != PlacementOf(placedIn_)) picture->SetParent(PlacementOf(placedIn_), true);
+    if (picture->parent() != PictureOf(placedIn_)) picture->SetParent(PictureOf(placedIn_), true);
     picture->SetLocalPosition(LocalPosition());
     // Drawing order only: every swap's end puts the order back itself; this catches what ends otherwise.
     if (!neighborNode) sortingOrder_ = 3;

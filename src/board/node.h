@@ -1,7 +1,9 @@
-// One cell of the board and the layers it carries: tile, waffle, item and cage.
+// One cell of the board and the layers it carries: tile, waffle, item and cage. Plain data owned by
+// the board; where the board is drawn, a scene object of its own holds the pictures of its layers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,16 +19,24 @@ class Tile;
 class Waffle;
 class Cage;
 
-class Node : public Component {
+class Node : public RefTarget {
   public:
+    Node();
+    ~Node();
+
     Ref<Board> board;
-    Ref<Tile> tile;
-    Ref<Waffle> waffle;
+    std::unique_ptr<Tile> tile;
+    std::unique_ptr<Waffle> waffle;
     Ref<Item> item;
-    Ref<Cage> cage;
+    std::unique_ptr<Cage> cage;
     Ref<GameObject> ovenActive;
     int32_t i = 0;
     int32_t j = 0;
+    // The object under which the pictures of its layers and its piece hang, when drawn.
+    Ref<GameObject> view;
+
+    // Where an object of this cell would stand: under the board's object, at its origin.
+    detail::WorldTransform Placement() const;
 
     Node* TopNeighbor() const;
     Node* BottomNeighbor() const;

@@ -319,8 +319,7 @@ void GameObject::SetRotation(Vec3 worldEuler) {
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
-    WorldTransform w = WorldOf(this);
-    return w.position + RotateZ(Vec3::Scale(w.scale, local), w.rotation.z);
+    return PointIn(WorldOf(this), local);
 }
 
 void GameObject::TransformPoints(std::span<Vec3> points) const {
@@ -329,7 +328,19 @@ void GameObject::TransformPoints(std::span<Vec3> points) const {
 }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
-    return InverseOf(WorldOf(this), world);
+    return LocalPointIn(WorldOf(this), world);
+}
+
+detail::WorldTransform ChildPlacement(const detail::WorldTransform& parent, Vec3 localPosition) {
+    return Compose(parent, localPosition, Vec3{1.0f, 1.0f, 1.0f}, Vec3{});
+}
+
+Vec3 PointIn(const detail::WorldTransform& placement, Vec3 local) {
+    return placement.position + RotateZ(Vec3::Scale(placement.scale, local), placement.rotation.z);
+}
+
+Vec3 LocalPointIn(const detail::WorldTransform& placement, Vec3 world) {
+    return InverseOf(placement, world);
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {

@@ -121,6 +121,12 @@ Ref(T*) -> Ref<T>;
 // it is gone.
 using RefTarget = detail::Lifetime;
 
+// Placements folded as objects fold them, for plain data that stands where an object would: a child
+// at `localPosition` (unscaled, unturned) under `parent`, a local point in a placement, and back.
+detail::WorldTransform ChildPlacement(const detail::WorldTransform& parent, Vec3 localPosition);
+Vec3 PointIn(const detail::WorldTransform& placement, Vec3 local);
+Vec3 LocalPointIn(const detail::WorldTransform& placement, Vec3 world);
+
 // Base of all behaviour attached to a GameObject. Override the lifecycle hooks you need:
 //   Awake      when added (or when its object first becomes active)
 //   OnEnable / OnDisable  when it becomes active-and-enabled or stops being so

@@ -39,7 +39,7 @@ TEST(BoardGrid, NineByNineGeometryAndRandomBoardWithoutLines) {
     EXPECT_EQ(b.GetNode(9, 0), nullptr);
     EXPECT_EQ(b.NodeOrder(10, -3), 87);  // no range check
     ASSERT_EQ(b.nodes.size(), 81u);
-    EXPECT_EQ(b.nodes[12]->gameObject()->name(), "Node 12");
+    EXPECT_EQ(b.nodes[12]->view->name(), "Node 12");
     EXPECT_EQ(b.nodes[12]->i, 1);
     EXPECT_EQ(b.nodes[12]->j, 3);
     // Random cookies were recoloured until no line is left, every cell holds a plain cookie with a mask.
@@ -48,7 +48,7 @@ TEST(BoardGrid, NineByNineGeometryAndRandomBoardWithoutLines) {
         ASSERT_TRUE(node->GetItem());
         EXPECT_TRUE(node->GetItem()->IsCookie());
         EXPECT_EQ(node->GetItem()->color, ItemKind::ColorOf(node->GetItem()->type));
-        EXPECT_NE(node->gameObject()->Find("Mask"), nullptr);
+        EXPECT_NE(node->view->Find("Mask"), nullptr);
     }
 }
 
@@ -87,19 +87,19 @@ TEST(BoardGrid, LayersFromLevelData) {
                                Token(random) + " m [C3]"));
     Node* pass = b.GetNode(0, 1);
     ASSERT_TRUE(pass->tile);
-    EXPECT_EQ(pass->tile->gameObject()->name(), "Tile");
-    EXPECT_EQ(pass->gameObject()->Find("Mask"), nullptr);
+    EXPECT_EQ(pass->tile->view->name(), "Tile");
+    EXPECT_EQ(pass->view->Find("Mask"), nullptr);
     // A box by node marker is made even on a pass-through cell; boxes by column only on cells that hold
     // items.
-    ASSERT_NE(pass->gameObject()->Find("Box"), nullptr);
-    GameObject* columnBox = b.GetNode(2, 0)->gameObject()->Find("Box");
+    ASSERT_NE(pass->view->Find("Box"), nullptr);
+    GameObject* columnBox = b.GetNode(2, 0)->view->Find("Box");
     ASSERT_NE(columnBox, nullptr);
     EXPECT_NEAR(columnBox->position().y, b.NodeLocalPosition(2, 0).y - 0.75f, 1e-4f);
-    EXPECT_NE(b.GetNode(2, 1)->gameObject()->Find("Box"), nullptr);
+    EXPECT_NE(b.GetNode(2, 1)->view->Find("Box"), nullptr);
     EXPECT_EQ(b.GetNode(0, 2)->tile->type, TILE_TYPE::NONE);
 
     Node* waffled = b.GetNode(1, 1);
-    EXPECT_EQ(waffled->waffle->gameObject()->name(), "Waffle");
+    EXPECT_EQ(waffled->waffle->view->name(), "Waffle");
     EXPECT_EQ(waffled->GetItem()->color, 1);
 
     Node* caged = b.GetNode(2, 2);
@@ -115,9 +115,9 @@ TEST(BoardGrid, LayersFromLevelData) {
         auto* r = obj->GetComponent<SpriteRenderer>();
         return std::make_pair(r->sortingLayer, r->sortingOrder);
     };
-    EXPECT_LT(order(b.GetNode(1, 1)->tile->gameObject()), order(waffled->waffle->gameObject()));
-    EXPECT_LT(order(waffled->waffle->gameObject()), order(waffled->GetItem()->view()));
-    EXPECT_LT(order(caged->GetItem()->view()), order(caged->cage->gameObject()));
+    EXPECT_LT(order(b.GetNode(1, 1)->tile->view.get()), order(waffled->waffle->view.get()));
+    EXPECT_LT(order(waffled->waffle->view.get()), order(waffled->GetItem()->view()));
+    EXPECT_LT(order(caged->GetItem()->view()), order(caged->cage->view.get()));
 }
 
 TEST(BoardGrid, NoCollectibleBoxesWithoutACollectibleTarget) {
@@ -126,7 +126,7 @@ TEST(BoardGrid, NoCollectibleBoxesWithoutACollectibleTarget) {
     fixture.extraProperties = {{"collectible_collect_marker", "0,1"},
                                {"collectible_collect_node_marker", "0"}};
     ASSERT_TRUE(s.Load(fixture));
-    for (const Ref<Node>& node : s.board().nodes) EXPECT_EQ(node->gameObject()->Find("Box"), nullptr);
+    for (const Ref<Node>& node : s.board().nodes) EXPECT_EQ(node->view->Find("Box"), nullptr);
 }
 
 TEST(BoardGrid, TileBorderPiecesAreNamedByTheirNeighbours) {
@@ -137,14 +137,14 @@ TEST(BoardGrid, TileBorderPiecesAreNamedByTheirNeighbours) {
     b.GenerateTileBorder();
     // The lone top-left tile has nothing above and to its right above: top piece from corner to corner...
     Tile* topLeft = b.GetNode(0, 0)->tile.get();
-    EXPECT_NE(topLeft->gameObject()->Find("top_left_corner_right_corner"), nullptr);
+    EXPECT_NE(topLeft->view->Find("top_left_corner_right_corner"), nullptr);
     // ...and a right piece because the cell to its right is missing; the tile below-right bevels it.
-    EXPECT_NE(topLeft->gameObject()->Find("right_top_corner_bottom_bevel"), nullptr);
+    EXPECT_NE(topLeft->view->Find("right_top_corner_bottom_bevel"), nullptr);
     // The bottom-middle tile has a hole above it with tiles on both sides in its own row.
     Tile* bottomMiddle = b.GetNode(1, 1)->tile.get();
-    EXPECT_NE(bottomMiddle->gameObject()->Find("top_left_bevel_right_bevel"), nullptr);
-    EXPECT_NE(bottomMiddle->gameObject()->Find("bottom_bottom_bottom"), nullptr);
-    GameObject* piece = bottomMiddle->gameObject()->Find("bottom_bottom_bottom");
+    EXPECT_NE(bottomMiddle->view->Find("top_left_bevel_right_bevel"), nullptr);
+    EXPECT_NE(bottomMiddle->view->Find("bottom_bottom_bottom"), nullptr);
+    GameObject* piece = bottomMiddle->view->Find("bottom_bottom_bottom");
     EXPECT_NEAR(piece->position().y, b.NodeLocalPosition(1, 1).y - 0.55f, 1e-4f);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -54,16 +55,17 @@ class Twins {
         boardObject->SetPosition(Vec3{0.31f, -0.77f, 0});
         board_ = boardObject->AddComponent<Board>();
         board_->drawPieces = false;
-        const Vec3 offsets[2] = {Vec3{}, Vec3{0.13f, 0.9f, 0}};
+        // Cells stand at the board's origin, as the board makes them; the object hangs under an object
+        // of its cell, as a picture does.
         for (int k = 0; k < 2; ++k) {
-            GameObject* cell = w.CreateObject("Node", boardObject);
-            cell->SetLocalPosition(offsets[k]);
-            cells_[k] = cell->AddComponent<Node>();
+            cells_[k] = std::make_unique<Node>();
+            cells_[k]->board = Ref<Board>(board_);
+            cellObjects_[k] = w.CreateObject("Node", boardObject);
         }
         const Vec3 local{1.9f, -2.85f, 0};
-        piece_ = board_->NewItem(cells_[0], local);
+        piece_ = board_->NewItem(cells_[0].get(), local);
         piece_->board = Ref<Board>(board_);
-        object_ = w.CreateObject("Twin", cells_[0]->gameObject());
+        object_ = w.CreateObject("Twin", cellObjects_[0]);
         object_->SetLocalPosition(local);
         w.CreateObject("Prober")->AddComponent<Prober>()->onUpdate = [this] {
             if (std::string d = Differ("in an update"); !d.empty()) failures_.push_back(d);
@@ -90,7 +92,8 @@ class Twins {
 
     // One random change to both, made inside a timed entry or between frames.
     void Act() {
-        switch (Pick(6)) {
+        const bool sliding = Now() <= slideEnd_;
+        switch (sliding ? 2 + Pick(4) : Pick(6)) {
             case 0: {
                 const Vec3 target = SomePoint();
                 const float d = SomeDuration();
@@ -113,12 +116,22 @@ class Twins {
                 Tweens::Stop(object_, "fall");
                 break;
             case 3: {
-                Node* cell = cells_[Pick(2)];
-                piece_->PlaceIn(cell);
-                object_->SetParent(cell->gameObject(), true);
+                const int k = Pick(2);
+                piece_->PlaceIn(cells_[k].get());
+                object_->SetParent(cellObjects_[k], true);
                 break;
             }
             case 4: {
+                if (Pick(3) == 0) {
+                    // The board slides, as a dead board's recolouring moves it out and back: with its
+                    // pieces at rest, and none moving until it is back.
+                    piece_->StopFalls();
+                    Tweens::Stop(object_, "fall");
+                    const float d = SomeDuration();
+                    Tweens::MoveTo(board_->gameObject(), SomePoint(), Fall(d));
+                    slideEnd_ = Now() + static_cast<double>(d);
+                    break;
+                }
                 const Vec3 p = SomePoint();
                 piece_->SetPosition(p);
                 object_->SetPosition(p);
@@ -156,10 +169,14 @@ class Twins {
     HeadlessBackend backend_;
     std::mt19937 rng_;
     Board* board_ = nullptr;
-    Node* cells_[2] = {};
+    std::unique_ptr<Node> cells_[2];
+    GameObject* cellObjects_[2] = {};
     Item* piece_ = nullptr;
     GameObject* object_ = nullptr;
     std::vector<std::string> failures_;
+    double slideEnd_ = -1.0;
+
+    double Now() { return backend_.world().clock().time; }
 };
 
 TEST(PieceMotion, StandsWhereAnObjectMovedByTweensWould) {

@@ -214,8 +214,7 @@ void Pulse::Update() {
 // ---- PassThroughLook ----
 
 void PassThroughLook::Start() {
-    const auto* tile = GetComponent<Tile>();
-    if (!tile || tile->type != TILE_TYPE::PASS_THROUGH || GetComponent<SpriteRenderer>()) return;
+    if (tileType != TILE_TYPE::PASS_THROUGH || GetComponent<SpriteRenderer>()) return;
     if (!Resources::HasSprite(kSprite)) return;
     auto* sr = gameObject()->AddComponent<SpriteRenderer>();
     sr->sprite = Resources::LoadSprite(kSprite);

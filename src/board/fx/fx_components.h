@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kinds/item_type.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -96,6 +97,7 @@ class Pulse : public Component {
 class PassThroughLook : public Component {
   public:
     static constexpr const char* kSprite = "Prefabs/PlayScene/TileLayer/PassThroughTile";
+    TILE_TYPE tileType = TILE_TYPE::NONE;  // of the cell whose picture this is
 
   protected:
     void Start() override;
