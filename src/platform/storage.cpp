@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 thread_local fs::path g_dataDirOverride;
+// Counts the choices of data folder, so a cache of what lies in it knows when to look again.
+thread_local std::uint64_t g_dataDirChoice = 0;
 
 // Temporaries older than this belong to an earlier run that was killed mid-write.
 const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
@@ -224,6 +226,7 @@ fs::path Storage::DataDir() {
 
 void Storage::SetDataDir(fs::path dir) {
     g_dataDirOverride = dir.empty() ? fs::path() : Absolute(dir);
+    ++g_dataDirChoice;
     // Choosing a folder starts its use: its next DataDir() looks for stale temporaries again.
     std::lock_guard lock(g_dirsMutex);
     g_swept.erase(g_dataDirOverride);
@@ -342,6 +345,7 @@ namespace {
 
 struct PrefsCache {
     fs::path file;
+    std::uint64_t dirChoice = 0;  // the data folder choice it was read under
     bool loaded = false;
     bool damaged = false;  // the file on disk could not be read; keep it until we write
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
@@ -349,10 +353,16 @@ struct PrefsCache {
 thread_local PrefsCache g_prefs;
 
 PrefsCache& Prefs_() {
+    // Asked for on every sound: the folder is looked at again only when another one is chosen.
+    if (g_prefs.loaded && g_prefs.dirChoice == g_dataDirChoice) return g_prefs;
     fs::path file = Storage::DataDir() / "prefs.json";
-    if (g_prefs.loaded && g_prefs.file == file) return g_prefs;
+    if (g_prefs.loaded && g_prefs.file == file) {
+        g_prefs.dirChoice = g_dataDirChoice;
+        return g_prefs;
+    }
     g_prefs = PrefsCache{};
     g_prefs.file = file;
+    g_prefs.dirChoice = g_dataDirChoice;
     g_prefs.loaded = true;
     auto text = Storage::ReadText(file);
     if (!text) {
@@ -407,6 +417,7 @@ bool KeepDamaged(const fs::path& file) {
 }
 
 void Save(PrefsCache& p) {
+    (void)Storage::DataDir();  // makes the folder again if it went away since it was read
     if (p.damaged) {
         if (!KeepDamaged(p.file)) {
             Log("preferences not saved, so that the damaged file is not lost");

@@ -148,6 +148,27 @@ TEST_F(StorageTest, PrefsRoundTripAcrossReloads) {
     EXPECT_TRUE(Prefs::HasKey("string_life"));
 }
 
+// Preferences are read once per chosen folder: another folder reads its own, coming back reads the
+// first again, and a folder removed behind the game's back is made again by the next change.
+TEST_F(StorageTest, PrefsFollowTheChosenFolder) {
+    Prefs::SetInt("sound_on", 0);
+    const fs::path other = dir.string() + "-other";
+    fs::remove_all(other);
+    Storage::SetDataDir(other);
+    EXPECT_EQ(Prefs::GetInt("sound_on", 1), 1);
+    Prefs::SetInt("sound_on", 7);
+    Storage::SetDataDir(dir);
+    EXPECT_EQ(Prefs::GetInt("sound_on", 1), 0);
+    fs::remove_all(dir);
+    Prefs::SetInt("level", 3);
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("level", 0), 3);
+    Storage::SetDataDir(other);
+    EXPECT_EQ(Prefs::GetInt("sound_on", 1), 7);
+    Storage::SetDataDir(dir);
+    fs::remove_all(other);
+}
+
 TEST_F(StorageTest, DamagedPrefsReadAsEmptyAndAreKeptUntilTheNextChange) {
     fs::create_directories(dir);
     const std::string garbage = "{\"sound_on\": 1, oops";
