@@ -259,8 +259,13 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // Where something placed at `localPosition` in a cell's object stands in the world.
     Vec3 CellWorldPosition(const Node* cell, Vec3 localPosition) const;
     Vec3 CellLocalPosition(const Node* cell);
+    // Where every cell's object stands: under the board's object, at its origin.
+    const detail::WorldTransform& CellPlacement() const;
 
   private:
+    mutable detail::WorldTransform cellPlacementFrom_{};
+    mutable detail::WorldTransform cellPlacement_{};
+    mutable bool cellPlacementKnown_ = false;
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;

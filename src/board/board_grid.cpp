@@ -1,5 +1,6 @@
 // Geometry of the grid, neighbour relations, and the construction of every layer from the level.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "board/board.h"
@@ -91,11 +92,18 @@ Cage::~Cage() {
 
 detail::WorldTransform Node::Placement() const {
     const Board* b = board.get();
-    const GameObject* host = b ? b->gameObject() : nullptr;
-    const detail::WorldTransform boardPlacement =
-        host ? detail::WorldTransform{host->position(), host->lossyScale(), host->rotation()}
-             : detail::WorldTransform{};
-    return ChildPlacement(boardPlacement, Vec3{});
+    return b ? b->CellPlacement() : ChildPlacement(detail::WorldTransform{}, Vec3{});
+}
+
+const detail::WorldTransform& Board::CellPlacement() const {
+    // Asked for at every read of a piece's position; the board moves only when a dead board slides.
+    const detail::WorldTransform& here = gameObject()->worldPlacement();
+    if (!cellPlacementKnown_ || std::memcmp(&here, &cellPlacementFrom_, sizeof here) != 0) {
+        cellPlacementFrom_ = here;
+        cellPlacement_ = ChildPlacement(here, Vec3{});
+        cellPlacementKnown_ = true;
+    }
+    return cellPlacement_;
 }
 
 Board* Node::GetBoard() const {

@@ -245,6 +245,8 @@ class GameObject : public detail::Lifetime {
     }
 
     Vec3 position() const;
+    // Position, scale and rotation in the world at once.
+    const detail::WorldTransform& worldPlacement() const { return WorldPlacement(); }
     void SetPosition(Vec3 world);
     Vec3 lossyScale() const;  // world scale
     Vec3 rotation() const;    // world Euler angles
