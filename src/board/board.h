@@ -261,11 +261,18 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     Vec3 CellLocalPosition(const Node* cell);
     // Where every cell's object stands: under the board's object, at its origin.
     const detail::WorldTransform& CellPlacement() const;
+    // Counts the board's moves (its cells' placement changing): what was measured against the old
+    // placement is measured again.
+    std::uint64_t CellPlacementVersion() const {
+        CellPlacement();
+        return cellPlacementVersion_;
+    }
 
   private:
     mutable detail::WorldTransform cellPlacementFrom_{};
     mutable detail::WorldTransform cellPlacement_{};
     mutable bool cellPlacementKnown_ = false;
+    mutable std::uint64_t cellPlacementVersion_ = 0;
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;

@@ -199,6 +199,9 @@ std::vector<Vec3> Node::GetMovePath() const {
 void Item::Drop() {
     Board* b = B();
     if (!b || !node) return;
+    // Gravity asks every piece after every change; one found at rest in this same cell, not moved
+    // since and with the board where it was, would be found at rest again.
+    if (!dropping && restingIn_ == node.get() && restingBoard_ == b->CellPlacementVersion()) return;
     if (dropping) {
         // A fall already runs. When another resolve routine's gravity has given the item a lower cell
         // meanwhile, the running fall would end in the old cell and leave the item drawn where it does not
@@ -218,6 +221,10 @@ void Item::Drop() {
         const Vec3 target = b->NodeLocalPosition(node->i, node->j);
         if (std::fabs(target.x - here.x) <= 0.1f && std::fabs(target.y - here.y) <= 0.1f) {
             dropping = false;
+            if (motions_.empty()) {
+                restingIn_ = node.get();
+                restingBoard_ = b->CellPlacementVersion();
+            }
             return;
         }
         b->droppingItems += 1;

@@ -90,9 +90,10 @@ Cage::~Cage() {
     if (GameObject* picture = view.get()) crumble::Destroy(picture);
 }
 
-detail::WorldTransform Node::Placement() const {
+const detail::WorldTransform& Node::Placement() const {
+    static const detail::WorldTransform kAlone = ChildPlacement(detail::WorldTransform{}, Vec3{});
     const Board* b = board.get();
-    return b ? b->CellPlacement() : ChildPlacement(detail::WorldTransform{}, Vec3{});
+    return b ? b->CellPlacement() : kAlone;
 }
 
 const detail::WorldTransform& Board::CellPlacement() const {
@@ -102,6 +103,7 @@ const detail::WorldTransform& Board::CellPlacement() const {
         cellPlacementFrom_ = here;
         cellPlacement_ = ChildPlacement(here, Vec3{});
         cellPlacementKnown_ = true;
+        ++cellPlacementVersion_;
     }
     return cellPlacement_;
 }

@@ -16,8 +16,9 @@ Item::~Item() {
 
 namespace {
 
-detail::WorldTransform PlacementOf(const Node* cell) {
-    return cell ? cell->Placement() : detail::WorldTransform{};
+const detail::WorldTransform& PlacementOf(const Node* cell) {
+    static const detail::WorldTransform kNowhere{};
+    return cell ? cell->Placement() : kNowhere;
 }
 
 GameObject* PictureOf(const Node* cell) {
@@ -53,6 +54,7 @@ Vec3 Item::Position() const {
 void Item::SetPosition(Vec3 world) {
     Settle();
     PlaceAt(world);
+    restingIn_ = nullptr;
 }
 
 Vec3 Item::LocalPosition() const {
@@ -63,6 +65,7 @@ Vec3 Item::LocalPosition() const {
 void Item::SetLocalPosition(Vec3 local) {
     Settle();
     local_ = local;
+    restingIn_ = nullptr;
 }
 
 void Item::PlaceIn(Node* cell) {
@@ -70,6 +73,7 @@ void Item::PlaceIn(Node* cell) {
     const Vec3 world = Position();
     placedIn_ = cell;
     PlaceAt(world);
+    restingIn_ = nullptr;
     if (GameObject* picture = view_.get()) picture->SetParent(PictureOf(cell), true);
 }
 
@@ -81,6 +85,7 @@ Item::Motion* Item::FindMotion(std::uint64_t serial) {
 
 void Item::StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete) {
     motion.serial = nextMotion_++;
+    restingIn_ = nullptr;
     const std::uint64_t serial = motion.serial;
     const float duration = motion.curve.duration;
     motions_.push_back(std::move(motion));

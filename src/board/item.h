@@ -200,6 +200,9 @@ class Item : public RefTarget {
     mutable Vec3 local_{};
     mutable double appliedAt_ = -1.0;
     std::vector<Motion> motions_;
+    // The cell and board placement in which Drop last found it at rest; any move forgets it.
+    const Node* restingIn_ = nullptr;
+    std::uint64_t restingBoard_ = 0;
     std::uint64_t nextMotion_ = 1;
     Ref<GameObject> view_;
     std::vector<RoutineHandle> ownedRoutines_;  // routines this piece started: they end with it

@@ -36,7 +36,7 @@ class Node : public RefTarget {
     Ref<GameObject> view;
 
     // Where an object of this cell would stand: under the board's object, at its origin.
-    detail::WorldTransform Placement() const;
+    const detail::WorldTransform& Placement() const;
 
     Node* TopNeighbor() const;
     Node* BottomNeighbor() const;

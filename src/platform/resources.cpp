@@ -172,15 +172,22 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 fs::path Resources::AssetsDir() {
     if (!g_assetsOverride.empty()) return g_assetsOverride;
     if (const char* env = std::getenv("CRUMBLE_ASSETS"); env && *env) return fs::path(env);
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path share = exe.parent_path() / ".." / "share" / "crumble";
-        if (HasData(share)) return share.lexically_normal();
-    }
+    // Beside the program or in the source tree: found once, as neither moves while it runs (a new
+    // scene asks for every file it reads).
+    static const fs::path installed = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            fs::path share = exe.parent_path() / ".." / "share" / "crumble";
+            if (HasData(share)) return share.lexically_normal();
+        }
 #ifdef CRUMBLE_SOURCE_DATA
-    if (HasData(CRUMBLE_SOURCE_DATA)) return fs::path(CRUMBLE_SOURCE_DATA);
+        if (HasData(CRUMBLE_SOURCE_DATA)) return fs::path(CRUMBLE_SOURCE_DATA);
 #endif
+        return fs::path();
+    }();
+    if (!installed.empty()) return installed;
+    std::error_code ec;
     return fs::current_path(ec);
 }
 
