@@ -44,8 +44,8 @@ float Now() {
 }
 
 GameObject* Spawn(std::string_view path, GameObject* parent, Vec3 localPosition, std::string_view name) {
-    if (path.empty() || !Resources::Has(path)) return nullptr;
-    GameObject* obj = Resources::Instantiate(path, parent);
+    if (path.empty()) return nullptr;
+    GameObject* obj = Resources::TryInstantiate(path, parent);
     if (!obj) return nullptr;
     if (!name.empty()) obj->SetName(std::string(name));
     obj->SetLocalPosition(localPosition);
@@ -107,7 +107,10 @@ bool CopySpriteOf(GameObject* obj, std::string_view path) {
     auto* target = obj->GetComponent<SpriteRenderer>();
     if (!target) return false;
     // Builders name their sprite after their path, so the sprite table gives the picture directly.
-    target->sprite = Resources::LoadSprite(path);
+    if (const Sprite* known = Resources::FindSprite(path))
+        target->sprite = *known;  // a copy into the old name's storage
+    else
+        target->sprite = Resources::LoadSprite(path);
     return true;
 }
 

@@ -50,7 +50,9 @@ std::optional<std::string> ReadWhole(const fs::path& file) {
 // ---- ResourceRegistry ----
 
 void ResourceRegistry::RegisterTemplate(std::string path, TemplateBuilder builder) {
-    templates_[std::move(path)] = std::move(builder);
+    std::unique_ptr<TemplateBuilder>& slot = templates_[std::move(path)];
+    if (slot && builds_ > 0) retired_.push_back(std::move(slot));  // it may be the one running
+    slot = std::make_unique<TemplateBuilder>(std::move(builder));
 }
 
 bool ResourceRegistry::Has(std::string_view path) const {
@@ -59,7 +61,18 @@ bool ResourceRegistry::Has(std::string_view path) const {
 
 const TemplateBuilder* ResourceRegistry::FindTemplate(std::string_view path) const {
     auto it = templates_.find(path);
-    return it == templates_.end() ? nullptr : &it->second;
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+std::optional<GameObject*> ResourceRegistry::Build(std::string_view path, World& world) {
+    auto it = templates_.find(path);
+    if (it == templates_.end()) return std::nullopt;
+    const TemplateBuilder& builder = *it->second;
+    GameObject* object = nullptr;
+    ++builds_;
+    detail::Guarded("template builder", [&] { object = builder(world); });
+    if (--builds_ == 0) retired_.clear();
+    return object;
 }
 
 void ResourceRegistry::RegisterSprite(Sprite sprite) {
@@ -88,23 +101,34 @@ bool Resources::Has(std::string_view path) {
     return w && w->resources().Has(path);
 }
 
-GameObject* Resources::Instantiate(std::string_view path, GameObject* parent) {
-    World* w = CurrentWorld("Instantiate");
-    if (!w) return nullptr;
-    const TemplateBuilder* found = w->resources().FindTemplate(path);
-    if (!found) {
-        Log("no template at '" + std::string(path) + "'");
-        return nullptr;
-    }
-    TemplateBuilder builder = *found;  // the builder may register more templates
-    GameObject* object = nullptr;
-    detail::Guarded("template builder", [&] { object = builder(*w); });
+namespace {
+// A built object placed under `parent`; null (logged) when the builder made nothing.
+GameObject* Placed(std::string_view path, GameObject* object, GameObject* parent) {
     if (!object) {
         Log("template '" + std::string(path) + "' built nothing");
         return nullptr;
     }
     if (parent) object->SetParent(parent, false);
     return object;
+}
+}  // namespace
+
+GameObject* Resources::Instantiate(std::string_view path, GameObject* parent) {
+    World* w = CurrentWorld("Instantiate");
+    if (!w) return nullptr;
+    std::optional<GameObject*> built = w->resources().Build(path, *w);
+    if (!built) {
+        Log("no template at '" + std::string(path) + "'");
+        return nullptr;
+    }
+    return Placed(path, *built, parent);
+}
+
+GameObject* Resources::TryInstantiate(std::string_view path, GameObject* parent) {
+    World* w = World::TryCurrent();
+    if (!w) return nullptr;
+    std::optional<GameObject*> built = w->resources().Build(path, *w);
+    return built ? Placed(path, *built, parent) : nullptr;
 }
 
 GameObject* Resources::Instantiate(std::string_view path, Vec3 position, GameObject* parent) {
@@ -124,14 +148,17 @@ void Resources::RegisterSprite(Sprite sprite) {
 }
 
 bool Resources::HasSprite(std::string_view path) {
+    return FindSprite(path) != nullptr;
+}
+
+const Sprite* Resources::FindSprite(std::string_view path) {
     World* w = World::TryCurrent();
-    return w && w->resources().FindSprite(path);
+    return w ? w->resources().FindSprite(path) : nullptr;
 }
 
 Sprite Resources::LoadSprite(std::string_view path) {
+    if (const Sprite* s = FindSprite(path)) return *s;
     World* w = World::TryCurrent();
-    if (w)
-        if (const Sprite* s = w->resources().FindSprite(path)) return *s;
     std::string name(path);
     if (!w || w->resources().NoteMissingSprite(name)) Log("no sprite at '" + name + "'; using 100 x 100");
     return Sprite{name, 100.0f, 100.0f, 100.0f};

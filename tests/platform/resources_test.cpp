@@ -88,6 +88,33 @@ TEST(ResourcesTest, TemplatesBuildNamedObjects) {
     EXPECT_TRUE(log.Contains("template builder failed: bad"));
 }
 
+// Builders run in place: one that replaces itself (and builds another template) mid-build must
+// still be alive when it goes on, and the next build takes the replacement.
+TEST(ResourcesTest, ABuilderMayReplaceItselfWhileItRuns) {
+    HeadlessBackend b;
+    const std::string tag = "a name too long to sit inside the string itself";
+    Resources::RegisterTemplate("Prefabs/Self", [tag](World& w) {
+        Resources::RegisterTemplate("Prefabs/Self", [](World& w2) { return w2.CreateObject("second"); });
+        Resources::RegisterTemplate("Prefabs/Inner", [](World& w2) { return w2.CreateObject("inner"); });
+        GameObject* inner = Resources::Instantiate("Prefabs/Inner");
+        GameObject* o = w.CreateObject(tag);  // reads the capture after the replacement
+        if (inner) inner->SetParent(o, false);
+        return o;
+    });
+    GameObject* first = Resources::Instantiate("Prefabs/Self");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name(), tag);
+    EXPECT_NE(first->Find("inner"), nullptr);
+    GameObject* second = Resources::Instantiate("Prefabs/Self");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name(), "second");
+
+    LogCapture log;
+    EXPECT_EQ(Resources::TryInstantiate("Prefabs/Nope"), nullptr);
+    EXPECT_EQ(Resources::TryInstantiate("Prefabs/Inner")->name(), "inner");
+    EXPECT_TRUE(log.lines().empty());  // a missing path is no error here
+}
+
 TEST(ResourcesTest, SpritesKnownAndUnknown) {
     HeadlessBackend b;
     Resources::RegisterSprite({"Cakes/cake_3_4", 300, 200, 100});
