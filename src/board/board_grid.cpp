@@ -180,7 +180,7 @@ Item* Node::GenerateRandomRockCandy(std::string_view cause) {
 }
 
 Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
-    const std::string path = ItemTemplatePath(type);
+    const std::string_view path = ItemTemplateKey(type);
     if (path.empty() || !board || !Resources::Has(path)) return nullptr;
     const Vec3 local = board->NodeLocalPosition(i, j);
     Item* created = board->NewItem(this, local);
@@ -306,7 +306,7 @@ void Board::GenerateTileLayer() {
             Node* node = GetNode(i, j);
             if (!node || o >= level->tileLayerData.size()) continue;
             const TILE_TYPE t = level->tileLayerData[o];
-            std::string path;
+            std::string_view path;
             switch (t) {
                 case TILE_TYPE::NONE:
                 case TILE_TYPE::PASS_THROUGH:
@@ -339,7 +339,7 @@ void Board::GenerateWaffleLayer() {
             Node* node = GetNode(i, j);
             if (!node || o >= level->waffleLayerData.size()) continue;
             const WAFFLE_TYPE w = level->waffleLayerData[o];
-            std::string path;
+            std::string_view path;
             switch (w) {
                 case WAFFLE_TYPE::WAFFLE_1:
                     path = Configure::Waffle1();

@@ -79,18 +79,6 @@ constexpr std::array<Accessor, 6> kBigStripeAnims = {
 // A cell piece is 95 px at 100 px per unit, one cell pitch.
 constexpr float kCellPixels = 95.0f;
 
-Sprite SpriteFor(std::string_view path, std::string_view fallbackName = {}) {
-    if (Resources::HasSprite(path)) return Resources::LoadSprite(path);
-    if (!fallbackName.empty() && Resources::HasSprite(fallbackName))
-        return Resources::LoadSprite(fallbackName);
-    // Not in the art manifest: keep the name (the window shows a placeholder box) at the cell size.
-    Sprite sprite;
-    sprite.name = std::string(path);
-    sprite.width = kCellPixels;
-    sprite.height = kCellPixels;
-    return sprite;
-}
-
 std::string LastSegment(std::string_view path) {
     const size_t slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -98,7 +86,10 @@ std::string LastSegment(std::string_view path) {
 
 SpriteRenderer* AddSprite(GameObject* obj, std::string_view path, const char* layer, int order) {
     auto* renderer = obj->AddComponent<SpriteRenderer>();
-    renderer->sprite = SpriteFor(path);
+    if (const Sprite* known = Resources::FindSprite(path))
+        renderer->sprite = *known;
+    else  // not in the art manifest: keep the name (the window shows a placeholder box) at the cell size
+        renderer->sprite = Sprite{std::string(path), kCellPixels, kCellPixels};
     renderer->SetSortingLayerName(layer);
     renderer->sortingOrder = order;
     return renderer;
@@ -107,8 +98,9 @@ SpriteRenderer* AddSprite(GameObject* obj, std::string_view path, const char* la
 template <class Build>
 void Register(std::string_view path, Build build) {
     std::string key(path);
-    Resources::RegisterTemplate(key, [key, build](World& world) -> GameObject* {
-        GameObject* obj = world.CreateObject(LastSegment(key));
+    std::string name = LastSegment(key);
+    Resources::RegisterTemplate(key, [key, name, build](World& world) -> GameObject* {
+        GameObject* obj = world.CreateObject(name);
         build(obj, key);
         return obj;
     });
@@ -153,8 +145,12 @@ void LoadSpriteManifest() {
 }  // namespace
 
 std::string ItemTemplatePath(ITEM_TYPE type) {
-    if (type == ITEM_TYPE::COOKIE_RAINBOW) return std::string(Configure::CookieRainbow());
-    if (type == ITEM_TYPE::MARSHMALLOW) return std::string(Configure::Marshmallow());
+    return std::string(ItemTemplateKey(type));
+}
+
+std::string_view ItemTemplateKey(ITEM_TYPE type) {
+    if (type == ITEM_TYPE::COOKIE_RAINBOW) return Configure::CookieRainbow();
+    if (type == ITEM_TYPE::MARSHMALLOW) return Configure::Marshmallow();
     if (const ItemKind::Family* f = ItemKind::FamilyOf(type)) {
         const auto& row = kFamilyTemplates[static_cast<size_t>(f->color - 1)];
         const int kind = type == f->cookie   ? 0
@@ -162,13 +158,13 @@ std::string ItemTemplatePath(ITEM_TYPE type) {
                          : type == f->row    ? 2
                          : type == f->bomb   ? 3
                                              : 4;
-        return std::string(row[static_cast<size_t>(kind)]());
+        return row[static_cast<size_t>(kind)]();
     }
     const int v = ItemKind::Value(type);
-    if (ItemKind::IsGingerbread(type)) return std::string(kGingerbread[static_cast<size_t>(v - 29)]());
-    if (ItemKind::IsChocolate(type)) return std::string(kChocolate[static_cast<size_t>(v - 35)]());
-    if (ItemKind::IsRockCandy(type)) return std::string(kRockCandy[static_cast<size_t>(v - 42)]());
-    if (ItemKind::IsCollectible(type)) return std::string(kCollectible[static_cast<size_t>(v - 54)]());
+    if (ItemKind::IsGingerbread(type)) return kGingerbread[static_cast<size_t>(v - 29)]();
+    if (ItemKind::IsChocolate(type)) return kChocolate[static_cast<size_t>(v - 35)]();
+    if (ItemKind::IsRockCandy(type)) return kRockCandy[static_cast<size_t>(v - 42)]();
+    if (ItemKind::IsCollectible(type)) return kCollectible[static_cast<size_t>(v - 54)]();
     return {};
 }
 

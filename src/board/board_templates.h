@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kinds/item_type.h"
 
@@ -27,6 +28,8 @@ void RegisterBoardTemplates();
 
 // The template of an item type, through the catalogue; empty for types without a template.
 std::string ItemTemplatePath(ITEM_TYPE type);
+// The same path as a view of the catalogue's constant (no copy, for the spawns of every refill).
+std::string_view ItemTemplateKey(ITEM_TYPE type);
 
 // Coloured effects of destruction, by colour number 1..6; empty for any other colour.
 enum class BoardEffect { CookieBurst, BreakerBurst, StripeBurst, StripeAnimation, BigStripeAnimation };
