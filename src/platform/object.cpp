@@ -459,6 +459,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     c->id_ = impl.nextComponentId++;
     components_.push_back(std::move(component));
     ForgetLookups();
+    c->registrySlot_ = static_cast<std::int32_t>(impl.components.size());
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
     c->startQueued_ = true;

@@ -199,6 +199,7 @@ class Component : public detail::Lifetime {
     // ordered, so a removal moves the last one into the gap.
     std::int32_t drawSlot_ = -1;
     std::int32_t colliderSlot_ = -1;
+    std::int32_t registrySlot_ = -1;  // its index in the world's list of every component
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

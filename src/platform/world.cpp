@@ -98,28 +98,14 @@ void Subtree(GameObject* o, std::vector<GameObject*>& out) {
 
 void RemoveFromRegistry(WorldImpl& w, Component* c) {
     w.hookListsStale = true;  // the hook lists drop it at the end of the frame
-    // The registry is in id order (nulls aside), so a binary search over ids finds the slot.
     auto& v = w.components;
-    std::size_t lo = 0, hi = v.size();
-    while (lo < hi) {
-        std::size_t mid = (lo + hi) / 2;
-        std::size_t probe = mid;
-        while (probe < hi && !v[probe]) ++probe;  // skip empty slots
-        if (probe == hi) {
-            hi = mid;
-            continue;
-        }
-        if (v[probe] == c) {
-            v[probe] = nullptr;
-            ++w.deadComponentSlots;
-            w.Unregister(c);
-            return;
-        }
-        if (v[probe]->id() < c->id())
-            lo = probe + 1;
-        else
-            hi = mid;
+    std::int32_t& slot = WorldAccess::registrySlot(*c);
+    const auto at = static_cast<std::size_t>(slot);
+    if (slot >= 0 && at < v.size() && v[at] == c) {
+        v[at] = nullptr;
+        ++w.deadComponentSlots;
     }
+    slot = -1;
     w.Unregister(c);
 }
 
@@ -407,6 +393,8 @@ void WorldImpl::FreeTornDown() {
     objectGraveyard.clear();
     if (deadComponentSlots > 64 && deadComponentSlots * 2 > components.size()) {
         components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+        for (std::size_t i = 0; i < components.size(); ++i)
+            WorldAccess::registrySlot(*components[i]) = static_cast<std::int32_t>(i);
         deadComponentSlots = 0;
     }
     CompactTweens();

@@ -116,7 +116,8 @@ struct WorldImpl {
     std::uint64_t nextDestroyId = 1;
 
     std::map<std::uint64_t, std::unique_ptr<GameObject>> objects;  // live, by creation order
-    std::vector<Component*> components;                            // creation order; null = gone
+    // Creation order; null = gone. Each component knows its slot (renumbered when the list shrinks).
+    std::vector<Component*> components;
     std::size_t deadComponentSlots = 0;
     std::vector<Component*> unstarted;
     // Components that may override Update / LateUpdate, in creation order. One whose base hook ran
@@ -326,6 +327,7 @@ struct WorldAccess {
     static std::uint8_t registryKinds(const Component& c) { return c.RegistryKinds(); }
     static std::int32_t& drawSlot(Component& c) { return c.drawSlot_; }
     static std::int32_t& colliderSlot(Component& c) { return c.colliderSlot_; }
+    static std::int32_t& registrySlot(Component& c) { return c.registrySlot_; }
     static constexpr std::uint8_t kBaseUpdate = Component::kBaseUpdate;
     static constexpr std::uint8_t kBaseLateUpdate = Component::kBaseLateUpdate;
     static constexpr std::uint8_t kBaseBeforeDraw = Component::kBaseBeforeDraw;

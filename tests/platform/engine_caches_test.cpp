@@ -241,6 +241,37 @@ TEST_F(Registry, ListsHoldExactlyTheLiveOnesThroughRandomAddsAndRemovals) {
     }
 }
 
+// Each component knows its slot in the world's list of every component, also after the list closed
+// its gaps: what ForEachComponent visits is exactly the live ones (ASan tells a freed one left in).
+TEST_F(Registry, TheListOfEveryComponentFollowsRemovalsAcrossCompaction) {
+    std::vector<Ref<GameObject>> objects;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* o = world.CreateObject("c");
+        o->AddComponent<BoxCollider2D>();
+        objects.emplace_back(o);
+    }
+    auto visited = [&] {
+        std::size_t n = 0;
+        world.ForEachComponent([&](Component* c) { n += c->gameObject() != nullptr; }, true);
+        return n;
+    };
+    // Two in three go, at once or at the end of the frame; the end of the frame closes the gaps.
+    for (int i = 0; i < 200; ++i)
+        if (i % 3 == 1)
+            DestroyImmediate(objects[i].get());
+        else if (i % 3 == 2)
+            Destroy(objects[i].get());
+    backend.Step(0.01f);
+    ASSERT_EQ(visited(), 1u + 67u);  // and the camera
+    // Then every other survivor, by both ways again, out of the closed-up list.
+    for (int i = 0; i < 200; i += 6) {
+        DestroyImmediate(objects[i].get());
+        if (i + 3 < 200) Destroy(objects[i + 3]->GetComponent<BoxCollider2D>());
+    }
+    backend.Step(0.01f);
+    EXPECT_EQ(visited(), 1u);
+}
+
 TEST_F(Registry, AResetWorldStartsWithEmptyLists) {
     for (int i = 0; i < 5; ++i) {
         GameObject* o = world.CreateObject("p");
