@@ -123,12 +123,18 @@ void WorldImpl::TearDown(GameObject* object) {
     // Hooks first, for the whole subtree, while every object can still be reached. A hook may add
     // children, so look again until nothing new turns up.
     std::vector<GameObject*> done;
+    std::vector<GameObject*> fresh;
+    std::vector<GameObject*> sortedDone;  // done, sorted for the look-ups of the later rounds
     for (;;) {
-        std::vector<GameObject*> all;
-        Subtree(object, all);
-        std::vector<GameObject*> fresh;
-        for (auto* o : all)
-            if (std::find(done.begin(), done.end(), o) == done.end()) fresh.push_back(o);
+        fresh.clear();
+        Subtree(object, fresh);
+        if (!done.empty()) {
+            sortedDone.assign(done.begin(), done.end());
+            std::sort(sortedDone.begin(), sortedDone.end(), std::less<>{});
+            std::erase_if(fresh, [&](GameObject* o) {
+                return std::binary_search(sortedDone.begin(), sortedDone.end(), o, std::less<>{});
+            });
+        }
         if (fresh.empty()) break;
         for (auto* o : fresh) {
             WorldAccess::dead(*o) = true;  // guards against re-entry; memory stays until frame end
