@@ -368,7 +368,11 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        // A cell holds a few pieces: one allocation for them rather than one per doubling.
+        if (parent_->children_.capacity() == 0) parent_->children_.reserve(4);
+        parent_->children_.push_back(this);
+    }
     MarkWorldDirty();
     RefreshActiveBelow();
     if (HasRectBelow(this)) ++world_->impl().layout.version;
@@ -457,6 +461,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     auto& impl = world_->impl();
     c->object_ = this;
     c->id_ = impl.nextComponentId++;
+    // Most objects get a few components at once: one allocation instead of growing by doubling.
+    if (components_.empty()) components_.reserve(4);
     components_.push_back(std::move(component));
     ForgetLookups();
     c->registrySlot_ = static_cast<std::int32_t>(impl.components.size());
