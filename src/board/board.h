@@ -93,8 +93,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // The rest of the game as the board sees it; parts left empty are simply not called.
     BoardHost host;
 
-    // Pieces are made in the board's own list; a destroyed one leaves at the start of the next frame
-    // (as a destroyed object is torn down at the end of its frame), and references to it read empty.
+    // Pieces are made in the board's own list; a destroyed one leaves at the end of its frame, as a
+    // destroyed object is torn down then, and references to it read empty from then on.
     Item* NewItem(Node* cell, Vec3 localPosition);
     void RemoveItem(Item* item);
     // The pieces that are not leaving, in no particular order.
@@ -276,8 +276,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;
-    int leaveHook_ = 0;
+    bool leavingAtFrameEnd_ = false;
     void FreeLeavingItems();
+    Routine FreeLeavingAtFrameEnd();
 
     // Waits while the given counter is above 0 (0.1 s polls); it ends on a poll's deadline, never on
     // a frame's end, so what follows does not depend on the frame length.

@@ -212,6 +212,16 @@ Item* Board::NewItem(Node* cell, Vec3 localPosition) {
 void Board::RemoveItem(Item* item) {
     if (!item || item->slot_ >= items_.size() || items_[item->slot_].get() != item) return;
     if (std::find(leaving_.begin(), leaving_.end(), item) == leaving_.end()) leaving_.push_back(item);
+    if (!leavingAtFrameEnd_) {
+        leavingAtFrameEnd_ = true;
+        StartRoutine(FreeLeavingAtFrameEnd());
+    }
+}
+
+Routine Board::FreeLeavingAtFrameEnd() {
+    co_await EndOfFrame();
+    leavingAtFrameEnd_ = false;
+    FreeLeavingItems();
 }
 
 std::vector<Item*> Board::Pieces() const {
@@ -243,8 +253,6 @@ void Board::FreeLeavingItems() {
 
 void Board::OnDestroy() {
     ReleaseInstance();
-    if (leaveHook_ != 0 && gameObject()) world().RemoveFrameStartHook(leaveHook_);
-    leaveHook_ = 0;
     leaving_.clear();
     items_.clear();
 }

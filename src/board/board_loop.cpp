@@ -24,7 +24,6 @@ using namespace board_util;
 void Board::Awake() {
     ClaimInstance();
     RegisterBoardTemplates();
-    leaveHook_ = world().AddFrameStartHook([this] { FreeLeavingItems(); });
     if (LevelLoader* level = Level(); level && level->level == 0) level->LoadLevel(true);
 }
 
