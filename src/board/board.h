@@ -102,10 +102,17 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     // Make a picture for every piece (off for plays nobody watches).
     bool drawPieces = true;
 
+    // A piece's timed step: the start or end of one of its moves, or a call. It comes at the moment and
+    // in the order a timed call would, and is dropped when the piece is gone by then.
+    enum class PieceStep : std::uint8_t { MoveStart, MoveEnd, Call };
+    void SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
+                           std::function<void()> call = {});
+
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnTimer(std::uint64_t tag) override;
     void UpdateInput();  // press, release, tap, state repair and the back key
 
     // Geometry.
@@ -269,6 +276,14 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     }
 
   private:
+    struct PieceTimer {
+        Ref<Item> piece;
+        std::uint64_t serial = 0;
+        PieceStep step = PieceStep::Call;
+        std::function<void()> call;
+    };
+    std::vector<PieceTimer> pieceTimers_;
+    std::vector<std::uint32_t> freePieceTimers_;
     mutable detail::WorldTransform cellPlacementFrom_{};
     mutable detail::WorldTransform cellPlacement_{};
     mutable bool cellPlacementKnown_ = false;

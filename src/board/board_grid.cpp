@@ -218,6 +218,41 @@ void Board::RemoveItem(Item* item) {
     }
 }
 
+void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
+                              std::function<void()> call) {
+    std::uint32_t slot;
+    if (!freePieceTimers_.empty()) {
+        slot = freePieceTimers_.back();
+        freePieceTimers_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(pieceTimers_.size());
+        pieceTimers_.emplace_back();
+    }
+    pieceTimers_[slot] = PieceTimer{Ref<Item>(piece), serial, step, std::move(call)};
+    ScheduleTimer(delay, slot);
+}
+
+void Board::OnTimer(std::uint64_t tag) {
+    const auto slot = static_cast<std::size_t>(tag);
+    if (slot >= pieceTimers_.size()) return;
+    PieceTimer timer = std::move(pieceTimers_[slot]);
+    pieceTimers_[slot] = PieceTimer{};
+    freePieceTimers_.push_back(static_cast<std::uint32_t>(slot));
+    Item* piece = timer.piece.get();
+    if (!piece) return;
+    switch (timer.step) {
+        case PieceStep::MoveStart:
+            piece->BeginMotion(timer.serial);
+            break;
+        case PieceStep::MoveEnd:
+            piece->EndMotion(timer.serial);
+            break;
+        case PieceStep::Call:
+            if (timer.call) timer.call();
+            break;
+    }
+}
+
 Routine Board::FreeLeavingAtFrameEnd() {
     co_await EndOfFrame();
     leavingAtFrameEnd_ = false;

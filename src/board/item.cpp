@@ -85,39 +85,39 @@ Item::Motion* Item::FindMotion(std::uint64_t serial) {
 
 void Item::StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete) {
     motion.serial = nextMotion_++;
+    motion.onStart = std::move(onStart);
+    motion.onComplete = std::move(onComplete);
     restingIn_ = nullptr;
     const std::uint64_t serial = motion.serial;
     const float duration = motion.curve.duration;
     motions_.push_back(std::move(motion));
     Board* b = board.get();
     if (!b) return;
-    Ref<Item> self(this);
-    // Start and end entries as a tween schedules them, in this order and at these moments; each
-    // brings the other moves to the moment first, as the world brings its tweens before an entry.
-    b->Invoke(
-        [self, serial, onStart = std::move(onStart)] {
-            Item* item = self.get();
-            Motion* m = item ? item->FindMotion(serial) : nullptr;
-            if (!m) return;  // stopped before it began
-            item->Settle();
-            const double t = World::Current().TweenTime();
-            m->curve.Begin(item->Position(), t);
-            m->started = true;
-            item->PlaceAt(m->curve.At(t));
-            if (onStart) onStart();
-        },
-        0.0f);
-    b->Invoke(
-        [self, serial, onComplete = std::move(onComplete)] {
-            Item* item = self.get();
-            Motion* m = item ? item->FindMotion(serial) : nullptr;
-            if (!m || !m->started) return;  // stopped
-            item->Settle();
-            item->PlaceAt(m->curve.At(m->curve.End()));
-            std::erase_if(item->motions_, [serial](const Motion& other) { return other.serial == serial; });
-            if (onComplete) onComplete();
-        },
-        duration);
+    // Start and end entries as a tween schedules them, in this order and at these moments.
+    b->SchedulePieceStep(0.0f, this, Board::PieceStep::MoveStart, serial);
+    b->SchedulePieceStep(duration, this, Board::PieceStep::MoveEnd, serial);
+}
+
+// Each brings the other moves to the moment first, as the world brings its tweens before an entry.
+void Item::BeginMotion(std::uint64_t serial) {
+    Motion* m = FindMotion(serial);
+    if (!m) return;  // stopped before it began
+    Settle();
+    const double t = World::Current().TweenTime();
+    m->curve.Begin(Position(), t);
+    m->started = true;
+    PlaceAt(m->curve.At(t));
+    if (std::function<void()> onStart = std::move(m->onStart)) onStart();
+}
+
+void Item::EndMotion(std::uint64_t serial) {
+    Motion* m = FindMotion(serial);
+    if (!m || !m->started) return;  // stopped
+    Settle();
+    PlaceAt(m->curve.At(m->curve.End()));
+    std::function<void()> onComplete = std::move(m->onComplete);
+    std::erase_if(motions_, [serial](const Motion& other) { return other.serial == serial; });
+    if (onComplete) onComplete();
 }
 
 void Item::MoveTo(Vec3 target, float duration, std::function<void()> onStart,
@@ -149,13 +149,7 @@ void Item::StopFalls() {
 }
 
 void Item::After(float delay, std::function<void()> fn) {
-    Board* b = board.get();
-    if (!b) return;
-    b->Invoke(
-        [self = Ref<Item>(this), fn = std::move(fn)] {
-            if (self) fn();
-        },
-        delay);
+    if (Board* b = board.get()) b->SchedulePieceStep(delay, this, Board::PieceStep::Call, 0, std::move(fn));
 }
 
 void Item::SetView(GameObject* view) {

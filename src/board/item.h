@@ -186,10 +186,14 @@ class Item : public RefTarget {
   private:
     struct Motion {
         MoveCurve curve;
+        std::function<void()> onStart;
+        std::function<void()> onComplete;
         std::uint64_t serial = 0;
         bool started = false;
         bool fall = false;
     };
+    void BeginMotion(std::uint64_t serial);
+    void EndMotion(std::uint64_t serial);
 
     // Where the running fall ends, to tell whether the item's cell has changed since it started.
     Vec3 fallEnd_{};

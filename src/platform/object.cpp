@@ -224,6 +224,28 @@ void Component::Invoke(std::function<void()> fn, float delay) {
     impl.Schedule(impl.now() + std::max(0.0f, delay), detail::EventKind::Invoke, id);
 }
 
+void Component::ScheduleTimer(float delay, std::uint64_t tag) {
+    if (destroying_ || !object_) return;
+    auto& impl = world().impl();
+    std::uint32_t slot;
+    if (!impl.freeTimers.empty()) {
+        slot = impl.freeTimers.back();
+        impl.freeTimers.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(impl.timers.size());
+        impl.timers.emplace_back();
+    }
+    detail::TimerEntry& timer = impl.timers[slot];
+    timer.owner = this;
+    timer.life = RefToken();
+    timer.tag = tag;
+    timer.use += 1;
+    timer.pending = true;
+    // The moment exactly as Invoke computes it, so the two are interchangeable.
+    impl.Schedule(impl.now() + std::max(0.0f, delay), detail::EventKind::Timer,
+                  static_cast<std::uint64_t>(slot) | (static_cast<std::uint64_t>(timer.use) << 32));
+}
+
 void Component::CancelInvoke() {
     if (object_) world().impl().CancelInvokesOf(this);
 }

@@ -158,6 +158,10 @@ class Component : public detail::Lifetime {
     // Calls fn after `delay` seconds of game time (0 = later this frame). Dropped with the component.
     void Invoke(std::function<void()> fn, float delay);
     void CancelInvoke();
+    // Calls OnTimer(tag) after `delay` seconds, at the moment Invoke would, in the same order with
+    // every other timed thing: a timed call without a closure, for owners that make thousands (the
+    // board's pieces' moves). Dropped with the component.
+    void ScheduleTimer(float delay, std::uint64_t tag);
 
     template <class T>
     T* GetComponent() const;
@@ -177,6 +181,7 @@ class Component : public detail::Lifetime {
     virtual void BeforeDraw() { baseHooks_ |= kBaseBeforeDraw; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    virtual void OnTimer(std::uint64_t tag) { (void)tag; }
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
 

@@ -305,6 +305,28 @@ bool WorldImpl::VisitEvent(const Event& ev, bool handle) {
             if (entry.life && entry.life->alive) Guarded("Invoke", entry.fn);
             return true;
         }
+        case EventKind::Timer: {
+            const auto slot = static_cast<std::size_t>(ev.target & 0xffffffffu);
+            const auto use = static_cast<std::uint32_t>(ev.target >> 32);
+            if (slot >= timers.size()) return false;
+            TimerEntry& timer = timers[slot];
+            if (!timer.pending || timer.use != use) return false;
+            if (!timer.life || !timer.life->alive) {
+                // Its owner is gone: the entry is dropped here, and its slot with it.
+                timer.pending = false;
+                timer.life.reset();
+                freeTimers.push_back(static_cast<std::uint32_t>(slot));
+                return false;
+            }
+            if (!handle) return true;
+            timer.pending = false;
+            Component* owner = timer.owner;
+            const std::uint64_t tag = timer.tag;
+            timer.life.reset();
+            freeTimers.push_back(static_cast<std::uint32_t>(slot));
+            Guarded("Timer", [&] { WorldAccess::OnTimer(*owner, tag); });
+            return true;
+        }
         case EventKind::DestroyRequest: {
             auto it = destroyRequests.find(ev.target);
             if (it == destroyRequests.end()) return false;
@@ -467,6 +489,8 @@ void World::Reset(std::uint64_t seed) {
     w.fixedStepScheduled = false;
     w.invokes.clear();
     w.invokesOwned.clear();
+    w.timers.clear();
+    w.freeTimers.clear();
     w.destroyRequests.clear();
     w.tweensAppliedAt = -1.0;
     w.activeScene.clear();

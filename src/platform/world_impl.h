@@ -37,13 +37,13 @@ struct RoutineTask {
     bool cancelled = false;
 };
 
-enum class EventKind { ResumeTask, FixedStep, TweenStart, TweenEnd, Invoke, DestroyRequest };
+enum class EventKind { ResumeTask, FixedStep, TweenStart, TweenEnd, Invoke, DestroyRequest, Timer };
 
 struct Event {
     double time = 0.0;
     std::uint64_t seq = 0;
     EventKind kind = EventKind::ResumeTask;
-    std::uint64_t target = 0;  // task, tween, invoke or destroy-request id
+    std::uint64_t target = 0;  // task, tween, invoke or destroy-request id; a timer's slot and use
     bool operator>(const Event& o) const { return time != o.time ? time > o.time : seq > o.seq; }
 };
 
@@ -58,6 +58,15 @@ struct InvokeEntry {
     Component* owner = nullptr;
     std::shared_ptr<Life> life;
     std::function<void()> fn;
+};
+
+// A timed call of Component::OnTimer: no closure and no table entry of its own to allocate.
+struct TimerEntry {
+    Component* owner = nullptr;
+    std::shared_ptr<Life> life;
+    std::uint64_t tag = 0;
+    std::uint32_t use = 0;  // which scheduling of this slot an entry of the queue belongs to
+    bool pending = false;
 };
 
 struct DestroyRequest {
@@ -156,6 +165,8 @@ struct WorldImpl {
     std::vector<std::uint64_t> fixedTasks;
     bool fixedStepScheduled = false;
     std::unordered_map<std::uint64_t, InvokeEntry> invokes;
+    std::vector<TimerEntry> timers;
+    std::vector<std::uint32_t> freeTimers;
     std::unordered_map<std::uint64_t, DestroyRequest> destroyRequests;
     std::vector<GameObject*> pendingObjects;
     std::vector<Component*> pendingComponents;
@@ -323,6 +334,7 @@ struct WorldAccess {
     static void OnDisable(Component& c) { c.OnDisable(); }
     static void Start(Component& c) { c.Start(); }
     static void Update(Component& c) { c.Update(); }
+    static void OnTimer(Component& c, std::uint64_t tag) { c.OnTimer(tag); }
     static std::uint8_t baseHooks(const Component& c) { return c.baseHooks_; }
     static std::uint8_t registryKinds(const Component& c) { return c.RegistryKinds(); }
     static std::int32_t& drawSlot(Component& c) { return c.drawSlot_; }

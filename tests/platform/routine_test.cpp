@@ -248,6 +248,39 @@ TEST_F(RoutineTest, InvokeRunsLaterAndDiesWithItsOwner) {
     EXPECT_EQ(calls, 1);
 }
 
+// Timers come at the moments invokes would, in one order with them, and die with their owner; a
+// slot freed by a dead owner's timer serves a later timer without waking the old one.
+struct Timed : Component {
+    std::vector<std::string>* log = nullptr;
+
+  protected:
+    void OnTimer(std::uint64_t tag) override { log->push_back(At(("timer" + std::to_string(tag)).c_str())); }
+};
+
+TEST_F(RoutineTest, TimersKeepTheInvokeOrderAndDieWithTheirOwner) {
+    std::vector<std::string> log;
+    auto* timed = world.CreateObject("T")->AddComponent<Timed>();
+    timed->log = &log;
+    timed->ScheduleTimer(0.2f, 1);
+    timed->Invoke([&] { log.push_back(At("invoke")); }, 0.2f);
+    timed->ScheduleTimer(0.2f, 2);
+    timed->ScheduleTimer(0.0f, 3);
+    backend.RunFastForward(0.5f);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"timer3@0.0000", "timer1@0.2000", "invoke@0.2000", "timer2@0.2000"}));
+
+    log.clear();
+    timed->ScheduleTimer(0.3f, 4);
+    Destroy(timed->gameObject());
+    auto* later = world.CreateObject("U")->AddComponent<Timed>();
+    later->log = &log;
+    backend.RunFastForward(0.5f);  // past the dead owner's timer, which goes with its slot
+    later->ScheduleTimer(0.5f, 5);
+    later->ScheduleTimer(0.25f, 6);
+    backend.RunFastForward(1.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer6@1.2500", "timer5@1.5000"}));
+}
+
 // A scene mixing waits, a child routine, fixed steps, invokes and tween callbacks, logged with the
 // game time at which each thing happens.
 std::vector<std::string> RunScenario(RunMode mode, float step) {
