@@ -491,9 +491,6 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     impl.components.push_back(c);
     impl.unstarted.push_back(c);
     c->startQueued_ = true;
-    impl.updaters.push_back(c);
-    impl.lateUpdaters.push_back(c);
-    impl.drawPreparers.push_back(c);
     if (WorldAccess::registryKinds(*c) & detail::registry::kRect) rect_ = true;
     impl.Register(c);
     if (dead_) {

@@ -231,6 +231,16 @@ void WorldImpl::RunFrameStartHooks() {
     for (auto& hook : hooks) Guarded("frame hook", hook);
 }
 
+void WorldImpl::JoinHookLists(Component* c) {
+    // Only started components are called, so they join when they start: the many that never show
+    // (hidden screens) cost nothing per frame. Each list stays in creation order, as it was.
+    const auto earlier = [](const Component* a, const Component* b) { return a->id() < b->id(); };
+    for (auto* list : {&updaters, &lateUpdaters, &drawPreparers}) {
+        std::erase(*list, nullptr);
+        list->insert(std::upper_bound(list->begin(), list->end(), c, earlier), c);
+    }
+}
+
 void WorldImpl::RunComponentHooks() {
     // Inactive ones leave the line: becoming active and enabled puts them back (RefreshEnabled), so
     // the many hidden ones cost nothing per frame. A Start may add more behind.
@@ -239,6 +249,7 @@ void WorldImpl::RunComponentHooks() {
         WorldAccess::startQueued(*c) = false;
         if (WorldAccess::destroying(*c) || WorldAccess::started(*c) || !c->isActiveAndEnabled()) continue;
         WorldAccess::started(*c) = true;
+        JoinHookLists(c);
         Guarded("Start", [&] { WorldAccess::Start(*c); });
     }
     unstarted.clear();

@@ -241,6 +241,7 @@ struct WorldImpl {
     void RunInput();  // input events, canvas layout, UI pointer events
     void RunFrameStartHooks();
     void RunComponentHooks();  // Start, Update, LateUpdate
+    void JoinHookLists(Component* c);
     template <class Call>
     void RunEach(std::vector<Component*>& list, std::size_t n, std::uint8_t baseBit, const char* what,
                  Call call);
