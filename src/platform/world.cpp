@@ -235,10 +235,12 @@ void WorldImpl::JoinHookLists(Component* c) {
     // Only started components are called, so they join when they start: the many that never show
     // (hidden screens) cost nothing per frame. Each list stays in creation order, as it was.
     const auto earlier = [](const Component* a, const Component* b) { return a->id() < b->id(); };
-    for (auto* list : {&updaters, &lateUpdaters, &drawPreparers}) {
-        std::erase(*list, nullptr);
-        list->insert(std::upper_bound(list->begin(), list->end(), c, earlier), c);
+    if (hookListsHoled) {  // an entry a call found using the base hook was cleared this frame
+        for (auto* list : {&updaters, &lateUpdaters, &drawPreparers}) std::erase(*list, nullptr);
+        hookListsHoled = false;
     }
+    for (auto* list : {&updaters, &lateUpdaters, &drawPreparers})
+        list->insert(std::upper_bound(list->begin(), list->end(), c, earlier), c);
 }
 
 void WorldImpl::RunComponentHooks() {
@@ -272,6 +274,7 @@ void WorldImpl::RunEach(std::vector<Component*>& list, std::size_t n, std::uint8
         if (WorldAccess::baseHooks(*c) & baseBit) {
             list[i] = nullptr;
             hookListsStale = true;
+            hookListsHoled = true;
         }
     }
 }
@@ -427,6 +430,7 @@ void WorldImpl::FreeTornDown() {
                 std::remove_if(list->begin(), list->end(), [&](Component* c) { return !c || isGone(c); }),
                 list->end());
         hookListsStale = false;
+        hookListsHoled = false;
     }
     componentGraveyard.clear();
     objectGraveyard.clear();
@@ -489,6 +493,7 @@ void World::Reset(std::uint64_t seed) {
                        &w.canvases, &w.colliders, &w.pendingComponents})
         list->clear();
     w.hookListsStale = false;
+    w.hookListsHoled = false;
     w.pendingObjects.clear();
     w.tasks.clear();
     w.tasksOwned.clear();

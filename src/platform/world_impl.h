@@ -135,6 +135,7 @@ struct WorldImpl {
     std::vector<Component*> lateUpdaters;
     std::vector<Component*> drawPreparers;  // those that override BeforeDraw (as far as known)
     bool hookListsStale = false;
+    bool hookListsHoled = false;  // some hook list holds a cleared (null) entry
     // Components the engine looks up every frame, by kind, in creation order.
     std::vector<Component*> drawables;  // SpriteRenderer, TextMesh, ParticleSystem
     std::vector<Component*> cameras;
