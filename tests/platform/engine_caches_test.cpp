@@ -503,5 +503,48 @@ TEST(StartLine, EveryWayToBecomeActiveStartsOnceBeforeTheFirstUpdate) {
     }
 }
 
+// Components join the update lists only when they start, yet every frame calls them in the order
+// they were made, whenever each started: late starters, ones whose Update ends (base hook), and ones
+// made by another's Start or Update.
+TEST(StartLine, UpdatesRunInCreationOrderWhateverTheOrderOfStarting) {
+    struct Tick : Component {
+        std::vector<int>* log = nullptr;
+        int name = 0;
+        std::function<void()> onStart;
+        void Start() override {
+            if (onStart) onStart();
+        }
+        void Update() override { log->push_back(name); }
+    };
+    struct Quiet : Component {};  // base Update: leaves the lists after one call
+    HeadlessBackend backend;
+    World& world = backend.world();
+    std::vector<int> log;
+    auto make = [&](int name, GameObject* parent = nullptr) {
+        Tick* t = world.CreateObject("T", parent)->AddComponent<Tick>();
+        t->log = &log;
+        t->name = name;
+        return t;
+    };
+    GameObject* hidden = world.CreateObject("Hidden");
+    hidden->SetActive(false);
+    make(1);
+    world.CreateObject("Q")->AddComponent<Quiet>();
+    make(2, hidden);
+    Tick* third = make(3);
+    make(4, hidden);
+    third->onStart = [&] { make(5); };
+    backend.Step(0.01f);
+    backend.Step(0.01f);
+    log.clear();
+    backend.Step(0.01f);
+    EXPECT_EQ(log, (std::vector<int>{1, 3, 5}));
+    hidden->SetActive(true);
+    backend.Step(0.01f);
+    log.clear();
+    backend.Step(0.01f);
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 }  // namespace
 }  // namespace crumble
