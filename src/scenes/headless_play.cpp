@@ -19,23 +19,36 @@ namespace crumble {
 
 namespace {
 
-int ColourAt(Board& b, int i, int j) {
-    if (i < 0 || j < 0 || i >= b.Rows() || j >= b.Columns()) return 0;
-    Node* n = b.GetNode(i, j);
-    Item* it = n ? n->item.get() : nullptr;
-    return it ? it->color : 0;
-}
+// The colours of the board's pieces, row by row (0 where there is none), read once for a search.
+struct Colours {
+    int rows = 0, columns = 0;
+    std::vector<int> at;
+
+    explicit Colours(Board& b)
+        : rows(b.Rows()), columns(b.Columns()), at(static_cast<std::size_t>(rows * columns)) {
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j) {
+                Node* n = b.GetNode(i, j);
+                Item* it = n ? n->item.get() : nullptr;
+                at[static_cast<std::size_t>(i * columns + j)] = it ? it->color : 0;
+            }
+    }
+    int operator()(int i, int j) const {
+        if (i < 0 || j < 0 || i >= rows || j >= columns) return 0;
+        return at[static_cast<std::size_t>(i * columns + j)];
+    }
+};
 
 // Whether (i, j) would stand in a line of three once it holds colour c, with (skipI, skipJ) (the
 // cell it came from) not counting.
-bool MakesLine(Board& b, int i, int j, int c, int skipI, int skipJ) {
+bool MakesLine(const Colours& colour, int i, int j, int c, int skipI, int skipJ) {
     if (c == 0) return false;
     for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
         int n = 1;
         for (int s : {1, -1})
             for (int k = 1;; ++k) {
                 const int r = i + s * di * k, q = j + s * dj * k;
-                if ((r == skipI && q == skipJ) || ColourAt(b, r, q) != c) break;
+                if ((r == skipI && q == skipJ) || colour(r, q) != c) break;
                 ++n;
             }
         if (n >= 3) return true;
@@ -46,12 +59,13 @@ bool MakesLine(Board& b, int i, int j, int c, int skipI, int skipJ) {
 }  // namespace
 
 std::optional<PlaySwap> FirstLineSwap(Board& b) {
-    for (int i = 0; i < b.Rows(); ++i)
-        for (int j = 0; j < b.Columns(); ++j)
+    const Colours colour(b);
+    for (int i = 0; i < colour.rows; ++i)
+        for (int j = 0; j < colour.columns; ++j)
             for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-                const int a = ColourAt(b, i, j), c = ColourAt(b, i + di, j + dj);
+                const int a = colour(i, j), c = colour(i + di, j + dj);
                 if (a == 0 || c == 0 || a == c) continue;
-                if (MakesLine(b, i, j, c, i + di, j + dj) || MakesLine(b, i + di, j + dj, a, i, j))
+                if (MakesLine(colour, i, j, c, i + di, j + dj) || MakesLine(colour, i + di, j + dj, a, i, j))
                     return PlaySwap{i, j, di, dj};
             }
     return std::nullopt;
