@@ -143,10 +143,12 @@ void Board::Move() {
 }
 
 void Board::DropItems() {
+    // Every piece is asked; where the board stands is looked at once for all of them.
+    const std::uint64_t placement = CellPlacementVersion();
     for (int j = 0; j < Columns(); ++j) {
         for (int i = Rows() - 1; i >= 0; --i) {
             Node* n = GetNode(i, j);
-            if (n && n->GetItem()) n->GetItem()->Drop();
+            if (Item* item = n ? n->GetItem() : nullptr) item->Drop(placement);
         }
     }
 }
@@ -198,10 +200,15 @@ std::vector<Vec3> Node::GetMovePath() const {
 
 void Item::Drop() {
     Board* b = B();
+    if (b) Drop(b->CellPlacementVersion());
+}
+
+void Item::Drop(std::uint64_t boardPlacement) {
+    Board* b = B();
     if (!b || !node) return;
     // Gravity asks every piece after every change; one found at rest in this same cell, not moved
     // since and with the board where it was, would be found at rest again.
-    if (!dropping && restingIn_ == node.get() && restingBoard_ == b->CellPlacementVersion()) return;
+    if (!dropping && restingIn_ == node.get() && restingBoard_ == boardPlacement) return;
     if (dropping) {
         // A fall already runs. When another resolve routine's gravity has given the item a lower cell
         // meanwhile, the running fall would end in the old cell and leave the item drawn where it does not
@@ -223,7 +230,7 @@ void Item::Drop() {
             dropping = false;
             if (motions_.empty()) {
                 restingIn_ = node.get();
-                restingBoard_ = b->CellPlacementVersion();
+                restingBoard_ = boardPlacement;
             }
             return;
         }

@@ -122,6 +122,8 @@ class Item : public RefTarget {
 
     // Falling.
     void Drop();
+    // The same, with where the board stands already looked up (CellPlacementVersion).
+    void Drop(std::uint64_t boardPlacement);
     void OnStartDrop();
     void OnCompleteDrop();
 
