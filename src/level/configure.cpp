@@ -272,11 +272,40 @@ Configure& Configure::Current() {
     return defaults;
 }
 
+namespace {
+
+// The tuning a file's text gave last on this thread: a headless run builds a scene, and with it this
+// object, for every play, and parsing the same text again would give the same values and problems.
+struct TunedValues {
+    std::string text;
+    std::vector<std::variant<float, int32_t, bool, std::string>> values;  // in TuningFields() order
+    std::vector<std::string> problems;
+};
+thread_local std::optional<TunedValues> g_lastTuning;
+
+}  // namespace
+
 void Configure::Awake() {
     // A later scene may bring its own copy; the first one keeps its values.
     if (!ClaimInstance()) return;
-    if (const std::optional<std::string> text = Resources::LoadText("configure"))
-        ApplyTuning(*text, "data/configure.json");
+    const std::optional<std::string> text = Resources::LoadText("configure");
+    if (!text) return;
+    const std::vector<TuningField>& fields = TuningFields();
+    if (g_lastTuning && g_lastTuning->text == *text) {
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            std::visit(
+                [&](auto member) {
+                    using T = std::remove_reference_t<decltype(this->*member)>;
+                    this->*member = std::get<T>(g_lastTuning->values[k]);
+                },
+                fields[k].member);
+        for (const std::string& p : g_lastTuning->problems) Log(p);
+        return;
+    }
+    TunedValues tuned{*text, {}, ApplyTuning(*text, "data/configure.json")};
+    for (const TuningField& f : fields)
+        std::visit([&](auto member) { tuned.values.emplace_back(this->*member); }, f.member);
+    g_lastTuning = std::move(tuned);
 }
 
 std::vector<std::string> Configure::ApplyTuning(std::string_view jsonText, std::string_view source) {

@@ -178,6 +178,35 @@ TEST_F(ConfigureTest, TheTuningFileOverridesByName) {
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
 }
 
+// Every scene makes a fresh configuration; one made from the same text as the last gives the same
+// values and the same problems, and a changed file is read anew.
+TEST_F(ConfigureTest, EveryNewConfigurationReadsTheFileAsItIsNow) {
+    const auto fresh = [&] {
+        backend_.Reset(3);
+        return Make();
+    };
+    WriteTuning(R"({"swapTime": 0.35, "scoreItem": "many"})");
+    LogCapture first;
+    const Configure* a = fresh();
+    EXPECT_FLOAT_EQ(a->swapTime, 0.35f);
+    EXPECT_EQ(a->scoreItem, 20);
+    const std::vector<std::string> problems = first.lines();
+    ASSERT_EQ(problems.size(), 1u);
+
+    LogCapture second;
+    const Configure* again = fresh();
+    EXPECT_FLOAT_EQ(again->swapTime, 0.35f);
+    EXPECT_EQ(again->scoreItem, 20);
+    EXPECT_EQ(second.lines(), problems);
+
+    WriteTuning(R"({"scoreItem": 30})");
+    LogCapture third;
+    const Configure* changed = fresh();
+    EXPECT_FLOAT_EQ(changed->swapTime, 0.2f);
+    EXPECT_EQ(changed->scoreItem, 30);
+    EXPECT_TRUE(third.lines().empty());
+}
+
 TEST_F(ConfigureTest, BadTuningValuesKeepTheirDefaults) {
     Configure* c = Make();
     LogCapture log;
