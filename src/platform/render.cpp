@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/input.h"
 #include "platform/particles.h"
@@ -10,6 +13,45 @@
 #include "platform/world_impl.h"
 
 namespace crumble {
+
+namespace {
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Names are few (the assets' paths) and never leave: the table only grows, and a text's address
+// stays while others join.
+struct NameTable {
+    std::mutex mutex;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> names;
+};
+
+NameTable& Names() {
+    static NameTable* table = new NameTable();  // outlives every static that holds a name
+    return *table;
+}
+
+const std::string& NoName() {
+    static const std::string empty;
+    return empty;
+}
+
+}  // namespace
+
+SpriteName::SpriteName(std::string_view name) {
+    if (name.empty()) return;
+    NameTable& table = Names();
+    std::lock_guard lock(table.mutex);
+    auto it = table.names.find(name);
+    if (it == table.names.end()) it = table.names.emplace(name).first;
+    text_ = &*it;
+}
+
+const std::string& SpriteName::str() const {
+    return text_ ? *text_ : NoName();
+}
 
 bool Bounds::Contains(Vec3 p) const {
     Vec3 lo = min(), hi = max();

@@ -15,10 +15,32 @@ namespace crumble {
 
 class World;
 
+// A picture's name, kept once for the whole run: copies share the one text, so a frame's draw list
+// carries names without copying strings. It reads as the string it was made from.
+class SpriteName {
+  public:
+    SpriteName() = default;
+    SpriteName(std::string_view name);  // NOLINT: implicit, it stands for the string
+    SpriteName(const std::string& name) : SpriteName(std::string_view(name)) {}  // NOLINT
+    SpriteName(const char* name) : SpriteName(std::string_view(name)) {}         // NOLINT
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }  // NOLINT: reads as its string
+    bool empty() const { return str().empty(); }
+    // One text per name, so the same name is the same text.
+    bool operator==(const SpriteName& other) const { return str().data() == other.str().data(); }
+    friend bool operator==(const SpriteName& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SpriteName& a, const char* b) { return a.str() == b; }
+    friend bool operator==(const SpriteName& a, const std::string& b) { return a.str() == b; }
+
+  private:
+    const std::string* text_ = nullptr;  // in the run's table of names; null reads as ""
+};
+
 // A picture by resource path with its size in pixels. The headless backend keeps only this; the
 // SDL backend turns `name` into a texture.
 struct Sprite {
-    std::string name;
+    SpriteName name;
     float width = 0.0f;   // pixels
     float height = 0.0f;  // pixels
     float pixelsPerUnit = 100.0f;
@@ -93,9 +115,9 @@ struct DrawItem {
     enum class Space { World, Screen };  // world sprites or UI overlay; informative only
     Kind kind = Kind::Sprite;
     Space space = Space::World;
-    std::string image;  // sprite name (Sprite), texture key (RawImage)
-    std::string text;   // Text only
-    float x = 0.0f;     // centre of the quad
+    SpriteName image;  // sprite name (Sprite), texture key (RawImage)
+    std::string text;  // Text only
+    float x = 0.0f;    // centre of the quad
     float y = 0.0f;
     float width = 0.0f;  // quad size in pixels before turning (text: the layout box, may be 0)
     float height = 0.0f;

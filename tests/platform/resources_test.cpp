@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/effects.h"
@@ -56,6 +59,28 @@ TEST_F(AssetsTest, TheSourceTreeIsTheFallbackAssetsFolder) {
     Resources::SetAssetsDir({});
     if (std::getenv("CRUMBLE_ASSETS")) GTEST_SKIP() << "CRUMBLE_ASSETS is set";
     EXPECT_EQ(fs::weakly_canonical(Resources::AssetsDir()), fs::weakly_canonical(CRUMBLE_SOURCE_DIR));
+}
+
+// Sprite names are kept once: the same text made anywhere, on any thread, is the same name, and a
+// name reads as the text it was made from.
+TEST(SpriteNames, TheSameTextIsTheSameNameOnEveryThread) {
+    const SpriteName a = std::string("Cakes/") + "pink";
+    const SpriteName b("Cakes/pink");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.str().data(), b.str().data()) << "one text for both";
+    EXPECT_EQ(a, "Cakes/pink");
+    EXPECT_FALSE(a == SpriteName("Cakes/pinkish"));
+    EXPECT_TRUE(SpriteName().empty());
+    EXPECT_EQ(SpriteName(), SpriteName(""));
+    std::vector<const char*> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        threads.emplace_back([&seen, k] {
+            for (int n = 0; n < 200; ++n) (void)SpriteName("Cakes/thread" + std::to_string(n));
+            seen[k] = SpriteName("Cakes/shared").str().data();
+        });
+    for (std::thread& t : threads) t.join();
+    for (const char* text : seen) EXPECT_EQ(text, SpriteName("Cakes/shared").str().data());
 }
 
 TEST(ResourcesTest, TemplatesBuildNamedObjects) {

@@ -33,8 +33,8 @@ bool HeadlessRenderer::SaveScreenshot(const std::string& path) {
         const char* kind = d.kind == DrawItem::Kind::Sprite ? "sprite"
                            : d.kind == DrawItem::Kind::Text ? "text"
                                                             : "raw";
-        out << kind << " '" << (d.kind == DrawItem::Kind::Text ? d.text : d.image) << "' at " << d.x << ","
-            << d.y << " size " << d.width << "x" << d.height << " rot " << d.rotation << " alpha "
+        out << kind << " '" << (d.kind == DrawItem::Kind::Text ? d.text : d.image.str()) << "' at " << d.x
+            << "," << d.y << " size " << d.width << "x" << d.height << " rot " << d.rotation << " alpha "
             << d.color.a << " [" << d.objectName << "]\n";
     }
     // The same safe write as every other output: never through a link, never over a device.

@@ -183,7 +183,8 @@ void SdlRenderer::Draw(const DrawList& items) {
     wants_.clear();
     for (const DrawItem& item : items)
         if (item.kind == DrawItem::Kind::Sprite && !IsMask(item) && item.color.a > 0.002f)
-            if (const float needed = NeededScale(item); needed > 0.0f) wants_.push_back({item.image, needed});
+            if (const float needed = NeededScale(item); needed > 0.0f)
+                wants_.push_back({item.image.str(), needed});
     sprites_.Prepare(wants_);
     for (const DrawItem& item : items)
         if (!IsMask(item)) AddItem(item);
@@ -192,7 +193,7 @@ void SdlRenderer::Draw(const DrawList& items) {
 float SdlRenderer::NeededScale(const DrawItem& item) const {
     const float w = std::fabs(item.width), h = std::fabs(item.height);
     if (w < 0.05f || h < 0.05f) return 0.0f;
-    const SpriteEntry* entry = sprites_.Find(item.image);
+    const SpriteEntry* entry = sprites_.Find(item.image.str());
     if (!entry) return 1.0f;
     return std::max(w / static_cast<float>(entry->width), h / static_cast<float>(entry->height));
 }
@@ -275,7 +276,7 @@ void SdlRenderer::AddItem(const DrawItem& item) {
         case DrawItem::Kind::Sprite: {
             const float needed = NeededScale(item);
             if (needed <= 0.0f) return;
-            SDL_Texture* texture = sprites_.Get(item.image, needed);
+            SDL_Texture* texture = sprites_.Get(item.image.str(), needed);
             if (texture) AddSprite(item, texture);
             return;
         }
