@@ -14,6 +14,7 @@
 #include "level/level_parser.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "scenes/headless_play.h"
 
 namespace crumble {
 namespace {
@@ -90,18 +91,12 @@ class BareBoard {
         } while (!FirstLineSwap());
     }
 
-    // The engine's FirstLineSwap on this array: cells in reading order, the right neighbour before
-    // the lower one, the first swap that puts either cookie in a line of three of its colour.
+    // The engine's player on this array.
     std::optional<Swap> FirstLineSwap() const {
-        for (int i = 0; i < kSize; ++i)
-            for (int j = 0; j < kSize; ++j)
-                for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-                    const int a = At(i, j), c = At(i + di, j + dj);
-                    if (a == 0 || c == 0 || a == c) continue;
-                    if (MakesLine(i, j, c, i + di, j + dj) || MakesLine(i + di, j + dj, a, i, j))
-                        return Swap{i, j, di, dj};
-                }
-        return std::nullopt;
+        const auto colour = [this](int i, int j) { return static_cast<int>(At(i, j)); };
+        const std::optional<PlaySwap> s = FirstLineSwapIn(kSize, kSize, colour);
+        if (!s) return std::nullopt;
+        return Swap{s->i, s->j, s->di, s->dj};
     }
 
     // Swaps and resolves. False if the swap made no line (the player is wrong, not the board).
@@ -146,20 +141,6 @@ class BareBoard {
     }
 
   private:
-    bool MakesLine(int i, int j, int c, int skipI, int skipJ) const {
-        for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-            int n = 1;
-            for (int s : {1, -1})
-                for (int k = 1;; ++k) {
-                    const int r = i + s * di * k, q = j + s * dj * k;
-                    if ((r == skipI && q == skipJ) || At(r, q) != c) break;
-                    ++n;
-                }
-            if (n >= 3) return true;
-        }
-        return false;
-    }
-
     // Marks every run of 3+ in rows and columns, then clears the marked cells; gives how many.
     int DestroyLines() {
         std::array<bool, kCells> hit{};

@@ -39,36 +39,11 @@ struct Colours {
     }
 };
 
-// Whether (i, j) would stand in a line of three once it holds colour c, with (skipI, skipJ) (the
-// cell it came from) not counting.
-bool MakesLine(const Colours& colour, int i, int j, int c, int skipI, int skipJ) {
-    if (c == 0) return false;
-    for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-        int n = 1;
-        for (int s : {1, -1})
-            for (int k = 1;; ++k) {
-                const int r = i + s * di * k, q = j + s * dj * k;
-                if ((r == skipI && q == skipJ) || colour(r, q) != c) break;
-                ++n;
-            }
-        if (n >= 3) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<PlaySwap> FirstLineSwap(Board& b) {
     const Colours colour(b);
-    for (int i = 0; i < colour.rows; ++i)
-        for (int j = 0; j < colour.columns; ++j)
-            for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-                const int a = colour(i, j), c = colour(i + di, j + dj);
-                if (a == 0 || c == 0 || a == c) continue;
-                if (MakesLine(colour, i, j, c, i + di, j + dj) || MakesLine(colour, i + di, j + dj, a, i, j))
-                    return PlaySwap{i, j, di, dj};
-            }
-    return std::nullopt;
+    return FirstLineSwapIn(colour.rows, colour.columns, colour);
 }
 
 HeadlessPlay::HeadlessPlay(LevelParseResult level, int levelNumber)

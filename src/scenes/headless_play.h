@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -103,5 +104,35 @@ class HeadlessPlay {
 // A simple player: the first swap in reading order that puts a cookie in a line of three of its
 // colour, or none.
 std::optional<PlaySwap> FirstLineSwap(Board& board);
+
+// The same player on any grid of colours: `colour(i, j)` is 0 where there is no piece and off the
+// grid. Cells in reading order, the right neighbour before the lower one.
+template <class ColourAt>
+std::optional<PlaySwap> FirstLineSwapIn(int rows, int columns, const ColourAt& colour) {
+    // Whether (i, j) would stand in a line of three once it holds colour c, with (skipI, skipJ)
+    // (the cell it came from) not counting.
+    const auto makesLine = [&colour](int i, int j, int c, int skipI, int skipJ) {
+        for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+            int n = 1;
+            for (int s : {1, -1})
+                for (int k = 1;; ++k) {
+                    const int r = i + s * di * k, q = j + s * dj * k;
+                    if ((r == skipI && q == skipJ) || colour(r, q) != c) break;
+                    ++n;
+                }
+            if (n >= 3) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                const int a = colour(i, j), c = colour(i + di, j + dj);
+                if (a == 0 || c == 0 || a == c) continue;
+                if (makesLine(i, j, c, i + di, j + dj) || makesLine(i + di, j + dj, a, i, j))
+                    return PlaySwap{i, j, di, dj};
+            }
+    return std::nullopt;
+}
 
 }  // namespace crumble
