@@ -263,9 +263,6 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     int32_t& TargetLeft(int slot);
     int32_t TargetLeft(int slot) const;
 
-    // Where something placed at `localPosition` in a cell's object stands in the world.
-    Vec3 CellWorldPosition(const Node* cell, Vec3 localPosition) const;
-    Vec3 CellLocalPosition(const Node* cell);
     // Where every cell's object stands: under the board's object, at its origin.
     const detail::WorldTransform& CellPlacement() const;
     // Counts the board's moves (its cells' placement changing): what was measured against the old

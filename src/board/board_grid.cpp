@@ -328,18 +328,10 @@ namespace {
 GameObject* LayerPicture(Board& board, const Node* node, std::string_view path, std::string_view name,
                          Vec3 offset = Vec3{}) {
     if (!board.drawPieces || !node->view) return nullptr;
-    return Spawn(path, node->view.get(), board.CellLocalPosition(node) + offset, name);
+    return Spawn(path, node->view.get(), board.NodeLocalPosition(node->i, node->j) + offset, name);
 }
 
 }  // namespace
-
-Vec3 Board::CellLocalPosition(const Node* cell) {
-    return NodeLocalPosition(cell->i, cell->j);
-}
-
-Vec3 Board::CellWorldPosition(const Node* cell, Vec3 localPosition) const {
-    return PointIn(cell->Placement(), localPosition);
-}
 
 void Board::GenerateTileLayer() {
     LevelLoader* level = Level();

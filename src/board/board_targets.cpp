@@ -38,7 +38,7 @@ std::string CookiePicture(int32_t c) {
 // Where a layer's picture stands in its cell (a waffle, a cage): the cell's place on the board.
 Vec3 LayerPosition(Node* cell) {
     Board* b = cell ? cell->board.get() : nullptr;
-    return b ? b->CellWorldPosition(cell, b->CellLocalPosition(cell)) : Vec3{};
+    return b ? PointIn(cell->Placement(), b->NodeLocalPosition(cell->i, cell->j)) : Vec3{};
 }
 
 GameObject* MakeFlying(const char* name, Vec3 position, std::string_view picture, float scale) {
