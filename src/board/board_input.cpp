@@ -1,0 +1,113 @@
+// What reaches the board from the player: presses, drags and taps on pieces, and the back key.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_util.h"
+#include "board/item.h"
+#include "board/node.h"
+#include "level/configure.h"
+#include "platform/input.h"
+#include "platform/world.h"
+
+namespace crumble {
+
+using namespace board_util;
+
+namespace {
+
+// The piece in the cell under the finger, within the cell's piece-sized square (a piece's untilted
+// collider). By cell, not by collider: a wiggling hint or a grown selection turns or widens its
+// piece, and the press must still take the piece the finger is on.
+Item* PickItem(Board& board) {
+    Camera* camera = Camera::main();
+    if (!camera) return nullptr;
+    const Vec3 world = camera->ScreenToWorldPoint(Input::mousePosition());
+    const Vec3 local = board.gameObject()->InverseTransformPoint(Vec3{world.x, world.y, 0.0f});
+    const Vec3 origin = board.NodeLocalPosition(0, 0);
+    const float size = Board::NodeSize();
+    const auto i = static_cast<int>(std::lround((origin.y - local.y) / size));
+    const auto j = static_cast<int>(std::lround((local.x - origin.x) / size));
+    Node* node = board.GetNode(i, j);
+    if (!node) return nullptr;
+    const Vec3 centre = board.NodeLocalPosition(i, j);
+    constexpr float kHalfPiece = 0.45f;
+    if (std::fabs(local.x - centre.x) > kHalfPiece || std::fabs(local.y - centre.y) > kHalfPiece)
+        return nullptr;
+    return node->GetItem();
+}
+
+}  // namespace
+
+void Board::Update() {
+    UpdateInput();
+    // After the press and release above, as a drag has always been followed.
+    if (draggedItems.empty()) return;
+    for (const Ref<Item>& r : std::vector<Ref<Item>>(draggedItems))
+        if (Item* item = r.get(); item && item->drag) item->FollowDrag();
+    std::erase_if(draggedItems, [](const Ref<Item>& r) { return !r || !r->drag; });
+}
+
+void Board::UpdateInput() {
+    if (state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1) {
+        if (Config().touchIsSwallowed) {
+            GameObject* help = FindObject("Help");
+            if (help && help->activeInHierarchy()) return;
+        }
+        // The piece under the finger matters only on a press or a release.
+        const bool down = Input::GetMouseButtonDown(0);
+        Item* item = down || Input::GetMouseButtonUp(0) ? PickItem(*this) : nullptr;
+        if (booster != BOOSTER_TYPE::NONE) {
+            if (down && item) DestroyBoosterItems(item);
+        } else if (down) {
+            pressedItem = Ref<Item>(item);
+            if (item && item->Movable()) {
+                item->drag = true;
+                if (std::find(draggedItems.begin(), draggedItems.end(), item) == draggedItems.end())
+                    draggedItems.emplace_back(item);
+                item->mousePostion = item->GetMousePosition();
+                item->deltaPosition = Vec3{};
+                movingGingerbread = false;
+                generatingGingerbread = false;
+                skipGenerateGingerbread = false;
+            }
+        } else if (Input::GetMouseButtonUp(0)) {
+            Item* pressed = pressedItem.get();
+            pressedItem = Ref<Item>();
+            // Released where it was pressed, without moving past the drag's dead zone: a tap.
+            const bool tap = pressed && pressed == item && item->swapDirection == Vec3{};
+            if (item) {
+                item->drag = false;
+                item->swapDirection = Vec3{};
+            }
+            if (tap) TapItem(item);
+        }
+    }
+
+    RepairState();
+
+    if (Input::GetBackKeyDown()) {
+        if (GameObject* shop = FindObject("ShopPopupPlay(Clone)")) {
+            if (auto* popup = shop->GetComponent<ClosablePopup>()) popup->Close();
+            return;
+        }
+        for (const char* name :
+             {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
+              "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
+            if (GameObject* obj = FindObject(name)) {
+                if (auto* popup = obj->GetComponent<ClosablePopup>()) popup->Close();
+                if (auto* handler = obj->GetComponent<PopupCloseHandler>()) handler->CloseButtonClick();
+                return;
+            }
+        }
+        if (GameObject* settings = FindObject("SettingsPopup(Clone)")) {
+            if (auto* popup = settings->GetComponent<ClosablePopup>()) popup->Close();
+            if (auto* handler = settings->GetComponent<PopupCloseHandler>()) handler->CloseButtonClick();
+            return;
+        }
+        if (host.settings) host.settings->SettingsClick();
+    }
+}
+
+}  // namespace crumble
