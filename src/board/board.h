@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_commands.h"
 #include "board/board_host.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -92,6 +93,15 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     Vec3 firstNodePosition{};
     // The rest of the game as the board sees it; parts left empty are simply not called.
     BoardHost host;
+    // The popup the player opened over the board, if any (the board's own popups are its own).
+    PlayerPopup playerPopup = PlayerPopup::None;
+
+    // A screen's request (board_commands.h), taken at this moment or refused; true when taken. Every
+    // call gives one `command` event.
+    bool Command(const BoardCommand& command);
+    // No destruction, fall, flight, resolve or swap runs, no popup covers the board and a move is left:
+    // what the settings, the booster bar and the shop wait for.
+    bool IsIdle() const;
 
     // Pieces are made in the board's own list; a destroyed one leaves at the end of its frame, as a
     // destroyed object is torn down then, and references to it read empty from then on.

@@ -30,6 +30,8 @@ class PopupLauncher : public Component {
   public:
     // The opened popup's object, or null when it could not be opened.
     virtual GameObject* OpenPopup() = 0;
+    // Whether OpenPopup would show a popup the player can see and dismiss.
+    virtual bool CanOpen() const { return true; }
 };
 
 // A popup that is open and can be told to close.

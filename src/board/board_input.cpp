@@ -88,24 +88,34 @@ void Board::UpdateInput() {
     RepairState();
 
     if (Input::GetBackKeyDown()) {
+        // An open popup is closed first; a popup with no close handler of its own still gives the board
+        // back, so no back key can leave the board covered by nothing.
+        const auto close = [this](GameObject* obj, bool dismiss) {
+            if (auto* popup = obj->GetComponent<ClosablePopup>()) popup->Close();
+            if (!dismiss) return;
+            if (auto* handler = obj->GetComponent<PopupCloseHandler>()) {
+                handler->CloseButtonClick();
+            } else if (playerPopup != PlayerPopup::None) {
+                Command({.kind = BoardCommandKind::ClosePopup});
+            }
+        };
         if (GameObject* shop = FindObject("ShopPopupPlay(Clone)")) {
-            if (auto* popup = shop->GetComponent<ClosablePopup>()) popup->Close();
+            close(shop, playerPopup == PlayerPopup::Shop);
             return;
         }
         for (const char* name :
              {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
               "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
             if (GameObject* obj = FindObject(name)) {
-                if (auto* popup = obj->GetComponent<ClosablePopup>()) popup->Close();
-                if (auto* handler = obj->GetComponent<PopupCloseHandler>()) handler->CloseButtonClick();
+                close(obj, true);
                 return;
             }
         }
         if (GameObject* settings = FindObject("SettingsPopup(Clone)")) {
-            if (auto* popup = settings->GetComponent<ClosablePopup>()) popup->Close();
-            if (auto* handler = settings->GetComponent<PopupCloseHandler>()) handler->CloseButtonClick();
+            close(settings, true);
             return;
         }
+        // The settings open only on an idle board (the menu asks the board).
         if (host.settings) host.settings->SettingsClick();
     }
 }

@@ -5,7 +5,7 @@
 namespace crumble {
 
 void Booster::BoosterComplete() {
-    if (Board::Instance) Board::Instance->booster = BOOSTER_TYPE::NONE;
+    if (Board::Instance) Board::Instance->Command({.kind = BoardCommandKind::CancelBooster});
 }
 
 }  // namespace crumble

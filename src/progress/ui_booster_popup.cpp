@@ -11,7 +11,7 @@ void UIBoosterPopup::CloseButtonClick() {
     if (SceneManager::activeSceneBuildIndex() == 2) return;
     AudioManager::Current().ButtonClickAudio();
     if (GameObject* obj = World::Find("Board")) {
-        if (auto* b = obj->GetComponent<Board>()) b->SetState(GAME_STATE::WAITING_USER_SWAP);
+        if (auto* b = obj->GetComponent<Board>()) b->Command({.kind = BoardCommandKind::ClosePopup});
     }
 }
 

@@ -28,6 +28,10 @@ std::string PopupOpener::InstanceName(const std::string& templatePath) {
     return (slash == std::string::npos ? templatePath : templatePath.substr(slash + 1)) + "(Clone)";
 }
 
+bool PopupOpener::CanOpen() const {
+    return !popupPrefab.empty() && Resources::Has(popupPrefab);
+}
+
 GameObject* PopupOpener::OpenPopup() {
     if (popupPrefab.empty()) return nullptr;
     const std::string name = InstanceName(popupPrefab);

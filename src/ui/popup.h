@@ -31,6 +31,8 @@ class PopupOpener : public PopupLauncher {
     void Awake() override;
     // The new popup object, or null without a template name.
     GameObject* OpenPopup() override;
+    // Only a popup with a registered template has a face and a way to be closed.
+    bool CanOpen() const override;
 
     // "Popups/WinPopup" -> "WinPopup(Clone)".
     static std::string InstanceName(const std::string& templatePath);

@@ -9,16 +9,18 @@ namespace crumble {
 
 void UISettings::SettingsClick() {
     Board* b = board ? board.get() : Board::Instance;
-    if (!b || b->state != GAME_STATE::WAITING_USER_SWAP) return;
+    // A popup that cannot be shown is never opened: the board would wait behind nothing for good.
+    if (!b || !settingsPopup || !settingsPopup->CanOpen()) return;
+    // The board says whether it may be interrupted now (not while pieces fall or a popup is up).
+    if (!b->Command({.kind = BoardCommandKind::OpenSettings})) return;
     AudioManager::Current().ButtonClickAudio();
-    b->SetState(GAME_STATE::OPENING_POPUP);
-    if (settingsPopup) settingsPopup->OpenPopup();
+    if (!settingsPopup->OpenPopup()) b->Command({.kind = BoardCommandKind::ClosePopup});
 }
 
 void UISettingsPopup::CloseButtonClick() {
     AudioManager::Current().ButtonClickAudio();
     if (GameObject* obj = World::Find("Board")) {
-        if (auto* b = obj->GetComponent<Board>()) b->SetState(GAME_STATE::WAITING_USER_SWAP);
+        if (auto* b = obj->GetComponent<Board>()) b->Command({.kind = BoardCommandKind::ClosePopup});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
+#include "platform/resources.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "progress/game_data.h"
@@ -139,31 +140,32 @@ TEST(BoardResolve, TargetsMetWithMovesLeftPlayTheRestAutomatically) {
     EXPECT_EQ(ends[0].fields["score"], b.score);
 }
 
-TEST(BoardLoop, BackKeyOpensAndClosesPopups) {
+TEST(BoardLoop, BackKeyClosesAnOpenPopupFirst) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
     Board& b = s.board();
-    s.backend().BackKey();
-    s.Run(0.1f);
-    EXPECT_NE(World::Find("SettingsPopup(Clone)"), nullptr);
-    EXPECT_EQ(b.state, GAME_STATE::OPENING_POPUP);
-    // The settings popup of a real game carries its handler; this one is added by the test.
-    World::Find("SettingsPopup(Clone)")->AddComponent<UISettingsPopup>();
-    s.backend().BackKey();
-    s.Run(0.7f);
-    EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr);
-    EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP);
-
+    Resources::RegisterTemplate(PlayPopupTemplate("SettingsPopup"), [](World& world) {
+        GameObject* popup = world.CreateObject("SettingsPopup");
+        popup->AddComponent<Popup>();
+        popup->AddComponent<UISettingsPopup>();
+        return popup;
+    });
     // A booster purchase popup is closed before anything else, through its own close handler.
+    ASSERT_TRUE(b.Command({.kind = BoardCommandKind::OpenBoosterPurchase}));
     GameObject* popup = s.backend().world().CreateObject("RowBoosterPopup(Clone)", World::Find("Canvas"));
     popup->AddComponent<Popup>();
     popup->AddComponent<UIBoosterPopup>();
-    b.SetState(GAME_STATE::OPENING_POPUP);
+    EXPECT_EQ(b.state, GAME_STATE::OPENING_POPUP);
     s.backend().BackKey();
     s.Run(0.7f);
     EXPECT_EQ(World::Find("RowBoosterPopup(Clone)"), nullptr);
     EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP);
-    EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr);
+    EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr) << "one key, one popup";
+    // With nothing open the same key opens the settings.
+    s.backend().BackKey();
+    s.Run(0.1f);
+    EXPECT_NE(World::Find("SettingsPopup(Clone)"), nullptr);
+    EXPECT_EQ(b.state, GAME_STATE::OPENING_POPUP);
 }
 
 TEST(BoardLoop, TouchesIgnoredWhileTheTutorialHoldsThem) {

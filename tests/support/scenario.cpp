@@ -212,6 +212,7 @@ Scenario::Scenario(ScenarioOptions options) : options_(options), backend_(option
     Storage::SetDataDir(dataDir_);
     GameEvents::SetSink([this](std::string_view name, const nlohmann::ordered_json& fields, float time) {
         events_.push_back(RecordedEvent{std::string(name), fields, time});
+        if (onEvent) onEvent(events_.back());
     });
 }
 

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ class Scenario {
     // busy): skips the check at the end.
     void EndsMidResolve() { endsMidResolve_ = true; }
 
+    // Called after each event is recorded: a test can act at the moment something happens.
+    std::function<void(const RecordedEvent&)> onEvent;
     const std::vector<RecordedEvent>& events() const { return events_; }
     std::vector<RecordedEvent> EventsNamed(const std::string& name) const;
     void ClearEvents() { events_.clear(); }
