@@ -17,6 +17,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/routine.h"
+#include "platform/rule_clock.h"
 #include "platform/single_instance.h"
 #include "platform/tween.h"
 
@@ -25,7 +26,7 @@ namespace crumble {
 class Waffle;
 class Cage;
 
-class Board : public SingleInstance<Board, InstanceLife::Scene> {
+class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClock::Handler {
   public:
     // The board of this thread's play scene; null when none exists.
     static inline thread_local Board*& Instance = instance;
@@ -117,12 +118,14 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     enum class PieceStep : std::uint8_t { MoveStart, MoveEnd, Call };
     void SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
                            std::function<void()> call = {});
+    // The rules' own clock: every routine of the rules and every piece step waits on it, not on the
+    // world's queue. In a world it runs among the world's entries of the same moments.
+    RuleClock& rules() { return rules_; }
 
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void OnTimer(std::uint64_t tag) override;
     void UpdateInput();  // press, release, tap, state repair and the back key
 
     // Geometry.
@@ -283,6 +286,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene> {
     }
 
   private:
+    RuleClock rules_;
+    void OnClockCall(std::uint64_t tag) override;
     struct PieceTimer {
         Ref<Item> piece;
         std::uint64_t serial = 0;

@@ -61,13 +61,13 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
                 DestroySingleBooster(boosterItem);
                 break;
             case BOOSTER_TYPE::COLUMN_BREAKER:
-                StartRoutine(DestroyColumnBooster(boosterItem));
+                rules_.Start(DestroyColumnBooster(boosterItem));
                 break;
             case BOOSTER_TYPE::ROW_BREAKER:
-                StartRoutine(DestroyRowBooster(boosterItem));
+                rules_.Start(DestroyRowBooster(boosterItem));
                 break;
             case BOOSTER_TYPE::RAINBOW_BREAKER:
-                StartRoutine(DestroyRainbowBooster(boosterItem));
+                rules_.Start(DestroyRainbowBooster(boosterItem));
                 break;
             default:
                 break;
@@ -80,7 +80,7 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
         }
     }
     if (boosterItem->Movable() && booster == BOOSTER_TYPE::OVEN_BREAKER)
-        StartRoutine(DestroyOvenBooster(boosterItem));
+        rules_.Start(DestroyOvenBooster(boosterItem));
 }
 
 namespace {
@@ -198,7 +198,7 @@ void Board::DestroySingleBooster(Item* boosterItem) {
         boosterItem->DestroyItemsSameColor(Level()->RandomColor());
     }
     boosterItem->Destroy(false);
-    StartRoutine(DestroyMatches());
+    rules_.Start(DestroyMatches());
 }
 
 }  // namespace crumble

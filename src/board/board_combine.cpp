@@ -172,7 +172,7 @@ void Item::DestroyItemsSameColor(int32_t itemColor) {
 // ---- Timed routines ----
 
 void Board::DestroySameColorList() {
-    StartRoutine(StartDestroySameColorList());
+    rules_.Start(StartDestroySameColorList());
 }
 
 // Several runs may walk the shared list at once, each with its own index; the first to reach the end
@@ -194,7 +194,7 @@ Routine Board::StartDestroySameColorList() {
 }
 
 void Board::DestroyChangingList() {
-    StartRoutine(StartDestroyChangingList());
+    rules_.Start(StartDestroyChangingList());
 }
 
 // One converted breaker at a time, each on a board that has settled from the one before.
@@ -214,7 +214,7 @@ Routine Board::StartDestroyChangingList() {
 }
 
 void Board::DoubleRainbowDestroy() {
-    StartRoutine(DestroyWholeBoard());
+    rules_.Start(DestroyWholeBoard());
 }
 
 // Held in DESTROYING_ITEMS like the list routines: a blast inside the clear may reach a rainbow, whose

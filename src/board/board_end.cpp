@@ -159,7 +159,7 @@ void Board::SaveLevelInfo() {
 }
 
 void Board::TargetPopup() {
-    StartRoutine(StartTargetPopup());
+    rules_.Start(StartTargetPopup());
 }
 
 Routine Board::StartTargetPopup() {
@@ -174,9 +174,9 @@ Routine Board::StartTargetPopup() {
     if (host.tutorial && host.tutorial->help) {
         host.tutorial->Show();
     } else {
-        StartRoutine(CheckHint());
+        rules_.Start(CheckHint());
     }
-    if (Config().beginFiveMoves) StartRoutine(Plus5MovesPopup());
+    if (Config().beginFiveMoves) rules_.Start(Plus5MovesPopup());
 }
 
 Routine Board::Plus5MovesPopup() {
@@ -191,13 +191,13 @@ void Board::ShowInspiringPopup() {
     const int k = Rng().Stream(0x6368656572ULL + static_cast<std::uint64_t>(moveLeft)).Range(0, 3);
     AudioManager& audio = AudioMgr();
     if (k == 0) {
-        StartRoutine(InspiringPopup(amazingPopup, k));
+        rules_.Start(InspiringPopup(amazingPopup, k));
         audio.amazingAudio();
     } else if (k == 1) {
-        StartRoutine(InspiringPopup(excellentPopup, k));
+        rules_.Start(InspiringPopup(excellentPopup, k));
         audio.exellentAudio();
     } else {
-        StartRoutine(InspiringPopup(greatPopup, k));
+        rules_.Start(InspiringPopup(greatPopup, k));
         audio.greatAudio();
     }
 }

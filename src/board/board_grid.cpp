@@ -229,10 +229,10 @@ void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uin
         pieceTimers_.emplace_back();
     }
     pieceTimers_[slot] = PieceTimer{Ref<Item>(piece), serial, step, std::move(call)};
-    ScheduleTimer(delay, slot);
+    rules_.Call(delay, slot);
 }
 
-void Board::OnTimer(std::uint64_t tag) {
+void Board::OnClockCall(std::uint64_t tag) {
     const auto slot = static_cast<std::size_t>(tag);
     if (slot >= pieceTimers_.size()) return;
     PieceTimer timer = std::move(pieceTimers_[slot]);
@@ -276,7 +276,7 @@ void Board::FreeLeavingItems() {
         const std::size_t slot = item->slot_;
         if (slot >= items_.size() || items_[slot].get() != item) continue;
         // What it started ends with it, as routines end with the object that started them.
-        for (RoutineHandle routine : item->ownedRoutines_) StopRoutine(routine);
+        for (RoutineHandle routine : item->ownedRoutines_) rules_.Stop(routine);
         std::unique_ptr<Item> gone = std::move(items_[slot]);
         if (slot + 1 < items_.size()) {
             items_[slot] = std::move(items_.back());
@@ -287,6 +287,7 @@ void Board::FreeLeavingItems() {
 }
 
 void Board::OnDestroy() {
+    rules_.Close();
     ReleaseInstance();
     leaving_.clear();
     items_.clear();

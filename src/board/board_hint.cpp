@@ -81,7 +81,7 @@ class RunOnce {
 }  // namespace
 
 void Board::Hint() {
-    StartRoutine(CheckHint());
+    rules_.Start(CheckHint());
 }
 
 Routine Board::CheckHint() {
@@ -91,7 +91,7 @@ Routine Board::CheckHint() {
     while (!RepairState()) co_await Wait(0.1f);
     while (lockSwap) co_await Wait(0.1f);
     if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
-        StartRoutine(ShowHint());
+        rules_.Start(ShowHint());
         co_return;
     }
     if (FindObject(kNoMatchesPopup)) co_return;
@@ -170,12 +170,12 @@ Routine Board::ShowHint() {
     }
     if (hintItems.empty()) {
         call.Release();
-        StartRoutine(CheckHint());
+        rules_.Start(CheckHint());
         co_return;
     }
     co_await Wait(1.5f);
     call.Release();  // before the next check, which may start the next hint at once
-    StartRoutine(CheckHint());
+    rules_.Start(CheckHint());
 }
 
 void Board::HideHint() {

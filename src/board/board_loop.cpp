@@ -23,6 +23,8 @@ using namespace board_util;
 
 void Board::Awake() {
     ClaimInstance();
+    rules_.SetHandler(this);
+    rules_.Attach(&world());
     RegisterBoardTemplates();
     if (LevelLoader* level = Level(); level && level->level == 0) level->LoadLevel(true);
 }
@@ -88,7 +90,7 @@ void Board::Start() {
     GenerateBoard();
     BeginBooster();
     GenerateNoMatches();
-    StartRoutine(StartTargetPopup());
+    rules_.Start(StartTargetPopup());
 }
 
 bool Board::RepairState() {
@@ -102,7 +104,7 @@ bool Board::IsQuiet() const {
 }
 
 void Board::FindMatches() {
-    StartRoutine(DestroyMatches());
+    rules_.Start(DestroyMatches());
 }
 
 Routine Board::WaitWhileBusy(const int32_t* counter) {
@@ -129,7 +131,7 @@ Routine Board::DestroyMatches() {
     }
     if (state == GAME_STATE::WAITING_USER_SWAP && !autoFinishing) {
         if (moveLeft >= 1 && IsLevelCompleted()) {
-            StartRoutine(PreWinAutoPlay());
+            rules_.Start(PreWinAutoPlay());
         } else if (moveLeft >= 1) {
             if (MoveGingerbread()) {
                 co_await Wait(Config().swapTime);
@@ -143,7 +145,7 @@ Routine Board::DestroyMatches() {
             if (host.tutorial && host.tutorial->help) {
                 host.tutorial->Show();
             } else {
-                StartRoutine(CheckHint());
+                rules_.Start(CheckHint());
             }
         } else if (moveLeft == 0 && IsLevelCompleted()) {
             EndLevel(true);

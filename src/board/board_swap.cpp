@@ -358,7 +358,7 @@ void Item::OnCompleteSwapBack() {
     if (b) {
         b->lockSwap = false;
         // The hint this starts ends with this piece, as a routine ends with the object that started it.
-        ownedRoutines_.push_back(b->StartRoutine(b->ShowHint()));
+        ownedRoutines_.push_back(b->rules().Start(b->ShowHint()));
     }
 }
 

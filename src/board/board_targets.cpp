@@ -154,7 +154,7 @@ void Board::CountTarget(int slot, const Node* cell, GameObject* flying) {
                                        .Add("left", TargetLeft(slot))
                                        .Add("cell", EventCell(cell))
                                        .Take());
-    StartRoutine(CollectItemAnim(Ref<GameObject>(flying), slot));
+    rules_.Start(CollectItemAnim(Ref<GameObject>(flying), slot));
 }
 
 Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {

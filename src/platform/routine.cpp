@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/rule_clock.h"
 #include "platform/world.h"
 #include "platform/world_impl.h"
 
@@ -46,9 +47,15 @@ detail::WorldImpl* Suspending(std::coroutine_handle<> h, detail::RoutineTask*& t
     return &world->impl();
 }
 
+// The rule clock whose routine awaits, when no world routine runs.
+RuleClock* OnRuleClock() {
+    return detail::CurrentTask() ? nullptr : RuleClock::Running();
+}
+
 }  // namespace
 
 bool WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
+    if (RuleClock* rules = OnRuleClock()) return rules->WaitSeconds(h, seconds);
     detail::RoutineTask* task;
     auto* w = Suspending(h, task);
     if (!w) return false;
@@ -73,6 +80,7 @@ bool WaitRealtimeSeconds::await_suspend(std::coroutine_handle<> h) const {
 }
 
 bool WaitNextFrame::await_suspend(std::coroutine_handle<> h) const {
+    if (RuleClock* rules = OnRuleClock()) return rules->WaitFrame(h);
     detail::RoutineTask* task;
     auto* w = Suspending(h, task);
     if (!w) return false;
@@ -81,6 +89,7 @@ bool WaitNextFrame::await_suspend(std::coroutine_handle<> h) const {
 }
 
 bool WaitEndOfFrame::await_suspend(std::coroutine_handle<> h) const {
+    if (RuleClock* rules = OnRuleClock()) return rules->WaitFrame(h);
     detail::RoutineTask* task;
     auto* w = Suspending(h, task);
     if (!w) return false;
@@ -89,6 +98,7 @@ bool WaitEndOfFrame::await_suspend(std::coroutine_handle<> h) const {
 }
 
 bool WaitFixedStep::await_suspend(std::coroutine_handle<> h) const {
+    if (RuleClock* rules = OnRuleClock()) return rules->WaitFixedStep(h);
     detail::RoutineTask* task;
     auto* w = Suspending(h, task);
     if (!w) return false;

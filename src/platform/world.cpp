@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/log.h"
+#include "platform/rule_clock.h"
 #include "platform/world_impl.h"
 
 namespace crumble {
@@ -365,10 +366,28 @@ void WorldImpl::RunDueEvents(double frameTime) {
         ResumeTask(id);
     }
     std::size_t handled = 0;
-    while (!events.empty() && events.top().time <= frameTime + kDeadlineSlack) {
+    for (;;) {
+        const bool own = !events.empty() && events.top().time <= frameTime + kDeadlineSlack;
+        // The earliest due entry of the timed sources (their seqs come from this world's counter).
+        TimedSource* source = nullptr;
+        Event next{};
+        for (TimedSource* s : timedSources) {
+            Event e{};
+            if (s->PeekNext(e.time, e.seq) && e.time <= frameTime + kDeadlineSlack && (!source || next > e)) {
+                source = s;
+                next = e;
+            }
+        }
+        if (!own && !source) break;
         if (++handled > kMaxEventsPerFrame) {
             Log("frame stopped after too many events at one time; the rest wait for the next frame");
             break;
+        }
+        if (source && (!own || events.top() > next)) {
+            clock.time = next.time;
+            ApplyTweens(clock.time);
+            source->RunNext();
+            continue;
         }
         Event ev = events.top();
         events.pop();
@@ -631,12 +650,34 @@ void World::TickSeconds(double dt) {
 
 double World::NextDeadline() const {
     auto& w = *impl_;
+    double best = std::numeric_limits<double>::infinity();
     while (!w.events.empty()) {
         const auto& ev = w.events.top();
-        if (w.VisitEvent(ev, false)) return ev.time;
+        if (w.VisitEvent(ev, false)) {
+            best = ev.time;
+            break;
+        }
         w.events.pop();
     }
-    return std::numeric_limits<double>::infinity();
+    for (TimedSource* s : w.timedSources) {
+        double t;
+        std::uint64_t seq;
+        if (s->PeekNext(t, seq)) best = std::min(best, t);
+    }
+    return best;
+}
+
+void World::AddTimedSource(TimedSource* source) {
+    auto& list = impl_->timedSources;
+    if (source && std::find(list.begin(), list.end(), source) == list.end()) list.push_back(source);
+}
+
+void World::RemoveTimedSource(TimedSource* source) {
+    std::erase(impl_->timedSources, source);
+}
+
+std::uint64_t World::TakeSeq() {
+    return impl_->nextSeq++;
 }
 
 double World::SecondsUntilNextDeadline() const {

@@ -42,6 +42,7 @@ namespace crumble {
 namespace detail {
 struct WorldImpl;
 }
+class TimedSource;
 
 class World {
   public:
@@ -112,6 +113,12 @@ class World {
     double NextDeadline() const;
     // Real seconds until the next deadline of either clock (game deadlines scaled by timeScale).
     double SecondsUntilNextDeadline() const;
+    // A queue of timed entries kept by someone else (rule_clock.h), run among this world's due
+    // entries in (time, seq) order, its seqs taken from this world's counter (TakeSeq). Not owned;
+    // its owner removes it before it goes.
+    void AddTimedSource(TimedSource* source);
+    void RemoveTimedSource(TimedSource* source);
+    std::uint64_t TakeSeq();
     // Something wants the next frame regardless of deadlines: routines waiting for a frame,
     // components not started yet, a scene load pending.
     bool WantsFrame() const;

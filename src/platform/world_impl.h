@@ -154,6 +154,8 @@ struct WorldImpl {
     std::unordered_map<const Component*, std::uint32_t> invokesOwned;
     std::unordered_map<const GameObject*, std::uint32_t> tweensOn;
     mutable std::priority_queue<Event, std::vector<Event>, std::greater<>> events;
+    // Queues of others run among the events (World::AddTimedSource).
+    std::vector<TimedSource*> timedSources;
     struct RealtimeWait {
         double time;
         std::uint64_t seq;

@@ -1,0 +1,245 @@
+#include "platform/rule_clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/log.h"
+#include "platform/world.h"
+#include "platform/world_impl.h"
+
+namespace crumble {
+
+namespace {
+thread_local RuleClock* g_running = nullptr;
+constexpr float kDefaultFixedStep = 0.02f;  // TimeState's, for a clock alone
+}  // namespace
+
+RuleClock::~RuleClock() {
+    Close();
+}
+
+void RuleClock::Attach(World* world) {
+    if (world_ == world) return;
+    if (world_) world_->RemoveTimedSource(this);
+    if (world) time_ = world->clock().time;
+    world_ = world;
+    if (world_) world_->AddTimedSource(this);
+}
+
+void RuleClock::Close() {
+    closed_ = true;
+    Attach(nullptr);
+    // In id order, as the world ends an owner's routines; a running one is freed when it yields.
+    std::vector<std::uint64_t> ids;
+    for (const auto& task : tasks_) ids.push_back(task->id);
+    for (std::uint64_t id : ids) Kill(id);
+    queue_ = {};
+    fixedWaiters_.clear();
+    fixedScheduled_ = false;
+}
+
+double RuleClock::Now() const {
+    return world_ ? world_->clock().time : time_;
+}
+
+std::uint64_t RuleClock::TakeSeq() {
+    return world_ ? world_->TakeSeq() : nextSeq_++;
+}
+
+void RuleClock::Schedule(double time, Kind kind, std::uint64_t target) {
+    queue_.push(Entry{time, TakeSeq(), target, kind});
+}
+
+RuleClock::Task* RuleClock::Find(std::uint64_t id) {
+    auto it = std::lower_bound(tasks_.begin(), tasks_.end(), id,
+                               [](const std::unique_ptr<Task>& t, std::uint64_t k) { return t->id < k; });
+    return it != tasks_.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+const RuleClock::Task* RuleClock::Find(std::uint64_t id) const {
+    return const_cast<RuleClock*>(this)->Find(id);
+}
+
+RoutineHandle RuleClock::Start(Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    if (closed_) {
+        h.destroy();
+        return {};
+    }
+    auto task = std::make_unique<Task>();
+    task->id = nextTask_++;
+    task->root = h;
+    task->leaf = h;
+    const std::uint64_t id = task->id;
+    tasks_.push_back(std::move(task));  // ids only grow, so the table stays sorted
+    // Started from outside a frame (a test, a tool), the routine still sees its world as current.
+    std::optional<World::Scope> scope;
+    if (world_ && World::TryCurrent() != world_) scope.emplace(*world_);
+    Resume(id);
+    return RoutineHandle{id};
+}
+
+void RuleClock::Stop(RoutineHandle handle) {
+    if (handle) Kill(handle.id);
+}
+
+bool RuleClock::IsRunning(RoutineHandle handle) const {
+    const Task* t = handle ? Find(handle.id) : nullptr;
+    return t && !t->cancelled;
+}
+
+void RuleClock::Resume(std::uint64_t id) {
+    Task* task = Find(id);
+    if (!task || task->cancelled || task->running) return;
+    // A world routine started from inside this one waits on the world: it sets its own task, and
+    // this one's waits find no world task while it runs.
+    detail::RoutineTask* worldTask = detail::CurrentTask();
+    detail::SetCurrentTask(nullptr);
+    RuleClock* previousClock = g_running;
+    Task* previous = current_;
+    g_running = this;
+    current_ = task;
+    task->running = true;
+    task->leaf.resume();
+    task->running = false;
+    current_ = previous;
+    g_running = previousClock;
+    detail::SetCurrentTask(worldTask);
+    if (task->cancelled || task->root.done()) Kill(id);
+}
+
+void RuleClock::Kill(std::uint64_t id) {
+    auto it = std::lower_bound(tasks_.begin(), tasks_.end(), id,
+                               [](const std::unique_ptr<Task>& t, std::uint64_t k) { return t->id < k; });
+    if (it == tasks_.end() || (*it)->id != id) return;
+    if ((*it)->running) {
+        (*it)->cancelled = true;  // freed once it gives control back
+        return;
+    }
+    // Out of the table first: destructors of the frame's locals may call back in here.
+    std::unique_ptr<Task> task = std::move(*it);
+    tasks_.erase(it);
+    task->root.destroy();
+}
+
+void RuleClock::Call(float delay, std::uint64_t tag) {
+    if (closed_) return;
+    // The moment exactly as the world's timed calls compute it.
+    Schedule(Now() + std::max(0.0f, delay), Kind::Call, tag);
+}
+
+RuleClock* RuleClock::Running() {
+    return g_running;
+}
+
+bool RuleClock::WaitSeconds(std::coroutine_handle<> leaf, float seconds) {
+    if (!current_) return false;
+    current_->leaf = leaf;
+    const double now = Now();
+    const double due = now + static_cast<double>(seconds);
+    // A wait of no time would be the next frame on the world; there are no frames here, so it is
+    // later at this moment.
+    Schedule(seconds > 0.0f && std::isfinite(due) && due > now ? due : now, Kind::Resume, current_->id);
+    return true;
+}
+
+bool RuleClock::WaitFixedStep(std::coroutine_handle<> leaf) {
+    if (!current_) return false;
+    current_->leaf = leaf;
+    fixedWaiters_.push_back(current_->id);
+    if (!fixedScheduled_) {
+        const float fixed = world_ ? world_->clock().fixedDeltaTime : kDefaultFixedStep;
+        const double step = static_cast<double>(fixed);
+        const double k = std::floor(Now() / step + 1e-9) + 1.0;
+        Schedule(k * step, Kind::FixedStep, 0);
+        fixedScheduled_ = true;
+    }
+    return true;
+}
+
+bool RuleClock::WaitFrame(std::coroutine_handle<> leaf) {
+    if (!current_) return false;
+    current_->leaf = leaf;
+    Schedule(Now(), Kind::Resume, current_->id);
+    return true;
+}
+
+bool RuleClock::Live(const Entry& e) {
+    switch (e.kind) {
+        case Kind::Resume: {
+            const Task* t = Find(e.target);
+            return t && !t->cancelled;
+        }
+        case Kind::FixedStep:
+            if (fixedWaiters_.empty()) {
+                fixedScheduled_ = false;  // the next fixed-step wait schedules a fresh one
+                return false;
+            }
+            return true;
+        case Kind::Call:
+            return true;
+    }
+    return false;
+}
+
+void RuleClock::Handle(const Entry& e) {
+    switch (e.kind) {
+        case Kind::Resume:
+            Resume(e.target);
+            break;
+        case Kind::FixedStep: {
+            fixedScheduled_ = false;
+            std::vector<std::uint64_t> ids = std::move(fixedWaiters_);
+            fixedWaiters_.clear();
+            for (std::uint64_t id : ids) Resume(id);
+            break;
+        }
+        case Kind::Call:
+            if (handler_) handler_->OnClockCall(e.target);
+            break;
+    }
+}
+
+bool RuleClock::PeekNext(double& time, std::uint64_t& seq) {
+    while (!queue_.empty()) {
+        const Entry& e = queue_.top();
+        if (Live(e)) {
+            time = e.time;
+            seq = e.seq;
+            return true;
+        }
+        queue_.pop();
+    }
+    return false;
+}
+
+void RuleClock::RunNext() {
+    double t;
+    std::uint64_t s;
+    if (!PeekNext(t, s)) return;
+    const Entry e = queue_.top();
+    queue_.pop();
+    time_ = e.time;
+    Handle(e);
+}
+
+double RuleClock::NextDeadline() {
+    double t;
+    std::uint64_t s;
+    return PeekNext(t, s) ? t : std::numeric_limits<double>::infinity();
+}
+
+void RuleClock::RunUntil(double time) {
+    if (world_) {
+        Log("RuleClock::RunUntil: this clock runs with its world's frames");
+        return;
+    }
+    double t;
+    std::uint64_t s;
+    while (PeekNext(t, s) && t <= time) RunNext();
+    time_ = std::max(time_, time);
+}
+
+}  // namespace crumble

@@ -1,0 +1,126 @@
+#pragma once
+
+// A clock of timed entries owned by the rules that wait on it, not by the world: routine resumes,
+// fixed steps and tagged calls, ordered by (time, seq) and run by the owner's clock.
+//
+// While it lives in a world it is one of the world's timed sources: its entries run among the
+// world's own, and take their seq from the world's counter, so an entry made at one moment keeps its
+// place among everything else made then. Without a world it counts its own seqs and its time moves
+// only when RunUntil handles an entry.
+//
+// Deadlines are computed as the world computes them (now + double(float seconds)), so a routine on
+// this clock and one on the world reach the same moments to the bit.
+
+#include <coroutine>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "platform/routine.h"
+
+namespace crumble {
+
+class World;
+
+// An ordered source of timed entries the world runs among its own (World::AddTimedSource).
+class TimedSource {
+  public:
+    virtual ~TimedSource() = default;
+    // The earliest live entry, false when none is left.
+    virtual bool PeekNext(double& time, std::uint64_t& seq) = 0;
+    // Handles the entry PeekNext gave; the world has set its clock to the entry's time.
+    virtual void RunNext() = 0;
+};
+
+class RuleClock : public TimedSource {
+  public:
+    // What a tagged call is sent to.
+    class Handler {
+      public:
+        virtual ~Handler() = default;
+        virtual void OnClockCall(std::uint64_t tag) = 0;
+    };
+
+    RuleClock() = default;
+    ~RuleClock() override;
+    RuleClock(const RuleClock&) = delete;
+    RuleClock& operator=(const RuleClock&) = delete;
+
+    // Runs among `world`'s entries from now on (null: alone). Entries already queued keep their seqs.
+    void Attach(World* world);
+    World* world() const { return world_; }
+    void SetHandler(Handler* handler) { handler_ = handler; }
+    // Ends every routine and drops every entry; later starts are refused.
+    void Close();
+
+    double Now() const;
+
+    // Routines: started at once up to their first wait, resumed by this clock's entries.
+    RoutineHandle Start(Routine routine);
+    void Stop(RoutineHandle handle);
+    bool IsRunning(RoutineHandle handle) const;
+    // Calls the handler with `tag` `delay` seconds on (at once is later at this moment).
+    void Call(float delay, std::uint64_t tag);
+
+    // Handles every entry due at or before `time`, then stands at `time` (alone only).
+    void RunUntil(double time);
+    // The earliest live entry's time, or +infinity.
+    double NextDeadline();
+    // Live routines, and entries still queued (stale ones included): what tests look at.
+    std::size_t RoutineCount() const { return tasks_.size(); }
+    std::size_t QueuedCount() const { return queue_.size(); }
+
+    bool PeekNext(double& time, std::uint64_t& seq) override;
+    void RunNext() override;
+
+    // The clock whose routine runs on this thread (null when none, or when a world routine runs
+    // inside it). The waits of routine.h ask it first.
+    static RuleClock* Running();
+    // A wait of `seconds` for the running routine (false: none runs on a rule clock).
+    bool WaitSeconds(std::coroutine_handle<> leaf, float seconds);
+    bool WaitFixedStep(std::coroutine_handle<> leaf);
+    // No frames here: a wait for the next frame or the frame's end comes later at this moment.
+    bool WaitFrame(std::coroutine_handle<> leaf);
+
+  private:
+    enum class Kind : std::uint8_t { Resume, FixedStep, Call };
+    struct Entry {
+        double time = 0.0;
+        std::uint64_t seq = 0;
+        std::uint64_t target = 0;
+        Kind kind = Kind::Resume;
+        bool operator>(const Entry& o) const { return time != o.time ? time > o.time : seq > o.seq; }
+    };
+    struct Task {
+        std::uint64_t id = 0;
+        Routine::Handle root;
+        std::coroutine_handle<> leaf;
+        bool running = false;
+        bool cancelled = false;
+    };
+
+    std::uint64_t TakeSeq();
+    void Schedule(double time, Kind kind, std::uint64_t target);
+    bool Live(const Entry& e);
+    void Handle(const Entry& e);
+    Task* Find(std::uint64_t id);
+    const Task* Find(std::uint64_t id) const;
+    void Resume(std::uint64_t id);
+    void Kill(std::uint64_t id);
+
+    World* world_ = nullptr;
+    Handler* handler_ = nullptr;
+    double time_ = 0.0;
+    std::uint64_t nextSeq_ = 1;
+    std::uint64_t nextTask_ = 1;
+    bool closed_ = false;
+    bool fixedScheduled_ = false;
+    std::vector<std::uint64_t> fixedWaiters_;
+    std::vector<std::unique_ptr<Task>> tasks_;  // by id, ascending
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue_;
+    Task* current_ = nullptr;
+};
+
+}  // namespace crumble
