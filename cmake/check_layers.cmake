@@ -3,9 +3,16 @@
 cmake_minimum_required(VERSION 3.25)
 include("${TABLE}")
 
-# The layer a path belongs to: the longest layer folder (below src/) or extra folder (below the
-# source tree, such as tools/) that prefixes it; empty for anything else (a system or test header).
+# The layer a path belongs to: the layer that names the file itself (FILES, below src/), else the
+# longest layer folder (below src/) or extra folder (below the source tree, such as tools/) that
+# prefixes it; empty for anything else (a system or test header).
 function(layer_of path out)
+  foreach(layer ${LAYERS})
+    if(path IN_LIST FILES_${layer})
+      set(${out} "${layer}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(best "")
   set(best_n 0)
   foreach(layer ${LAYERS})
@@ -28,6 +35,15 @@ foreach(layer ${LAYERS})
   endforeach()
   foreach(dir ${dirs})
     file(GLOB_RECURSE files "${dir}/*.h" "${dir}/*.cpp")
+    if(dir STREQUAL "${ROOT}/src/${layer}")
+      foreach(member ${FILES_${layer}})
+        if(EXISTS "${ROOT}/src/${member}")
+          list(APPEND files "${ROOT}/src/${member}")
+        else()
+          list(APPEND problems "src/${member}: named by layer ${layer} but missing (renamed or moved?)")
+        endif()
+      endforeach()
+    endif()
     foreach(f ${files})
       file(RELATIVE_PATH rel "${ROOT}/src" "${f}")
       if(f MATCHES "^${ROOT}/src/")

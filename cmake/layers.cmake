@@ -3,13 +3,18 @@
 # of the crumble_layer() calls in CMakeLists.txt is the order of the layers, lowest first, and no cycle
 # can be written down. The includes are checked against the same table on every build.
 
-# crumble_layer(<folder> [INTERFACE] [RECURSE] [DEPS <folder>...] [LIBS <target>...])
+# crumble_layer(<folder> [INTERFACE] [RECURSE] [CHECK_ONLY] [DEPS <folder>...] [LIBS <target>...]
+#               [FILES <file below src/>...])
 #   folder     path below src/, e.g. board or platform/headless; the target is crumble_<folder with _>
 #   INTERFACE  headers only
 #   RECURSE    sources of subfolders belong to it too (board/fx); otherwise subfolders are layers of
 #              their own (platform/headless)
+#   CHECK_ONLY no library: a part this build leaves out (the SDL backend of a headless build) keeps its
+#              place in the include check, so no file below it can start to include it unnoticed
+#   FILES      the layer is these files of a folder, not a folder (app/window: the window program's
+#              files in app/); no library, the program that owns them compiles them
 function(crumble_layer folder)
-  cmake_parse_arguments(PARSE_ARGV 1 L "INTERFACE;RECURSE" "" "DEPS;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 L "INTERFACE;RECURSE;CHECK_ONLY" "" "DEPS;LIBS;FILES")
   string(REPLACE "/" "_" id "${folder}")
   set(target crumble_${id})
   set(allowed "${folder}")
@@ -26,7 +31,11 @@ function(crumble_layer folder)
   list(REMOVE_DUPLICATES allowed)
   set_property(GLOBAL PROPERTY CRUMBLE_LAYER_ALLOWED_${folder} "${allowed}")
   set_property(GLOBAL APPEND PROPERTY CRUMBLE_LAYERS "${folder}")
+  set_property(GLOBAL PROPERTY CRUMBLE_LAYER_FILES_${folder} "${L_FILES}")
 
+  if(L_CHECK_ONLY OR L_FILES)
+    return()
+  endif()
   if(L_INTERFACE)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -61,7 +70,9 @@ function(crumble_check_layers)
   foreach(layer ${layers})
     get_property(allowed GLOBAL PROPERTY CRUMBLE_LAYER_ALLOWED_${layer})
     get_property(extra GLOBAL PROPERTY CRUMBLE_LAYER_EXTRA_${layer})
-    string(APPEND text "set(\"ALLOWED_${layer}\" \"${allowed}\")\nset(\"EXTRA_${layer}\" \"${extra}\")\n")
+    get_property(files GLOBAL PROPERTY CRUMBLE_LAYER_FILES_${layer})
+    string(APPEND text "set(\"ALLOWED_${layer}\" \"${allowed}\")\nset(\"EXTRA_${layer}\" \"${extra}\")\n"
+                       "set(\"FILES_${layer}\" \"${files}\")\n")
   endforeach()
   file(WRITE "${table}" "${text}")
   add_custom_target(crumble_layers ALL
@@ -71,6 +82,9 @@ function(crumble_check_layers)
     VERBATIM)
   foreach(layer ${layers})
     string(REPLACE "/" "_" id "${layer}")
+    if(NOT TARGET crumble_${id})
+      continue()  # CHECK_ONLY or FILES: no library of its own
+    endif()
     get_target_property(type crumble_${id} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
       add_dependencies(crumble_${id} crumble_layers)
