@@ -3,12 +3,18 @@
 // and no clock. Lines of three or more in rows and columns go, pieces fall within their column over
 // the playable cells, the top is refilled at random, until nothing matches; no specials, no targets.
 // The gap between the two figures is what the engine spends beyond the rules themselves.
+#include "bare_resolver.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "alloc_count.h"
+#include "play_driver.h"
 
 #include "kinds/item_type.h"
 #include "level/level_parser.h"
@@ -16,19 +22,20 @@
 #include "platform/resources.h"
 #include "scenes/headless_play.h"
 
-namespace crumble {
+namespace crumble::bench {
 namespace {
 
-constexpr int kSize = 9;
+constexpr int kSize = kBareSize;
 constexpr int kCells = kSize * kSize;
 constexpr int kColours = 6;
-constexpr int kSwaps = 30;
 constexpr int kPointsPerCookie = 60;
 
-using Mask = std::array<bool, kCells>;
+using Mask = BareCells;
+using Stats = BareStats;
 
-// Level 1's playable cells, read from its tile layer through the level parser.
-std::optional<Mask> LevelOneCells() {
+}  // namespace
+
+std::optional<BareCells> LevelOneCells() {
     auto text = Resources::LoadText("levels/1");
     if (!text) return std::nullopt;
     const LevelParseResult parsed = ParseLevel(*text, "levels/1");
@@ -43,6 +50,8 @@ std::optional<Mask> LevelOneCells() {
     return live;
 }
 
+namespace {
+
 // splitmix64: cheap and good enough to draw colours.
 struct SplitMix {
     std::uint64_t s;
@@ -53,14 +62,6 @@ struct SplitMix {
         return z ^ (z >> 31);
     }
     std::uint8_t Colour() { return static_cast<std::uint8_t>(1 + (((Next() >> 32) * kColours) >> 32)); }
-};
-
-struct Stats {
-    int swaps = 0;
-    int cascades = 0;  // rounds of the resolve loop that destroyed something
-    int destroyed = 0;
-    int reshuffles = 0;
-    long points = 0;
 };
 
 struct Swap {
@@ -196,13 +197,14 @@ class BareBoard {
     std::array<std::uint8_t, kCells> c_{};
 };
 
-// One play from a fresh fill; with `check`, the board is checked after every swap.
-std::string PlayOnce(const Mask& live, std::uint64_t seed, Stats& st, bool check) {
+}  // namespace
+
+std::string BarePlay(const BareCells& live, std::uint64_t seed, BareStats& st, bool check) {
     BareBoard b(live, seed);
     if (check) {
         if (std::string f = b.Fault(); !f.empty()) return "fill: " + f;
     }
-    for (int k = 0; k < kSwaps; ++k) {
+    for (int k = 0; k < kBareSwaps; ++k) {
         const std::optional<Swap> s = b.FirstLineSwap();
         if (!s) return "no swap found";  // Fill and Play leave one
         if (!b.Play(*s, st)) return "the chosen swap made no line";
@@ -212,6 +214,8 @@ std::string PlayOnce(const Mask& live, std::uint64_t seed, Stats& st, bool check
     }
     return {};
 }
+
+namespace {
 
 void BM_BareResolver(benchmark::State& state) {
     SetLogSink([](std::string_view) {});
@@ -224,16 +228,24 @@ void BM_BareResolver(benchmark::State& state) {
     // The checked pass over all eight seeds, untimed, before the timed plays.
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         Stats st;
-        if (std::string f = PlayOnce(*live, seed, st, true); !f.empty()) {
+        if (std::string f = BarePlay(*live, seed, st, true); !f.empty()) {
             state.SkipWithError(("seed " + std::to_string(seed) + ": " + f).c_str());
             return;
         }
     }
     Stats total;
     std::uint64_t seed = 0;
+    AllocCount allocs;
+    std::vector<double> cpuUs;
     for (auto _ : state) {
         Stats st;
-        if (std::string f = PlayOnce(*live, 1 + seed++ % 8, st, false); !f.empty()) {
+        const AllocCount a0 = ThreadAllocs();
+        const std::int64_t c0 = ThreadCpuNanos();
+        std::string f = BarePlay(*live, 1 + seed++ % 8, st, false);
+        const std::int64_t c1 = ThreadCpuNanos();
+        allocs += ThreadAllocs() - a0;
+        cpuUs.push_back(static_cast<double>(c1 - c0) / 1e3);
+        if (!f.empty()) {
             state.SkipWithError(f.c_str());
             break;
         }
@@ -245,6 +257,9 @@ void BM_BareResolver(benchmark::State& state) {
         total.points += st.points;
     }
     using C = benchmark::Counter;
+    // The array resolver allocates nothing: a figure above 0 means the yardstick or the counter is wrong.
+    state.counters["median_play_us"] = Median(cpuUs);
+    state.counters["allocs_per_play"] = C(static_cast<double>(allocs.news), C::kAvgIterations);
     state.counters["swaps"] = C(total.swaps, C::kAvgIterations);
     state.counters["cascades"] = C(total.cascades, C::kAvgIterations);
     state.counters["destroyed"] = C(total.destroyed, C::kAvgIterations);
@@ -254,4 +269,4 @@ void BM_BareResolver(benchmark::State& state) {
 BENCHMARK(BM_BareResolver)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace crumble
+}  // namespace crumble::bench
