@@ -1,7 +1,6 @@
 #include "platform/ui.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "platform/input.h"
@@ -15,7 +14,9 @@ namespace {
 
 constexpr float kDragThreshold = 10.0f;  // pixels before a press turns into a drag
 
-std::atomic<std::uint64_t> g_layoutFieldChanges{0};
+// Per thread: a world lives on one thread, and a count shared by every thread's world would make each
+// world's layout change undo the layout skip of all the others (and all threads write one line).
+thread_local std::uint64_t g_layoutFieldChanges = 0;
 
 bool HasCanvasAncestor(const GameObject* o) {
     for (const GameObject* p = o->parent(); p; p = p->parent())
@@ -369,11 +370,11 @@ void Replan(WorldImpl::LayoutPlan& plan) {
 }  // namespace
 
 std::uint64_t LayoutFieldChanges() {
-    return g_layoutFieldChanges.load(std::memory_order_relaxed);
+    return g_layoutFieldChanges;
 }
 
 void CountLayoutFieldChange() {
-    g_layoutFieldChanges.fetch_add(1, std::memory_order_relaxed);
+    ++g_layoutFieldChanges;
 }
 
 namespace {

@@ -19,7 +19,8 @@ namespace crumble {
 
 namespace detail {
 void LayoutCanvases(World& world);
-// Changes of layout fields so far, in every world: a field cannot tell which world it is in.
+// Changes of layout fields so far on this thread (a field cannot tell which world it is in, but its
+// world lives on this thread).
 std::uint64_t LayoutFieldChanges();
 void CountLayoutFieldChange();
 }  // namespace detail
