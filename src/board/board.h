@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -117,7 +119,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     // in the order a timed call would, and is dropped when the piece is gone by then.
     enum class PieceStep : std::uint8_t { MoveStart, MoveEnd, Call };
     void SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
-                           std::function<void()> call = {});
+                           PieceCall call = PieceCall::None);
+    // The piece of that number while it is on the board (until the end of the frame it left in).
+    Item* PieceById(std::uint64_t id) const;
     // The rules' own clock: every routine of the rules and every piece step waits on it, not on the
     // world's queue. In a world it runs among the world's entries of the same moments.
     RuleClock& rules() { return rules_; }
@@ -152,9 +156,60 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void GenerateCollectibleBoxByNode();
     void GenerateTileBorder();
 
+    // The rules' routines as data: which one, how far it got, and its locals (pieces by number). One
+    // starts at once and runs up to its first wait; a routine that waits for another as its child is
+    // resumed the moment the child ends; each wait is an entry of the rules' clock.
+    enum class RuleRoutine : std::uint8_t {
+        DestroyMatches,
+        CheckHint,
+        ShowHint,
+        StartTargetPopup,
+        Plus5MovesPopup,
+        InspiringPopup,
+        PreWinAutoPlay,
+        StartDestroySameColorList,
+        StartDestroyChangingList,
+        DestroyWholeBoard,
+        DestroyRowBooster,
+        DestroyColumnBooster,
+        DestroyRainbowBooster,
+        DestroyOvenBooster,
+        CollectItemAnim,
+        ResetDestroying,
+    };
+    struct RuleStep {
+        RuleRoutine routine{};
+        std::uint8_t stage = 0;
+        bool running = false;
+        bool stopped = false;
+        bool holdsOnce = false;  // holds checkHintCall or showHintCall, let go when it ends
+        std::uint64_t id = 0;
+        std::uint64_t parent = 0;  // the step that waits for this one to end
+        GAME_STATE saved = GAME_STATE::PREPARING_LEVEL;
+        std::int32_t index = 0;
+        std::int32_t slot = 0;
+        bool found = false;
+        float seconds = 0.0f;
+        Vec3 home{};
+        std::uint64_t piece = 0;
+        std::uint64_t other = 0;
+        std::vector<std::uint64_t> pieces;
+        Ref<GameObject> picture;  // a picture it moves and removes (a flight, a star), where drawn
+    };
+    // Starts a routine (runs it to its first wait); its handle, empty when it ended at once.
+    RoutineHandle StartStep(RuleStep step);
+    RoutineHandle StartStep(RuleRoutine routine, std::uint64_t piece = 0, std::int32_t slot = 0) {
+        RuleStep step;
+        step.routine = routine;
+        step.piece = piece;
+        step.slot = slot;
+        return StartStep(std::move(step));
+    }
+    void StopStep(RoutineHandle handle);
+    std::size_t StepCount() const { return steps_.size(); }
+
     // Play loop.
     void FindMatches();
-    Routine DestroyMatches();
     // True when no destruction, fall, flight or resolve routine runs and input is not locked.
     bool IsQuiet() const;
     // A routine can leave DESTROYING_ITEMS behind on an idle board; it goes back to waiting for a swap.
@@ -192,11 +247,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
 
     // Combination routines.
     void DestroySameColorList();
-    Routine StartDestroySameColorList();
     void DestroyChangingList();
-    Routine StartDestroyChangingList();
     void DoubleRainbowDestroy();
-    Routine DestroyWholeBoard();
 
     // Obstacles.
     void DestroyNeighborItems(Item* item);
@@ -227,12 +279,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void CollectWaffle(Waffle* waffle);
     void CollectCage(Cage* cage);
     bool CollectCollectible();
-    Routine CollectItemAnim(Ref<GameObject> item, int order);
 
     // Hints and dead boards.
     void Hint();
-    Routine CheckHint();
-    Routine ShowHint();
     void HideHint();
     void OnCompleteShowHint(const TweenParams& args);
     bool GetHintByRainbowItem();
@@ -247,14 +296,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void BeginBooster();
     void DestroyBoosterItems(Item* boosterItem);
     void DestroySingleBooster(Item* boosterItem);
-    Routine DestroyRowBooster(Item* boosterItem);
-    Routine DestroyColumnBooster(Item* boosterItem);
-    Routine DestroyRainbowBooster(Item* boosterItem);
-    Routine DestroyOvenBooster(Item* boosterItem);
 
     // Level end and play-screen popups.
     bool IsLevelCompleted() const;
-    Routine PreWinAutoPlay();
     std::vector<Item*> GetRandomItems(int number) const;
     std::vector<Item*> GetAllSpecialItems() const;
     void SaveLevelInfo();
@@ -264,10 +308,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     // doing nothing, once the level has been won.
     bool EndLevel(bool won);
     void TargetPopup();
-    Routine StartTargetPopup();
-    Routine Plus5MovesPopup();
     void ShowInspiringPopup();
-    Routine InspiringPopup(Ref<PopupLauncher> popupOpener, int encouraging);
 
     // Sets the state and reports the change to the event sink.
     void SetState(GAME_STATE newState);
@@ -289,10 +330,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     RuleClock rules_;
     void OnClockCall(std::uint64_t tag) override;
     struct PieceTimer {
-        Ref<Item> piece;
+        std::uint64_t piece = 0;
         std::uint64_t serial = 0;
         PieceStep step = PieceStep::Call;
-        std::function<void()> call;
+        PieceCall call = PieceCall::None;
     };
     std::vector<PieceTimer> pieceTimers_;
     std::vector<std::uint32_t> freePieceTimers_;
@@ -307,9 +348,43 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void FreeLeavingItems();
     Routine FreeLeavingAtFrameEnd();
 
-    // Waits while the given counter is above 0 (0.1 s polls); it ends on a poll's deadline, never on
-    // a frame's end, so what follows does not depend on the frame length.
-    Routine WaitWhileBusy(const int32_t* counter);
+    bool IsCallLive(std::uint64_t tag) const override;
+    std::uint64_t nextPieceId_ = 1;
+    std::unordered_map<std::uint64_t, Item*> pieceById_;
+
+    // The running routines by number (a routine's number is its handle).
+    std::map<std::uint64_t, RuleStep> steps_;
+    std::uint64_t nextStep_ = 1;
+    enum class StepEnd : std::uint8_t { Waits, Ends };
+    void RunStep(std::uint64_t id);
+    StepEnd Advance(RuleStep& s);
+    // Where a routine waits: `seconds` on, the next fixed step, or a child routine to its end (false
+    // when it ended at once, and the routine goes on).
+    StepEnd Wait(RuleStep& s, std::uint8_t next, float seconds);
+    StepEnd WaitFixedStep(RuleStep& s, std::uint8_t next);
+    bool WaitChild(RuleStep& s, std::uint8_t next, RuleRoutine child);
+    // Polls while the given counter is above 0 (0.1 s); it ends on a poll's deadline, never on a
+    // frame's end, so what follows does not depend on the frame length. True while it waits.
+    bool WaitWhileBusy(RuleStep& s, const int32_t& counter);
+    void LetGoOnce(RuleStep& s);
+
+    // The routines, one step each time they are resumed.
+    StepEnd DestroyMatches(RuleStep& s);
+    StepEnd CheckHint(RuleStep& s);
+    StepEnd ShowHint(RuleStep& s);
+    StepEnd StartTargetPopup(RuleStep& s);
+    StepEnd Plus5MovesPopup(RuleStep& s);
+    StepEnd InspiringPopup(RuleStep& s);
+    StepEnd PreWinAutoPlay(RuleStep& s);
+    StepEnd StartDestroySameColorList(RuleStep& s);
+    StepEnd StartDestroyChangingList(RuleStep& s);
+    StepEnd DestroyWholeBoard(RuleStep& s);
+    StepEnd DestroyRowBooster(RuleStep& s);
+    StepEnd DestroyColumnBooster(RuleStep& s);
+    StepEnd DestroyRainbowBooster(RuleStep& s);
+    StepEnd DestroyOvenBooster(RuleStep& s);
+    StepEnd CollectItemAnim(RuleStep& s);
+    StepEnd ResetDestroying(RuleStep& s);
     void ClosePopupNamed(std::string_view name);
     void CreateBox(Node* node);
     // Lowers target slot `slot` by the piece counted in `cell` and sends `flying` to the slot.

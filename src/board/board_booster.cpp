@@ -61,13 +61,13 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
                 DestroySingleBooster(boosterItem);
                 break;
             case BOOSTER_TYPE::COLUMN_BREAKER:
-                rules_.Start(DestroyColumnBooster(boosterItem));
+                StartStep(RuleRoutine::DestroyColumnBooster, boosterItem->Id());
                 break;
             case BOOSTER_TYPE::ROW_BREAKER:
-                rules_.Start(DestroyRowBooster(boosterItem));
+                StartStep(RuleRoutine::DestroyRowBooster, boosterItem->Id());
                 break;
             case BOOSTER_TYPE::RAINBOW_BREAKER:
-                rules_.Start(DestroyRainbowBooster(boosterItem));
+                StartStep(RuleRoutine::DestroyRainbowBooster, boosterItem->Id());
                 break;
             default:
                 break;
@@ -80,7 +80,7 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
         }
     }
     if (boosterItem->Movable() && booster == BOOSTER_TYPE::OVEN_BREAKER)
-        rules_.Start(DestroyOvenBooster(boosterItem));
+        StartStep(RuleRoutine::DestroyOvenBooster, boosterItem->Id());
 }
 
 namespace {
@@ -95,87 +95,114 @@ void DestroyForBooster(Item* item) {
 
 }  // namespace
 
-Routine Board::DestroyRowBooster(Item* boosterItem) {
-    HideHint();
-    AudioMgr().RowBoosterAudio();
-    std::vector<Ref<Item>> cells;
-    for (Item* item : RowItems(boosterItem->node ? boosterItem->node->i : 0)) cells.emplace_back(item);
-    for (const Ref<Item>& item : cells) {
-        DestroyForBooster(item.get());
-        co_await Wait(0.1f);
+// Row and column: the cells as they stood at the start, one every 0.1 s, then a resolve.
+Board::StepEnd Board::DestroyRowBooster(RuleStep& s) {
+    if (s.stage == 0) {
+        Item* boosterItem = PieceById(s.piece);
+        HideHint();
+        AudioMgr().RowBoosterAudio();
+        for (Item* item : RowItems(boosterItem && boosterItem->node ? boosterItem->node->i : 0))
+            s.pieces.push_back(item ? item->Id() : 0);
+        s.stage = 1;
+    }
+    if (static_cast<size_t>(s.index) < s.pieces.size()) {
+        DestroyForBooster(PieceById(s.pieces[static_cast<size_t>(s.index++)]));
+        return Wait(s, 1, 0.1f);
     }
     FindMatches();
+    return StepEnd::Ends;
 }
 
-Routine Board::DestroyColumnBooster(Item* boosterItem) {
-    HideHint();
-    AudioMgr().ColumnBoosterAudio();
-    std::vector<Ref<Item>> cells;
-    for (Item* item : ColumnItems(boosterItem->node ? boosterItem->node->j : 0)) cells.emplace_back(item);
-    for (const Ref<Item>& item : cells) {
-        DestroyForBooster(item.get());
-        co_await Wait(0.1f);
+Board::StepEnd Board::DestroyColumnBooster(RuleStep& s) {
+    if (s.stage == 0) {
+        Item* boosterItem = PieceById(s.piece);
+        HideHint();
+        AudioMgr().ColumnBoosterAudio();
+        for (Item* item : ColumnItems(boosterItem && boosterItem->node ? boosterItem->node->j : 0))
+            s.pieces.push_back(item ? item->Id() : 0);
+        s.stage = 1;
+    }
+    if (static_cast<size_t>(s.index) < s.pieces.size()) {
+        DestroyForBooster(PieceById(s.pieces[static_cast<size_t>(s.index++)]));
+        return Wait(s, 1, 0.1f);
     }
     FindMatches();
+    return StepEnd::Ends;
 }
 
-Routine Board::DestroyRainbowBooster(Item* boosterItem) {
-    HideHint();
-    AudioMgr().RainbowBoosterAudio();
-    boosterItem->DestroyItemsSameColor(boosterItem->color);
-    co_await FixedStep();
+Board::StepEnd Board::DestroyRainbowBooster(RuleStep& s) {
+    if (s.stage == 0) {
+        HideHint();
+        AudioMgr().RainbowBoosterAudio();
+        if (Item* boosterItem = PieceById(s.piece)) boosterItem->DestroyItemsSameColor(boosterItem->color);
+        return WaitFixedStep(s, 1);
+    }
+    return StepEnd::Ends;
 }
 
-Routine Board::DestroyOvenBooster(Item* boosterItem) {
-    Ref<Item> second(boosterItem);
-    HideHint();
-    if (!ovenTouchItem) {
-        ovenTouchItem = second;
-        if (second->node) second->node->AddOvenBoosterActive();
-        AudioMgr().ButtonClickAudio();
-        co_await FixedStep();
-        co_return;
+// The first tap marks a piece, a second tap on it unmarks it, a tap on another exchanges the two.
+Board::StepEnd Board::DestroyOvenBooster(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kExchanged, kResolve, kEnd };
+    switch (s.stage) {
+        case kBegin: {
+            Item* second = PieceById(s.piece);
+            HideHint();
+            if (!second) return StepEnd::Ends;
+            if (!ovenTouchItem) {
+                ovenTouchItem = Ref<Item>(second);
+                if (second->node) second->node->AddOvenBoosterActive();
+                AudioMgr().ButtonClickAudio();
+                return WaitFixedStep(s, kEnd);
+            }
+            if (ovenTouchItem->node && second->node &&
+                ovenTouchItem->node->OrderOnBoard() == second->node->OrderOnBoard()) {
+                ovenTouchItem->node->RemoveOvenBoosterActive();
+                ovenTouchItem = Ref<Item>();
+                AudioMgr().ButtonClickAudio();
+                return WaitFixedStep(s, kEnd);
+            }
+            lockSwap = true;
+            const int level = Level() ? Level()->level : 0;
+            if (level == 25 && host.tutorial && host.tutorial->step == 2) host.tutorial->Hide();
+            if (second->node) second->node->AddOvenBoosterActive();
+            AudioMgr().OvenBoosterAudio();
+            AudioMgr().ButtonClickAudio();
+            Item* first = ovenTouchItem.get();
+            s.other = first->Id();
+            const float swapTime = Config().swapTime;
+            const Vec3 firstPosition = first->Position();
+            const Vec3 secondPosition = second->Position();
+            first->MoveTo(secondPosition, swapTime);
+            second->MoveTo(firstPosition, swapTime);
+            return Wait(s, kExchanged, swapTime);
+        }
+        case kExchanged: {
+            Item* first = PieceById(s.other);
+            Item* second = PieceById(s.piece);
+            // Either piece may have gone meanwhile (a collectible reaching an exit cannot, input is
+            // locked), so the exchange happens only when both still stand in their cells.
+            if (first && second && first->node && second->node) {
+                Node* firstNode = first->node.get();
+                Node* secondNode = second->node.get();
+                firstNode->RemoveOvenBoosterActive();
+                secondNode->RemoveOvenBoosterActive();
+                firstNode->item = Ref<Item>(second);
+                secondNode->item = Ref<Item>(first);
+                first->node = Ref<Node>(secondNode);
+                second->node = Ref<Node>(firstNode);
+                first->PlaceIn(secondNode);
+                second->PlaceIn(firstNode);
+            }
+            ovenTouchItem = Ref<Item>();
+            if (host.boosterBar) host.boosterBar->BoosterComplete();
+            return Wait(s, kResolve, 0.1f);
+        }
+        case kResolve:
+            FindMatches();
+            return WaitFixedStep(s, kEnd);
+        default:
+            return StepEnd::Ends;
     }
-    if (ovenTouchItem->node && second->node &&
-        ovenTouchItem->node->OrderOnBoard() == second->node->OrderOnBoard()) {
-        ovenTouchItem->node->RemoveOvenBoosterActive();
-        ovenTouchItem = Ref<Item>();
-        AudioMgr().ButtonClickAudio();
-        co_await FixedStep();
-        co_return;
-    }
-    lockSwap = true;
-    const int level = Level() ? Level()->level : 0;
-    if (level == 25 && host.tutorial && host.tutorial->step == 2) host.tutorial->Hide();
-    if (second->node) second->node->AddOvenBoosterActive();
-    AudioMgr().OvenBoosterAudio();
-    AudioMgr().ButtonClickAudio();
-    Ref<Item> first = ovenTouchItem;
-    const float swapTime = Config().swapTime;
-    const Vec3 firstPosition = first->Position();
-    const Vec3 secondPosition = second->Position();
-    first->MoveTo(secondPosition, swapTime);
-    second->MoveTo(firstPosition, swapTime);
-    co_await Wait(swapTime);
-    // Either piece may have gone meanwhile (a collectible reaching an exit cannot, input is locked), so
-    // the exchange happens only when both still stand in their cells.
-    if (first && second && first->node && second->node) {
-        Node* firstNode = first->node.get();
-        Node* secondNode = second->node.get();
-        firstNode->RemoveOvenBoosterActive();
-        secondNode->RemoveOvenBoosterActive();
-        firstNode->item = second;
-        secondNode->item = first;
-        first->node = Ref<Node>(secondNode);
-        second->node = Ref<Node>(firstNode);
-        first->PlaceIn(secondNode);
-        second->PlaceIn(firstNode);
-    }
-    ovenTouchItem = Ref<Item>();
-    if (host.boosterBar) host.boosterBar->BoosterComplete();
-    co_await Wait(0.1f);
-    FindMatches();
-    co_await FixedStep();
 }
 
 void Node::AddOvenBoosterActive() {
@@ -198,7 +225,7 @@ void Board::DestroySingleBooster(Item* boosterItem) {
         boosterItem->DestroyItemsSameColor(Level()->RandomColor());
     }
     boosterItem->Destroy(false);
-    rules_.Start(DestroyMatches());
+    FindMatches();
 }
 
 }  // namespace crumble

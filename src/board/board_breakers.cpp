@@ -221,7 +221,7 @@ void Item::ChangeToBig() {
             renderer->SetSortingLayerName(board_sorting::kEffectLayer);
         ScaleTo(picture, Vec3{2.5f, 2.5f, 0}, duration);
     }
-    After(duration, [this] { CompleteChangeToBig(); });
+    After(duration, PieceCall::CompleteChangeToBig);
 }
 
 void Item::CompleteChangeToBig() {

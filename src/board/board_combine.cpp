@@ -172,67 +172,96 @@ void Item::DestroyItemsSameColor(int32_t itemColor) {
 // ---- Timed routines ----
 
 void Board::DestroySameColorList() {
-    rules_.Start(StartDestroySameColorList());
+    StartStep(RuleRoutine::StartDestroySameColorList);
 }
 
 // Several runs may walk the shared list at once, each with its own index; the first to reach the end
 // clears it and the others end at their next step.
-Routine Board::StartDestroySameColorList() {
-    const GAME_STATE saved = state;
-    SetState(GAME_STATE::DESTROYING_ITEMS);
-    co_await Wait(0.1f);
-    for (size_t i = 0; i < sameColorList.size(); ++i) {
-        Item* item = sameColorList[i].get();
+Board::StepEnd Board::StartDestroySameColorList(RuleStep& s) {
+    if (s.stage == 0) {
+        s.saved = state;
+        SetState(GAME_STATE::DESTROYING_ITEMS);
+        return Wait(s, 1, 0.1f);
+    }
+    for (; static_cast<size_t>(s.index) < sameColorList.size(); ++s.index) {
+        Item* item = sameColorList[static_cast<size_t>(s.index)].get();
         if (!item || item->destroying) continue;
         PlayEffect(Configure::RainbowExplosion(), item->Position());
         item->Destroy(false);  // a collectible refuses, but still takes its turn
-        co_await Wait(0.1f);
+        ++s.index;
+        return Wait(s, 1, 0.1f);
     }
     sameColorList.clear();
-    RestoreState(*this, saved);
+    RestoreState(*this, s.saved);
     FindMatches();
+    return StepEnd::Ends;
 }
 
 void Board::DestroyChangingList() {
-    rules_.Start(StartDestroyChangingList());
+    StartStep(RuleRoutine::StartDestroyChangingList);
 }
 
 // One converted breaker at a time, each on a board that has settled from the one before.
-Routine Board::StartDestroyChangingList() {
-    const GAME_STATE saved = state;
-    SetState(GAME_STATE::DESTROYING_ITEMS);
-    co_await Wait(0.5f);
-    for (size_t i = 0; i < changingList.size(); ++i) {
-        if (Item* item = changingList[i].get()) item->Destroy(false);
-        while (destroyingItems >= 1) co_await Wait(0.1f);
-        Drop();
-        while (droppingItems >= 1) co_await Wait(0.1f);
+Board::StepEnd Board::StartDestroyChangingList(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kNext, kDestroying, kDropping };
+    for (;;) {
+        switch (s.stage) {
+            case kBegin:
+                s.saved = state;
+                SetState(GAME_STATE::DESTROYING_ITEMS);
+                return Wait(s, kNext, 0.5f);
+            case kNext:
+                if (static_cast<size_t>(s.index) >= changingList.size()) {
+                    changingList.clear();
+                    RestoreState(*this, s.saved);
+                    FindMatches();
+                    return StepEnd::Ends;
+                }
+                if (Item* item = changingList[static_cast<size_t>(s.index)].get()) item->Destroy(false);
+                s.stage = kDestroying;
+                [[fallthrough]];
+            case kDestroying:
+                if (destroyingItems >= 1) return Wait(s, kDestroying, 0.1f);
+                Drop();
+                s.stage = kDropping;
+                [[fallthrough]];
+            case kDropping:
+                if (droppingItems >= 1) return Wait(s, kDropping, 0.1f);
+                ++s.index;
+                s.stage = kNext;
+                continue;
+            default:
+                return StepEnd::Ends;
+        }
     }
-    changingList.clear();
-    RestoreState(*this, saved);
-    FindMatches();
 }
 
 void Board::DoubleRainbowDestroy() {
-    rules_.Start(DestroyWholeBoard());
+    StartStep(RuleRoutine::DestroyWholeBoard);
 }
 
 // Held in DESTROYING_ITEMS like the list routines: a blast inside the clear may reach a rainbow, whose
 // colour clear ends in a resolve of its own, and that resolve must not end the turn (or, on the last
 // move, open the result popup and take the score) while columns are still to go.
-Routine Board::DestroyWholeBoard() {
-    const GAME_STATE saved = state;
-    SetState(GAME_STATE::DESTROYING_ITEMS);
-    for (int c = 0; c < Columns(); ++c) {
-        for (Item* item : ColumnItems(c)) {
+Board::StepEnd Board::DestroyWholeBoard(RuleStep& s) {
+    if (s.stage == 0) {
+        s.saved = state;
+        SetState(GAME_STATE::DESTROYING_ITEMS);
+        s.index = 0;
+        s.stage = 1;
+    }
+    if (s.index < Columns()) {
+        for (Item* item : ColumnItems(s.index)) {
             if (!item || item->IsCollectible()) continue;
             PlayEffect(Configure::RainbowExplosion(), item->Position());
             item->Destroy(false);
         }
-        co_await Wait(0.2f);
+        ++s.index;
+        return Wait(s, 1, 0.2f);
     }
-    RestoreState(*this, saved);
+    RestoreState(*this, s.saved);
     FindMatches();
+    return StepEnd::Ends;
 }
 
 }  // namespace crumble

@@ -54,8 +54,8 @@ void Item::Destroy(bool forced) {
                                         .Take());
     const float duration = Config().destroyTime;
     if (GameObject* picture = view()) ScaleTo(picture, Vec3{0, 0, 0}, duration);
-    After(0.0f, [this] { OnStartDestroy(); });
-    After(duration, [this] { OnCompleteDestroy(); });
+    After(0.0f, PieceCall::StartDestroy);
+    After(duration, PieceCall::CompleteDestroy);
 }
 
 void Item::OnStartDestroy() {
@@ -176,10 +176,14 @@ void Item::OnCompleteDestroy() {
     if (b) b->RemoveItem(this);
 }
 
-Routine Item::ResetDestroying() {
-    Ref<Item> self(this);
-    co_await Wait(Config().destroyTime);
-    if (self) self->destroying = false;
+void Item::ResetDestroying() {
+    if (Board* b = B()) b->StartStep(Board::RuleRoutine::ResetDestroying, Id());
+}
+
+Board::StepEnd Board::ResetDestroying(RuleStep& s) {
+    if (s.stage == 0) return Wait(s, 1, Config().destroyTime);
+    if (Item* item = PieceById(s.piece)) item->destroying = false;
+    return StepEnd::Ends;
 }
 
 // ---- Visuals ----

@@ -237,8 +237,7 @@ void Item::Drop(std::uint64_t boardPlacement) {
         b->droppingItems += 1;
         fallEnd_ = target;
         const float duration = std::max(0.0f, (here.y - target.y) / Board::NodeSize() * cellTime);
-        MoveTo(
-            target, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }, true);
+        MoveTo(target, duration, PieceCall::StartDrop, PieceCall::CompleteDrop, true);
         return;
     }
     b->droppingItems += 1;
@@ -249,8 +248,7 @@ void Item::Drop(std::uint64_t boardPlacement) {
     }
     fallEnd_ = dropPath.back();
     const float duration = std::max(0.0f, (here.y - dropPath.back().y) / Board::NodeSize() * cellTime);
-    MoveAlong(
-        dropPath, duration, [this] { OnStartDrop(); }, [this] { OnCompleteDrop(); }, true);
+    MoveAlong(dropPath, duration, PieceCall::StartDrop, PieceCall::CompleteDrop, true);
 }
 
 void Item::OnStartDrop() {}

@@ -50,74 +50,118 @@ void Board::ClosePopupNamed(std::string_view name) {
     }
 }
 
-Routine Board::PreWinAutoPlay() {
-    autoFinishing = true;
-    HideHint();
-    dropTime = 1;
-    SetState(GAME_STATE::OPENING_POPUP);
-    co_await Wait(0.5f);
-    if (completedPopup) completedPopup->OpenPopup();
-    AudioMgr().PopupCompletedAudio();
-    co_await Wait(1.0f);
-    ClosePopupNamed("CompletedPopup(Clone)");
-    co_await Wait(0.5f);
-    SetState(GAME_STATE::PRE_WIN_AUTO_PLAYING);
-
-    std::vector<Ref<Item>> chosen;
-    for (Item* item : GetRandomItems(moveLeft)) chosen.emplace_back(item);
-    for (const Ref<Item>& cookie : chosen) {
-        if (!cookie) continue;
-        cookie->SetRandomNextType();
-        cookie->nextSound = false;
-        moveLeft -= 1;
-        if (UITop) UITop->DecreaseMoves(true);
-        Ref<GameObject> starObject(Spawn(Configure::StarGold(), nullptr, Vec3{}));
-        // The moves label lives on the canvas (pixels); the star flies in world units.
-        const Vec3 startPosition = UITop ? UITop->MovesWorldPosition() : Vec3{};
-        const Vec3 endPosition = cookie->Position();
-        const Vec3 bending{1, 1, 0};
-        const float timeToTravel = 0.2f;
-        if (GameObject* flyer = starObject.get()) {
-            SetPosition(flyer, startPosition);
-            TweenOptions travel;
-            travel.duration = timeToTravel;
-            travel.ease = Ease::Linear;
-            Tweens::ValueTo(
-                flyer, 0.0f, 1.0f,
-                [=](float u) {
-                    SetPosition(flyer,
-                                Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
-                },
-                travel);
-        }
-        co_await Wait(timeToTravel);
-        if (starObject) crumble::Destroy(starObject.get());
-        if (cookie) cookie->Destroy(false);
-        co_await Wait(0.1f);
-    }
-    co_await Wait(0.5f);
-
-    while (!GetAllSpecialItems().empty()) {
-        while (true) {
-            std::vector<Item*> specials = GetAllSpecialItems();
-            if (specials.empty()) break;
-            Item* special = specials[static_cast<size_t>(Rng().Range(0, static_cast<int>(specials.size())))];
-            if (special->type == ITEM_TYPE::COOKIE_RAINBOW && Level()) {
-                special->DestroyItemsSameColor(Level()->RandomColor());
+// The automatic finish after a win: each move left becomes a special, then the specials go off one
+// by one, each on a settled board with a resolve of its own, and the level ends.
+Board::StepEnd Board::PreWinAutoPlay(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kPopupOpen, kPopupShown, kPlay, kNextCookie, kStarLanded, kCookieGone,
+                          kSpecials, kNextSpecial, kSpecialDestroying, kSpecialDropping, kResolve,
+                          kSettleDestroying, kSettleDropping, kEnd };
+    for (;;) {
+        switch (s.stage) {
+            case kBegin:
+                autoFinishing = true;
+                HideHint();
+                dropTime = 1;
+                SetState(GAME_STATE::OPENING_POPUP);
+                return Wait(s, kPopupOpen, 0.5f);
+            case kPopupOpen:
+                if (completedPopup) completedPopup->OpenPopup();
+                AudioMgr().PopupCompletedAudio();
+                return Wait(s, kPopupShown, 1.0f);
+            case kPopupShown:
+                ClosePopupNamed("CompletedPopup(Clone)");
+                return Wait(s, kPlay, 0.5f);
+            case kPlay:
+                SetState(GAME_STATE::PRE_WIN_AUTO_PLAYING);
+                s.pieces.clear();
+                for (Item* item : GetRandomItems(moveLeft)) s.pieces.push_back(item->Id());
+                s.index = 0;
+                s.stage = kNextCookie;
+                [[fallthrough]];
+            case kNextCookie: {
+                Item* cookie = nullptr;
+                while (s.index < static_cast<std::int32_t>(s.pieces.size()) &&
+                       !(cookie = PieceById(s.pieces[static_cast<std::size_t>(s.index)])))
+                    ++s.index;
+                if (!cookie) return Wait(s, kSpecials, 0.5f);
+                cookie->SetRandomNextType();
+                cookie->nextSound = false;
+                moveLeft -= 1;
+                if (UITop) UITop->DecreaseMoves(true);
+                s.picture = Ref<GameObject>(Spawn(Configure::StarGold(), nullptr, Vec3{}));
+                // The moves label lives on the canvas (pixels); the star flies in world units.
+                const Vec3 startPosition = UITop ? UITop->MovesWorldPosition() : Vec3{};
+                const Vec3 endPosition = cookie->Position();
+                const Vec3 bending{1, 1, 0};
+                const float timeToTravel = 0.2f;
+                if (GameObject* flyer = s.picture.get()) {
+                    SetPosition(flyer, startPosition);
+                    TweenOptions travel;
+                    travel.duration = timeToTravel;
+                    travel.ease = Ease::Linear;
+                    Tweens::ValueTo(
+                        flyer, 0.0f, 1.0f,
+                        [=](float u) {
+                            SetPosition(flyer,
+                                        Lerp(startPosition, endPosition, u) + bending * std::sin(Mathf::PI * u));
+                        },
+                        travel);
+                }
+                return Wait(s, kStarLanded, timeToTravel);
             }
-            special->Destroy(false);
-            co_await WaitWhileBusy(&destroyingItems);
-            Drop();
-            co_await WaitWhileBusy(&droppingItems);
-            if (GetAllSpecialItems().empty()) break;
+            case kStarLanded:
+                if (s.picture) crumble::Destroy(s.picture.get());
+                s.picture = Ref<GameObject>();
+                if (Item* cookie = PieceById(s.pieces[static_cast<std::size_t>(s.index)])) cookie->Destroy(false);
+                return Wait(s, kCookieGone, 0.1f);
+            case kCookieGone:
+                ++s.index;
+                s.stage = kNextCookie;
+                continue;
+            case kSpecials:
+                s.stage = GetAllSpecialItems().empty() ? kSettleDestroying : kNextSpecial;
+                continue;
+            case kNextSpecial: {
+                std::vector<Item*> specials = GetAllSpecialItems();
+                if (specials.empty()) {
+                    s.stage = kResolve;
+                    continue;
+                }
+                Item* special = specials[static_cast<size_t>(Rng().Range(0, static_cast<int>(specials.size())))];
+                if (special->type == ITEM_TYPE::COOKIE_RAINBOW && Level()) {
+                    special->DestroyItemsSameColor(Level()->RandomColor());
+                }
+                special->Destroy(false);
+                s.stage = kSpecialDestroying;
+                [[fallthrough]];
+            }
+            case kSpecialDestroying:
+                if (WaitWhileBusy(s, destroyingItems)) return StepEnd::Waits;
+                Drop();
+                s.stage = kSpecialDropping;
+                [[fallthrough]];
+            case kSpecialDropping:
+                if (WaitWhileBusy(s, droppingItems)) return StepEnd::Waits;
+                s.stage = GetAllSpecialItems().empty() ? kResolve : kNextSpecial;
+                continue;
+            case kResolve:
+                if (WaitChild(s, kSpecials, RuleRoutine::DestroyMatches)) return StepEnd::Waits;
+                continue;
+            case kSettleDestroying:
+                if (WaitWhileBusy(s, destroyingItems)) return StepEnd::Waits;
+                s.stage = kSettleDropping;
+                [[fallthrough]];
+            case kSettleDropping:
+                if (WaitWhileBusy(s, droppingItems)) return StepEnd::Waits;
+                return Wait(s, kEnd, 0.5f);
+            case kEnd:
+                autoFinishing = false;
+                EndLevel(true);
+                return StepEnd::Ends;
+            default:
+                return StepEnd::Ends;
         }
-        co_await DestroyMatches();
     }
-    co_await WaitWhileBusy(&destroyingItems);
-    co_await WaitWhileBusy(&droppingItems);
-    co_await Wait(0.5f);
-    autoFinishing = false;
-    EndLevel(true);
 }
 
 bool Board::EndLevel(bool won) {
@@ -159,62 +203,86 @@ void Board::SaveLevelInfo() {
 }
 
 void Board::TargetPopup() {
-    rules_.Start(StartTargetPopup());
+    StartStep(RuleRoutine::StartTargetPopup);
 }
 
-Routine Board::StartTargetPopup() {
-    SetState(GAME_STATE::OPENING_POPUP);
-    co_await Wait(0.5f);
-    AudioMgr().PopupTargetAudio();
-    if (targetPopup) targetPopup->OpenPopup();
-    co_await Wait(1.0f);
-    ClosePopupNamed("TargetPopup(Clone)");
-    co_await Wait(0.5f);
-    SetState(GAME_STATE::WAITING_USER_SWAP);
-    if (host.tutorial && host.tutorial->help) {
-        host.tutorial->Show();
-    } else {
-        rules_.Start(CheckHint());
+Board::StepEnd Board::StartTargetPopup(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kOpen, kShown, kClosed };
+    switch (s.stage) {
+        case kBegin:
+            SetState(GAME_STATE::OPENING_POPUP);
+            return Wait(s, kOpen, 0.5f);
+        case kOpen:
+            AudioMgr().PopupTargetAudio();
+            if (targetPopup) targetPopup->OpenPopup();
+            return Wait(s, kShown, 1.0f);
+        case kShown:
+            ClosePopupNamed("TargetPopup(Clone)");
+            return Wait(s, kClosed, 0.5f);
+        case kClosed:
+            SetState(GAME_STATE::WAITING_USER_SWAP);
+            if (host.tutorial && host.tutorial->help) {
+                host.tutorial->Show();
+            } else {
+                StartStep(RuleRoutine::CheckHint);
+            }
+            if (Config().beginFiveMoves) StartStep(RuleRoutine::Plus5MovesPopup);
+            return StepEnd::Ends;
+        default:
+            return StepEnd::Ends;
     }
-    if (Config().beginFiveMoves) rules_.Start(Plus5MovesPopup());
 }
 
-Routine Board::Plus5MovesPopup() {
-    Config().beginFiveMoves = false;
-    if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
-    co_await Wait(1.0f);
+Board::StepEnd Board::Plus5MovesPopup(RuleStep& s) {
+    if (s.stage == 0) {
+        Config().beginFiveMoves = false;
+        if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
+        return Wait(s, 1, 1.0f);
+    }
     ClosePopupNamed("Plus5MovesPopup(Clone)");
+    return StepEnd::Ends;
 }
 
 void Board::ShowInspiringPopup() {
     // Which cheer shows is looks only, so it leaves the rules' draws alone.
     const int k = Rng().Stream(0x6368656572ULL + static_cast<std::uint64_t>(moveLeft)).Range(0, 3);
     AudioManager& audio = AudioMgr();
+    StartStep(RuleRoutine::InspiringPopup, 0, k);
     if (k == 0) {
-        rules_.Start(InspiringPopup(amazingPopup, k));
         audio.amazingAudio();
     } else if (k == 1) {
-        rules_.Start(InspiringPopup(excellentPopup, k));
         audio.exellentAudio();
     } else {
-        rules_.Start(InspiringPopup(greatPopup, k));
         audio.greatAudio();
     }
 }
 
-Routine Board::InspiringPopup(Ref<PopupLauncher> popupOpener, int encouraging) {
-    if (showingInspiringPopup) {
-        co_await NextFrame();
-    } else {
-        showingInspiringPopup = true;
-    }
-    if (popupOpener) popupOpener->OpenPopup();
-    co_await Wait(1.0f);
+// slot: which cheer (0 amazing, 1 excellent, 2 great).
+Board::StepEnd Board::InspiringPopup(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kOpen, kShown, kClosed };
     static constexpr const char* kNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)",
                                              "GreatPopup(Clone)"};
-    if (encouraging >= 0 && encouraging <= 2) ClosePopupNamed(kNames[encouraging]);
-    co_await Wait(1.0f);
-    showingInspiringPopup = false;
+    switch (s.stage) {
+        case kBegin:
+            if (showingInspiringPopup) return Wait(s, kOpen, 0.0f);  // after the one showing, this moment
+            showingInspiringPopup = true;
+            [[fallthrough]];
+        case kOpen: {
+            PopupLauncher* opener = s.slot == 0   ? amazingPopup.get()
+                                    : s.slot == 1 ? excellentPopup.get()
+                                                  : greatPopup.get();
+            if (opener) opener->OpenPopup();
+            return Wait(s, kShown, 1.0f);
+        }
+        case kShown:
+            if (s.slot >= 0 && s.slot <= 2) ClosePopupNamed(kNames[s.slot]);
+            return Wait(s, kClosed, 1.0f);
+        case kClosed:
+            showingInspiringPopup = false;
+            return StepEnd::Ends;
+        default:
+            return StepEnd::Ends;
+    }
 }
 
 }  // namespace crumble

@@ -205,6 +205,8 @@ Item* Board::NewItem(Node* cell, Vec3 localPosition) {
     created->PlaceIn(cell);
     created->SetLocalPosition(localPosition);
     created->slot_ = items_.size();
+    created->id_ = nextPieceId_++;
+    pieceById_.emplace(created->id_, created);
     items_.push_back(std::move(piece));
     return created;
 }
@@ -218,8 +220,7 @@ void Board::RemoveItem(Item* item) {
     }
 }
 
-void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
-                              std::function<void()> call) {
+void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial, PieceCall call) {
     std::uint32_t slot;
     if (!freePieceTimers_.empty()) {
         slot = freePieceTimers_.back();
@@ -228,29 +229,8 @@ void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uin
         slot = static_cast<std::uint32_t>(pieceTimers_.size());
         pieceTimers_.emplace_back();
     }
-    pieceTimers_[slot] = PieceTimer{Ref<Item>(piece), serial, step, std::move(call)};
+    pieceTimers_[slot] = PieceTimer{piece ? piece->id_ : 0, serial, step, call};
     rules_.Call(delay, slot);
-}
-
-void Board::OnClockCall(std::uint64_t tag) {
-    const auto slot = static_cast<std::size_t>(tag);
-    if (slot >= pieceTimers_.size()) return;
-    PieceTimer timer = std::move(pieceTimers_[slot]);
-    pieceTimers_[slot] = PieceTimer{};
-    freePieceTimers_.push_back(static_cast<std::uint32_t>(slot));
-    Item* piece = timer.piece.get();
-    if (!piece) return;
-    switch (timer.step) {
-        case PieceStep::MoveStart:
-            piece->BeginMotion(timer.serial);
-            break;
-        case PieceStep::MoveEnd:
-            piece->EndMotion(timer.serial);
-            break;
-        case PieceStep::Call:
-            if (timer.call) timer.call();
-            break;
-    }
 }
 
 Routine Board::FreeLeavingAtFrameEnd() {
@@ -276,7 +256,8 @@ void Board::FreeLeavingItems() {
         const std::size_t slot = item->slot_;
         if (slot >= items_.size() || items_[slot].get() != item) continue;
         // What it started ends with it, as routines end with the object that started them.
-        for (RoutineHandle routine : item->ownedRoutines_) rules_.Stop(routine);
+        for (RoutineHandle routine : item->ownedRoutines_) StopStep(routine);
+        pieceById_.erase(item->id_);
         std::unique_ptr<Item> gone = std::move(items_[slot]);
         if (slot + 1 < items_.size()) {
             items_[slot] = std::move(items_.back());
@@ -287,9 +268,11 @@ void Board::FreeLeavingItems() {
 }
 
 void Board::OnDestroy() {
+    steps_.clear();
     rules_.Close();
     ReleaseInstance();
     leaving_.clear();
+    pieceById_.clear();
     items_.clear();
 }
 

@@ -52,130 +52,145 @@ bool HasItem(const std::vector<Ref<Item>>& list, const Item* item) {
     return std::any_of(list.begin(), list.end(), [item](const Ref<Item>& r) { return r.get() == item; });
 }
 
-// Holds one of the board's run-once counters while a routine runs. The count drops on every exit,
-// also when the routine is dropped mid-wait because the object that ran it was destroyed; a
-// counter left raised would block every later call.
-class RunOnce {
-  public:
-    RunOnce(Board& board, int32_t Board::*counter) : board_(&board), counter_(counter) {
-        board.*counter_ += 1;
-    }
-    ~RunOnce() { Release(); }
-    RunOnce(const RunOnce&) = delete;
-    RunOnce& operator=(const RunOnce&) = delete;
-
-    // This call is the only one running.
-    bool first() const { return held_ && board_ && board_.get()->*counter_ == 1; }
-    void Release() {
-        if (!held_) return;
-        held_ = false;
-        if (Board* b = board_.get()) b->*counter_ -= 1;
-    }
-
-  private:
-    Ref<Board> board_;
-    int32_t Board::*counter_;
-    bool held_ = true;
-};
-
 }  // namespace
 
 void Board::Hint() {
-    rules_.Start(CheckHint());
+    StartStep(RuleRoutine::CheckHint);
 }
 
-Routine Board::CheckHint() {
-    RunOnce call(*this, &Board::checkHintCall);
-    if (!call.first() || !Config().showHint || moveLeft < 1) co_return;
-    HideHint();
-    while (!RepairState()) co_await Wait(0.1f);
-    while (lockSwap) co_await Wait(0.1f);
-    if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
-        rules_.Start(ShowHint());
-        co_return;
-    }
-    if (FindObject(kNoMatchesPopup)) co_return;
-    SetState(GAME_STATE::NO_MATCHES_REGENERATING);
-    lockSwap = true;
-    AudioMgr().PopupNoMatchesAudio();
-    if (noMatchesPopup) noMatchesPopup->OpenPopup();
-    co_await Wait(0.5f);
-    if (GameObject* popup = FindObject(kNoMatchesPopup)) {
-        if (auto* p = popup->GetComponent<ClosablePopup>()) p->Close();
-    }
-    co_await Wait(0.5f);
-    Camera* camera = Camera::main();
-    const float screenWidth = camera ? 2.0f * camera->aspect() * camera->orthographicSize : 10.0f;
-    const Vec3 home = Position(gameObject());
-    Tweens::MoveTo(gameObject(), Vec3{home.x - screenWidth, home.y, home.z},
-                   TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
-    co_await Wait(0.5f);
-    NoMoveRegenerate();
-    int tries = 1;
-    bool found = GetHintByColor();
-    while (!found && tries < kMaxRegenerations) {
-        NoMoveRegenerate();
-        ++tries;
-        found = GetHintByColor();
-    }
-    hintItems.clear();
-    Tweens::MoveTo(gameObject(), Vec3{0, home.y, home.z},
-                   TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
-    co_await Wait(0.5f);
-    SetState(GAME_STATE::WAITING_USER_SWAP);
-    if (!found) {
-        // Nothing to resolve and nothing to hint: the cycle stops here instead of repeating the
-        // sequence; a booster or the settings popup are still open to the player.
-        Log("Board: no recolouring gives this board a move");
-        noMoveLeft = true;
-        lockSwap = false;
-        co_return;
-    }
-    FindMatches();
-}
-
-Routine Board::ShowHint() {
-    RunOnce call(*this, &Board::showHintCall);
-    if (!call.first() || !Config().showHint) co_return;
-    // A wait of no time would end with the next frame, wherever that falls; no delay shows the hint now.
-    if (const float delay = Config().hintDelay; delay > 0.0f) co_await Wait(delay);
-    while (!RepairState()) co_await Wait(0.1f);
-    while (lockSwap) co_await Wait(0.1f);
-    // The wiggle and the halo are looks: a world nobody watches shows none, and nothing waits on them.
-    const bool looks = DrawsEveryFrame();
-    for (Item* item : looks ? GetListItems() : std::vector<Item*>{}) {
-        GameObject* picture = item ? item->view() : nullptr;
-        if (!picture || HasItem(hintItems, item)) continue;
-        Tweens::Stop(picture, kHintAnimation);
-        picture->SetLocalRotation(Vec3{});
-        HideHintGlow(picture);
-    }
-    for (const Ref<Item>& item : hintItems) {
-        GameObject* picture = item && looks ? item->view() : nullptr;
-        if (!picture) continue;
-        TweenOptions options = TweenOptions{.duration = 1.0f, .ease = Ease::EaseOutBack};
-        options.name = kHintAnimation;
-        options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
-        options.onCompleteParams = {{"item", Ref<GameObject>(picture)}};
-        Tweens::ShakeRotation(picture, Vec3{0, 0, 50}, options);
-        // A pulsing halo for as long as the wiggle, so the hint shows from across the board.
-        ShowHintGlow(picture, options.duration);
-    }
-    if (GameEvents::Wants("hint") && !hintItems.empty()) {
-        nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-        for (const Ref<Item>& item : hintItems) {
-            if (item && item->node) cells.push_back({item->node->i, item->node->j});
+// Only one check runs at a time (checkHintCall counts the calls, held until each ends).
+Board::StepEnd Board::CheckHint(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kUntilIdle, kUntilUnlocked, kPopupShown, kPopupClosed, kSlidOut, kSlidBack };
+    switch (s.stage) {
+        case kBegin:
+            checkHintCall += 1;
+            s.holdsOnce = true;
+            if (checkHintCall != 1 || !Config().showHint || moveLeft < 1) return StepEnd::Ends;
+            HideHint();
+            s.stage = kUntilIdle;
+            [[fallthrough]];
+        case kUntilIdle:
+            if (!RepairState()) return Wait(s, kUntilIdle, 0.1f);
+            s.stage = kUntilUnlocked;
+            [[fallthrough]];
+        case kUntilUnlocked:
+            if (lockSwap) return Wait(s, kUntilUnlocked, 0.1f);
+            if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
+                StartStep(RuleRoutine::ShowHint);
+                return StepEnd::Ends;
+            }
+            if (FindObject(kNoMatchesPopup)) return StepEnd::Ends;
+            SetState(GAME_STATE::NO_MATCHES_REGENERATING);
+            lockSwap = true;
+            AudioMgr().PopupNoMatchesAudio();
+            if (noMatchesPopup) noMatchesPopup->OpenPopup();
+            return Wait(s, kPopupShown, 0.5f);
+        case kPopupShown:
+            if (GameObject* popup = FindObject(kNoMatchesPopup)) {
+                if (auto* p = popup->GetComponent<ClosablePopup>()) p->Close();
+            }
+            return Wait(s, kPopupClosed, 0.5f);
+        case kPopupClosed: {
+            Camera* camera = Camera::main();
+            const float screenWidth = camera ? 2.0f * camera->aspect() * camera->orthographicSize : 10.0f;
+            s.home = Position(gameObject());
+            Tweens::MoveTo(gameObject(), Vec3{s.home.x - screenWidth, s.home.y, s.home.z},
+                           TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
+            return Wait(s, kSlidOut, 0.5f);
         }
-        GameEvents::Emit("hint", {{"cells", std::move(cells)}});
+        case kSlidOut: {
+            NoMoveRegenerate();
+            int tries = 1;
+            bool found = GetHintByColor();
+            while (!found && tries < kMaxRegenerations) {
+                NoMoveRegenerate();
+                ++tries;
+                found = GetHintByColor();
+            }
+            s.found = found;
+            hintItems.clear();
+            Tweens::MoveTo(gameObject(), Vec3{0, s.home.y, s.home.z},
+                           TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
+            return Wait(s, kSlidBack, 0.5f);
+        }
+        case kSlidBack:
+            SetState(GAME_STATE::WAITING_USER_SWAP);
+            if (!s.found) {
+                // Nothing to resolve and nothing to hint: the cycle stops here instead of repeating the
+                // sequence; a booster or the settings popup are still open to the player.
+                Log("Board: no recolouring gives this board a move");
+                noMoveLeft = true;
+                lockSwap = false;
+                return StepEnd::Ends;
+            }
+            FindMatches();
+            return StepEnd::Ends;
+        default:
+            return StepEnd::Ends;
     }
-    if (hintItems.empty()) {
-        call.Release();
-        rules_.Start(CheckHint());
-        co_return;
+}
+
+// Only one hint waits at a time (showHintCall), and a move does not restart it.
+Board::StepEnd Board::ShowHint(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kUntilIdle, kUntilUnlocked, kShown };
+    switch (s.stage) {
+        case kBegin:
+            showHintCall += 1;
+            s.holdsOnce = true;
+            if (showHintCall != 1 || !Config().showHint) return StepEnd::Ends;
+            // A wait of no time would end with the next frame, wherever that falls; no delay shows the
+            // hint now.
+            if (const float delay = Config().hintDelay; delay > 0.0f) return Wait(s, kUntilIdle, delay);
+            s.stage = kUntilIdle;
+            [[fallthrough]];
+        case kUntilIdle:
+            if (!RepairState()) return Wait(s, kUntilIdle, 0.1f);
+            s.stage = kUntilUnlocked;
+            [[fallthrough]];
+        case kUntilUnlocked: {
+            if (lockSwap) return Wait(s, kUntilUnlocked, 0.1f);
+            // The wiggle and the halo are looks: a world nobody watches shows none, and nothing waits on
+            // them.
+            const bool looks = DrawsEveryFrame();
+            for (Item* item : looks ? GetListItems() : std::vector<Item*>{}) {
+                GameObject* picture = item ? item->view() : nullptr;
+                if (!picture || HasItem(hintItems, item)) continue;
+                Tweens::Stop(picture, kHintAnimation);
+                picture->SetLocalRotation(Vec3{});
+                HideHintGlow(picture);
+            }
+            for (const Ref<Item>& item : hintItems) {
+                GameObject* picture = item && looks ? item->view() : nullptr;
+                if (!picture) continue;
+                TweenOptions options = TweenOptions{.duration = 1.0f, .ease = Ease::EaseOutBack};
+                options.name = kHintAnimation;
+                options.onComplete = [this](const TweenParams& args) { OnCompleteShowHint(args); };
+                options.onCompleteParams = {{"item", Ref<GameObject>(picture)}};
+                Tweens::ShakeRotation(picture, Vec3{0, 0, 50}, options);
+                // A pulsing halo for as long as the wiggle, so the hint shows from across the board.
+                ShowHintGlow(picture, options.duration);
+            }
+            if (GameEvents::Wants("hint") && !hintItems.empty()) {
+                nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+                for (const Ref<Item>& item : hintItems) {
+                    if (item && item->node) cells.push_back({item->node->i, item->node->j});
+                }
+                GameEvents::Emit("hint", {{"cells", std::move(cells)}});
+            }
+            if (hintItems.empty()) {
+                LetGoOnce(s);
+                StartStep(RuleRoutine::CheckHint);
+                return StepEnd::Ends;
+            }
+            return Wait(s, kShown, 1.5f);
+        }
+        case kShown:
+            LetGoOnce(s);  // before the next check, which may start the next hint at once
+            StartStep(RuleRoutine::CheckHint);
+            return StepEnd::Ends;
+        default:
+            return StepEnd::Ends;
     }
-    co_await Wait(1.5f);
-    call.Release();  // before the next check, which may start the next hint at once
-    rules_.Start(CheckHint());
 }
 
 void Board::HideHint() {

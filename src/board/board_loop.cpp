@@ -90,7 +90,7 @@ void Board::Start() {
     GenerateBoard();
     BeginBooster();
     GenerateNoMatches();
-    rules_.Start(StartTargetPopup());
+    StartStep(RuleRoutine::StartTargetPopup);
 }
 
 bool Board::RepairState() {
@@ -104,67 +104,98 @@ bool Board::IsQuiet() const {
 }
 
 void Board::FindMatches() {
-    rules_.Start(DestroyMatches());
+    StartStep(RuleRoutine::DestroyMatches);
 }
 
-Routine Board::WaitWhileBusy(const int32_t* counter) {
-    while (*counter > 0) co_await Wait(0.1f);
-}
-
-Routine Board::DestroyMatches() {
-    matching += 1;
-    while (true) {
-        DestroyMatchedItems();
-        co_await WaitWhileBusy(&destroyingItems);
-        Drop();
-        co_await WaitWhileBusy(&droppingItems);
-        if (!GetMatches(FIND_DIRECTION::NONE, 3).empty() || CollectCollectible()) {
-            dropTime += 1;
-            continue;
-        }
-        break;
-    }
-    co_await WaitWhileBusy(&flyingItems);
-    if (matching >= 2) {
-        matching -= 1;
-        co_return;
-    }
-    if (state == GAME_STATE::WAITING_USER_SWAP && !autoFinishing) {
-        if (moveLeft >= 1 && IsLevelCompleted()) {
-            rules_.Start(PreWinAutoPlay());
-        } else if (moveLeft >= 1) {
-            if (MoveGingerbread()) {
-                co_await Wait(Config().swapTime);
-                co_await Wait(0.2f);
+// The resolve: destroy the lines, wait for the destroys, let the pieces fall, wait for the falls,
+// again while lines or collectibles are left; then, after the flights, the one end-of-turn decision.
+Board::StepEnd Board::DestroyMatches(RuleStep& s) {
+    enum : std::uint8_t { kBegin, kDestroy, kDestroying, kDropping, kFlying, kClimbed, kClimbSettled,
+                          kGenerate, kGenerated, kHint, kLost, kEnd, kReleased };
+    for (;;) {
+        switch (s.stage) {
+            case kBegin:
+                matching += 1;
+                [[fallthrough]];
+            case kDestroy:
+                DestroyMatchedItems();
+                s.stage = kDestroying;
+                [[fallthrough]];
+            case kDestroying:
+                if (WaitWhileBusy(s, destroyingItems)) return StepEnd::Waits;
+                Drop();
+                s.stage = kDropping;
+                [[fallthrough]];
+            case kDropping:
+                if (WaitWhileBusy(s, droppingItems)) return StepEnd::Waits;
+                if (!GetMatches(FIND_DIRECTION::NONE, 3).empty() || CollectCollectible()) {
+                    dropTime += 1;
+                    s.stage = kDestroy;
+                    continue;
+                }
+                s.stage = kFlying;
+                [[fallthrough]];
+            case kFlying:
+                if (WaitWhileBusy(s, flyingItems)) return StepEnd::Waits;
+                if (matching >= 2) {
+                    matching -= 1;
+                    return StepEnd::Ends;
+                }
+                s.stage = kEnd;
+                if (state == GAME_STATE::WAITING_USER_SWAP && !autoFinishing) {
+                    if (moveLeft >= 1 && IsLevelCompleted()) {
+                        StartStep(RuleRoutine::PreWinAutoPlay);
+                    } else if (moveLeft >= 1) {
+                        if (MoveGingerbread()) return Wait(s, kClimbed, Config().swapTime);
+                        s.stage = kGenerate;
+                    } else if (moveLeft == 0 && IsLevelCompleted()) {
+                        EndLevel(true);
+                    } else if (moveLeft == 0 && EndLevel(false)) {
+                        return Wait(s, kLost, 1.0f);
+                    }
+                }
+                continue;
+            case kClimbed:
+                return Wait(s, kClimbSettled, 0.2f);
+            case kClimbSettled:
                 FindMatches();
-            }
-            if (GenerateGingerbread()) {
-                co_await Wait(0.2f);
+                [[fallthrough]];
+            case kGenerate:
+                if (GenerateGingerbread()) return Wait(s, kGenerated, 0.2f);
+                s.stage = kHint;
+                continue;
+            case kGenerated:
                 FindMatches();
-            }
-            if (host.tutorial && host.tutorial->help) {
-                host.tutorial->Show();
-            } else {
-                rules_.Start(CheckHint());
-            }
-        } else if (moveLeft == 0 && IsLevelCompleted()) {
-            EndLevel(true);
-        } else if (moveLeft == 0 && EndLevel(false)) {
-            co_await Wait(1.0f);
-            if (host.ads) host.ads->ShowAd();
+                [[fallthrough]];
+            case kHint:
+                if (host.tutorial && host.tutorial->help) {
+                    host.tutorial->Show();
+                } else {
+                    StartStep(RuleRoutine::CheckHint);
+                }
+                s.stage = kEnd;
+                continue;
+            case kLost:
+                if (host.ads) host.ads->ShowAd();
+                [[fallthrough]];
+            case kEnd:
+                matching -= 1;
+                if (dropTime >= Config().encouragingPopup && state == GAME_STATE::WAITING_USER_SWAP &&
+                    !showingInspiringPopup) {
+                    ShowInspiringPopup();
+                }
+                return Wait(s, kReleased, 0.2f);
+            case kReleased:
+                // A routine started by this one (after a gingerbread climb) may still be resolving; the
+                // last routine to finish releases the input, so no swap lands in the middle of a cascade.
+                if (matching == 0) {
+                    lockSwap = false;
+                    RepairState();
+                }
+                return StepEnd::Ends;
+            default:
+                return StepEnd::Ends;
         }
-    }
-    matching -= 1;
-    if (dropTime >= Config().encouragingPopup && state == GAME_STATE::WAITING_USER_SWAP &&
-        !showingInspiringPopup) {
-        ShowInspiringPopup();
-    }
-    co_await Wait(0.2f);
-    // A routine started by this one (after a gingerbread climb) may still be resolving; the last routine
-    // to finish releases the input, so no swap lands in the middle of a cascade.
-    if (matching == 0) {
-        lockSwap = false;
-        RepairState();
     }
 }
 

@@ -115,7 +115,7 @@ void Node::CageExplode() {
     cage.reset();  // its picture goes with it
     if (GameEvents::Wants("cage"))
         GameEvents::Emit("cage", EventFields().Add("cell", EventCell(this)).Take());
-    if (it && board) board->rules().Start(it->ResetDestroying());
+    if (it) it->ResetDestroying();
 }
 
 // ---- Gingerbread ----

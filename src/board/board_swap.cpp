@@ -243,8 +243,8 @@ void Item::Swap(bool forced) {
     const float swapTime = Config().swapTime;
     const Vec3 moverPosition = Position();
     const Vec3 otherPosition = swapItem->Position();
-    MoveTo(
-        otherPosition, swapTime, [this] { OnStartSwap(); }, [this, forced] { OnCompleteSwap(forced); });
+    MoveTo(otherPosition, swapTime, PieceCall::StartSwap,
+           forced ? PieceCall::CompleteForcedSwap : PieceCall::CompleteSwap);
     swapItem->MoveTo(moverPosition, swapTime);
 }
 
@@ -301,8 +301,7 @@ void Item::OnCompleteSwap(bool forced) {
             "swap", EventFields().Add("from", fromCell).Add("to", toCell).Add("result", "undone").Take());
         const float swapTime = Config().swapTime;
         const Vec3 moverPosition = Position();
-        MoveTo(
-            other->Position(), swapTime, [this] { OnStartSwapBack(); }, [this] { OnCompleteSwapBack(); });
+        MoveTo(other->Position(), swapTime, PieceCall::StartSwapBack, PieceCall::CompleteSwapBack);
         other->MoveTo(moverPosition, swapTime);
         return;
     }
@@ -358,7 +357,7 @@ void Item::OnCompleteSwapBack() {
     if (b) {
         b->lockSwap = false;
         // The hint this starts ends with this piece, as a routine ends with the object that started it.
-        ownedRoutines_.push_back(b->rules().Start(b->ShowHint()));
+        ownedRoutines_.push_back(b->StartStep(Board::RuleRoutine::ShowHint));
     }
 }
 

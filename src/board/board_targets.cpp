@@ -154,12 +154,24 @@ void Board::CountTarget(int slot, const Node* cell, GameObject* flying) {
                                        .Add("left", TargetLeft(slot))
                                        .Add("cell", EventCell(cell))
                                        .Take());
-    rules_.Start(CollectItemAnim(Ref<GameObject>(flying), slot));
+    RuleStep flight;
+    flight.routine = RuleRoutine::CollectItemAnim;
+    flight.slot = slot;
+    flight.picture = Ref<GameObject>(flying);
+    StartStep(std::move(flight));
 }
 
-Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
+// slot: the target slot (1 to 4) the flight lands in; picture: what flies, where drawn.
+Board::StepEnd Board::CollectItemAnim(RuleStep& s) {
+    if (s.stage != 0) {
+        AudioMgr().CollectTargetAudio();
+        if (s.slot >= 1 && s.slot <= 4 && UITarget) UITarget->UpdateTargetAmount(s.slot);
+        if (s.picture) crumble::Destroy(s.picture.get());
+        flyingItems -= 1;
+        return StepEnd::Ends;
+    }
     Ref<GameObject> target;
-    switch (order) {
+    switch (s.slot) {
         case 1:
             target = target1;
             break;
@@ -177,18 +189,18 @@ Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
     }
     // Counted from the start, so a resolve that checks for flights cannot miss one just begun.
     flyingItems += 1;
-    const Vec3 start = Position(item.get());
+    const Vec3 start = Position(s.picture.get());
     // Without a slot object the flight ends where it started, so it still takes its time and lands.
     const Vec3 end = target ? Position(target.get()) : start;
     // The bend is looks only: drawn from a stream of its own, it leaves the rules' draws alone.
-    Random looks = Rng().Stream(kFlightStream ^ (item ? item->id() : 0));
+    Random looks = Rng().Stream(kFlightStream ^ (s.picture ? s.picture->id() : 0));
     AnimationCurve curveX{{0.0f, start.x}, {kFlightLength, end.x}};
     curveX.AddKey(kFlightLength * 0.5f, start.x + looks.Range(-2.0f, 2.0f));
     AnimationCurve curveY{{0.0f, start.y}, {kFlightLength, end.y}};
     curveY.AddKey(kFlightLength * 0.5f, start.y + looks.Range(-1.0f, 0.0f));
     // Each flight already in the air slows this one, so a burst lands one piece after another.
     const float duration = kFlightLength * (static_cast<float>(flyingItems) * 0.25f + 2.0f);
-    if (GameObject* flying = item.get()) {
+    if (GameObject* flying = s.picture.get()) {
         TweenOptions options;
         options.duration = duration;
         options.ease = Ease::Linear;
@@ -200,11 +212,7 @@ Routine Board::CollectItemAnim(Ref<GameObject> item, int order) {
             options);
     }
     // The landing is a deadline of its own, not the end of whichever frame passes it.
-    co_await Wait(duration);
-    AudioMgr().CollectTargetAudio();
-    if (order >= 1 && order <= 4 && UITarget) UITarget->UpdateTargetAmount(order);
-    if (item) crumble::Destroy(item.get());
-    flyingItems -= 1;
+    return Wait(s, 1, duration);
 }
 
 }  // namespace crumble

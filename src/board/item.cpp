@@ -83,10 +83,8 @@ Item::Motion* Item::FindMotion(std::uint64_t serial) {
     return nullptr;
 }
 
-void Item::StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete) {
+void Item::StartMotion(Motion motion) {
     motion.serial = nextMotion_++;
-    motion.onStart = std::move(onStart);
-    motion.onComplete = std::move(onComplete);
     restingIn_ = nullptr;
     const std::uint64_t serial = motion.serial;
     const float duration = motion.curve.duration;
@@ -107,7 +105,8 @@ void Item::BeginMotion(std::uint64_t serial) {
     m->curve.Begin(Position(), t);
     m->started = true;
     PlaceAt(m->curve.At(t));
-    if (std::function<void()> onStart = std::move(m->onStart)) onStart();
+    const PieceCall onStart = std::exchange(m->onStart, PieceCall::None);
+    Run(onStart);
 }
 
 void Item::EndMotion(std::uint64_t serial) {
@@ -115,24 +114,25 @@ void Item::EndMotion(std::uint64_t serial) {
     if (!m || !m->started) return;  // stopped
     Settle();
     PlaceAt(m->curve.At(m->curve.End()));
-    std::function<void()> onComplete = std::move(m->onComplete);
+    const PieceCall onComplete = m->onComplete;
     std::erase_if(motions_, [serial](const Motion& other) { return other.serial == serial; });
-    if (onComplete) onComplete();
+    Run(onComplete);
 }
 
-void Item::MoveTo(Vec3 target, float duration, std::function<void()> onStart,
-                  std::function<void()> onComplete, bool fall) {
+void Item::MoveTo(Vec3 target, float duration, PieceCall onStart, PieceCall onComplete, bool fall) {
     Motion motion;
     motion.curve.to = target;
     motion.curve.duration = duration;
     motion.fall = fall;
-    StartMotion(std::move(motion), std::move(onStart), std::move(onComplete));
+    motion.onStart = onStart;
+    motion.onComplete = onComplete;
+    StartMotion(std::move(motion));
 }
 
-void Item::MoveAlong(std::vector<Vec3> points, float duration, std::function<void()> onStart,
-                     std::function<void()> onComplete, bool fall) {
+void Item::MoveAlong(std::vector<Vec3> points, float duration, PieceCall onStart, PieceCall onComplete,
+                     bool fall) {
     if (points.empty()) {
-        MoveTo(Position(), duration, std::move(onStart), std::move(onComplete), fall);
+        MoveTo(Position(), duration, onStart, onComplete, fall);
         return;
     }
     Motion motion;
@@ -140,7 +140,9 @@ void Item::MoveAlong(std::vector<Vec3> points, float duration, std::function<voi
     motion.curve.path = std::move(points);
     motion.curve.duration = duration;
     motion.fall = fall;
-    StartMotion(std::move(motion), std::move(onStart), std::move(onComplete));
+    motion.onStart = onStart;
+    motion.onComplete = onComplete;
+    StartMotion(std::move(motion));
 }
 
 void Item::StopFalls() {
@@ -148,8 +150,45 @@ void Item::StopFalls() {
     std::erase_if(motions_, [](const Motion& m) { return m.fall; });
 }
 
-void Item::After(float delay, std::function<void()> fn) {
-    if (Board* b = board.get()) b->SchedulePieceStep(delay, this, Board::PieceStep::Call, 0, std::move(fn));
+void Item::After(float delay, PieceCall call) {
+    if (Board* b = board.get()) b->SchedulePieceStep(delay, this, Board::PieceStep::Call, 0, call);
+}
+
+void Item::Run(PieceCall call) {
+    switch (call) {
+        case PieceCall::None:
+            break;
+        case PieceCall::StartDrop:
+            OnStartDrop();
+            break;
+        case PieceCall::CompleteDrop:
+            OnCompleteDrop();
+            break;
+        case PieceCall::StartSwap:
+            OnStartSwap();
+            break;
+        case PieceCall::CompleteSwap:
+            OnCompleteSwap(false);
+            break;
+        case PieceCall::CompleteForcedSwap:
+            OnCompleteSwap(true);
+            break;
+        case PieceCall::StartSwapBack:
+            OnStartSwapBack();
+            break;
+        case PieceCall::CompleteSwapBack:
+            OnCompleteSwapBack();
+            break;
+        case PieceCall::StartDestroy:
+            OnStartDestroy();
+            break;
+        case PieceCall::CompleteDestroy:
+            OnCompleteDestroy();
+            break;
+        case PieceCall::CompleteChangeToBig:
+            CompleteChangeToBig();
+            break;
+    }
 }
 
 void Item::SetView(GameObject* view) {

@@ -21,6 +21,22 @@ class Board;
 class Node;
 class TutorialGate;
 
+// What a piece does when one of its moves starts or ends, or a timed step of it comes: a kind, not a
+// closure, so a piece's pending steps are plain data.
+enum class PieceCall : std::uint8_t {
+    None,
+    StartDrop,
+    CompleteDrop,
+    StartSwap,
+    CompleteSwap,
+    CompleteForcedSwap,
+    StartSwapBack,
+    CompleteSwapBack,
+    StartDestroy,
+    CompleteDestroy,
+    CompleteChangeToBig,
+};
+
 class Item : public RefTarget {
   public:
     Item() = default;
@@ -59,15 +75,17 @@ class Item : public RefTarget {
     // The cell it is placed under; moving it there keeps its world position.
     Node* PlacedIn() const { return placedIn_; }
     void PlaceIn(Node* cell);
-    // Moves as tweens make them: started later at this moment, ended `duration` on, callbacks at both.
-    void MoveTo(Vec3 target, float duration, std::function<void()> onStart = {},
-                std::function<void()> onComplete = {}, bool fall = false);
-    void MoveAlong(std::vector<Vec3> points, float duration, std::function<void()> onStart = {},
-                   std::function<void()> onComplete = {}, bool fall = false);
+    // Moves as tweens make them: started later at this moment, ended `duration` on, calls at both.
+    void MoveTo(Vec3 target, float duration, PieceCall onStart = {}, PieceCall onComplete = {},
+                bool fall = false);
+    void MoveAlong(std::vector<Vec3> points, float duration, PieceCall onStart = {}, PieceCall onComplete = {},
+                   bool fall = false);
     // Stops the running falls where they are, without their callbacks.
     void StopFalls();
-    // Calls `fn` `delay` seconds on, as a tween's end would, unless the piece is gone by then.
-    void After(float delay, std::function<void()> fn);
+    // Does `call` `delay` seconds on, as a tween's end would, unless the piece is gone by then.
+    void After(float delay, PieceCall call);
+    // The board's number for this piece, never reused within a play.
+    std::uint64_t Id() const { return id_; }
 
     // Its picture, when pieces are drawn.
     GameObject* view() const { return view_.get(); }
@@ -131,7 +149,8 @@ class Item : public RefTarget {
     void Destroy(bool forced = false);
     void OnStartDestroy();
     void OnCompleteDestroy();
-    Routine ResetDestroying();
+    // Keeps `destroying` for a destroy's time (after a cage broke instead), then lets it go.
+    void ResetDestroying();
     void CookieExplosion();
     void GingerbreadExplosion();
     void MarshmallowExplosion();
@@ -188,8 +207,8 @@ class Item : public RefTarget {
   private:
     struct Motion {
         MoveCurve curve;
-        std::function<void()> onStart;
-        std::function<void()> onComplete;
+        PieceCall onStart = PieceCall::None;
+        PieceCall onComplete = PieceCall::None;
         std::uint64_t serial = 0;
         bool started = false;
         bool fall = false;
@@ -213,9 +232,11 @@ class Item : public RefTarget {
     Ref<GameObject> view_;
     std::vector<RoutineHandle> ownedRoutines_;  // routines this piece started: they end with it
     std::size_t slot_ = 0;                      // its place in the board's list
+    std::uint64_t id_ = 0;
     friend class Board;
 
-    void StartMotion(Motion motion, std::function<void()> onStart, std::function<void()> onComplete);
+    void StartMotion(Motion motion);
+    void Run(PieceCall call);
     // The moves brought to the tweens' moment, as the world brings its tweens before every entry.
     void Settle() const;
     // Stands at this world position under its cell's placement.

@@ -134,21 +134,38 @@ RuleClock* RuleClock::Running() {
     return g_running;
 }
 
-bool RuleClock::WaitSeconds(std::coroutine_handle<> leaf, float seconds) {
-    if (!current_) return false;
-    current_->leaf = leaf;
+double RuleClock::WaitDeadline(float seconds) const {
     const double now = Now();
     const double due = now + static_cast<double>(seconds);
     // A wait of no time would be the next frame on the world; there are no frames here, so it is
     // later at this moment.
-    Schedule(seconds > 0.0f && std::isfinite(due) && due > now ? due : now, Kind::Resume, current_->id);
+    return seconds > 0.0f && std::isfinite(due) && due > now ? due : now;
+}
+
+bool RuleClock::WaitSeconds(std::coroutine_handle<> leaf, float seconds) {
+    if (!current_) return false;
+    current_->leaf = leaf;
+    Schedule(WaitDeadline(seconds), Kind::Resume, current_->id);
     return true;
+}
+
+void RuleClock::CallAfterWait(float seconds, std::uint64_t tag) {
+    if (!closed_) Schedule(WaitDeadline(seconds), Kind::Call, tag);
+}
+
+void RuleClock::CallAtFixedStep(std::uint64_t tag) {
+    if (!closed_) WaitForFixedStep(FixedWaiter{tag, true});
 }
 
 bool RuleClock::WaitFixedStep(std::coroutine_handle<> leaf) {
     if (!current_) return false;
     current_->leaf = leaf;
-    fixedWaiters_.push_back(current_->id);
+    WaitForFixedStep(FixedWaiter{current_->id, false});
+    return true;
+}
+
+void RuleClock::WaitForFixedStep(FixedWaiter waiter) {
+    fixedWaiters_.push_back(waiter);
     if (!fixedScheduled_) {
         const float fixed = world_ ? world_->clock().fixedDeltaTime : kDefaultFixedStep;
         const double step = static_cast<double>(fixed);
@@ -156,7 +173,6 @@ bool RuleClock::WaitFixedStep(std::coroutine_handle<> leaf) {
         Schedule(k * step, Kind::FixedStep, 0);
         fixedScheduled_ = true;
     }
-    return true;
 }
 
 bool RuleClock::WaitFrame(std::coroutine_handle<> leaf) {
@@ -179,7 +195,7 @@ bool RuleClock::Live(const Entry& e) {
             }
             return true;
         case Kind::Call:
-            return true;
+            return !handler_ || handler_->IsCallLive(e.target);
     }
     return false;
 }
@@ -191,9 +207,14 @@ void RuleClock::Handle(const Entry& e) {
             break;
         case Kind::FixedStep: {
             fixedScheduled_ = false;
-            std::vector<std::uint64_t> ids = std::move(fixedWaiters_);
+            std::vector<FixedWaiter> waiters = std::move(fixedWaiters_);
             fixedWaiters_.clear();
-            for (std::uint64_t id : ids) Resume(id);
+            for (const FixedWaiter& w : waiters) {
+                if (!w.call)
+                    Resume(w.id);
+                else if (handler_)
+                    handler_->OnClockCall(w.id);
+            }
             break;
         }
         case Kind::Call:

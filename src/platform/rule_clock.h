@@ -41,6 +41,8 @@ class RuleClock : public TimedSource {
       public:
         virtual ~Handler() = default;
         virtual void OnClockCall(std::uint64_t tag) = 0;
+        // A call whose reason is gone is dropped unseen, as a resume of an ended routine is.
+        virtual bool IsCallLive(std::uint64_t) const { return true; }
     };
 
     RuleClock() = default;
@@ -54,6 +56,7 @@ class RuleClock : public TimedSource {
     void SetHandler(Handler* handler) { handler_ = handler; }
     // Ends every routine and drops every entry; later starts are refused.
     void Close();
+    bool closed() const { return closed_; }
 
     double Now() const;
 
@@ -63,6 +66,10 @@ class RuleClock : public TimedSource {
     bool IsRunning(RoutineHandle handle) const;
     // Calls the handler with `tag` `delay` seconds on (at once is later at this moment).
     void Call(float delay, std::uint64_t tag);
+    // The same call at the moment a routine's Wait(seconds) would resume (no time: later now).
+    void CallAfterWait(float seconds, std::uint64_t tag);
+    // The same call at the next fixed step, as a routine's FixedStep() would resume.
+    void CallAtFixedStep(std::uint64_t tag);
 
     // Handles every entry due at or before `time`, then stands at `time` (alone only).
     void RunUntil(double time);
@@ -117,7 +124,13 @@ class RuleClock : public TimedSource {
     std::uint64_t nextTask_ = 1;
     bool closed_ = false;
     bool fixedScheduled_ = false;
-    std::vector<std::uint64_t> fixedWaiters_;
+    struct FixedWaiter {
+        std::uint64_t id = 0;
+        bool call = false;  // a tagged call, else a routine
+    };
+    std::vector<FixedWaiter> fixedWaiters_;
+    void WaitForFixedStep(FixedWaiter waiter);
+    double WaitDeadline(float seconds) const;
     std::vector<std::unique_ptr<Task>> tasks_;  // by id, ascending
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue_;
     Task* current_ = nullptr;
