@@ -27,6 +27,7 @@ namespace crumble {
 
 class Waffle;
 class Cage;
+struct RulesState;
 
 class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClock::Handler {
   public:
@@ -189,7 +190,6 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
         std::int32_t index = 0;
         std::int32_t slot = 0;
         bool found = false;
-        float seconds = 0.0f;
         Vec3 home{};
         std::uint64_t piece = 0;
         std::uint64_t other = 0;
@@ -206,7 +206,13 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
         return StartStep(std::move(step));
     }
     void StopStep(RoutineHandle handle);
-    std::size_t StepCount() const { return steps_.size(); }
+
+    // The rules' state as a value (board_state.h). Taken only at rest between frames: no piece leaving,
+    // no routine step running; false otherwise, or while pieces are drawn.
+    bool CopyRules(RulesState& out) const;
+    // Puts a copied state into this board, built from the same level and standing at the moment the
+    // copy was taken; false (nothing changed) when it does not fit.
+    bool RestoreRules(const RulesState& in);
 
     // Play loop.
     void FindMatches();

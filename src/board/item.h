@@ -204,7 +204,7 @@ class Item : public RefTarget {
     // Copies the sprite of the template at `path` onto this item; false when there is no such template.
     bool CopySpriteFrom(std::string_view path);
 
-  private:
+    // One of its moves as data (what a copy of the rules' state keeps of it).
     struct Motion {
         MoveCurve curve;
         PieceCall onStart = PieceCall::None;
@@ -213,6 +213,8 @@ class Item : public RefTarget {
         bool started = false;
         bool fall = false;
     };
+
+  private:
     void BeginMotion(std::uint64_t serial);
     void EndMotion(std::uint64_t serial);
 

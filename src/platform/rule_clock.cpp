@@ -246,6 +246,33 @@ void RuleClock::RunNext() {
     Handle(e);
 }
 
+bool RuleClock::Save(Snapshot& out) const {
+    if (!tasks_.empty()) return false;
+    out = Snapshot{};
+    auto queue = queue_;
+    for (; !queue.empty(); queue.pop()) {
+        const Entry& e = queue.top();
+        // With no routine left, a resume is stale.
+        if (e.kind == Kind::Resume) continue;
+        out.entries.push_back(Snapshot::Entry{e.time, e.target, e.kind == Kind::FixedStep});
+    }
+    for (const FixedWaiter& w : fixedWaiters_)
+        if (w.call) out.fixedCalls.push_back(w.id);
+    out.fixedScheduled = fixedScheduled_;
+    out.time = Now();
+    return true;
+}
+
+void RuleClock::Load(const Snapshot& in) {
+    queue_ = {};
+    for (const Snapshot::Entry& e : in.entries)
+        Schedule(e.time, e.fixedStep ? Kind::FixedStep : Kind::Call, e.tag);
+    fixedWaiters_.clear();
+    for (std::uint64_t tag : in.fixedCalls) fixedWaiters_.push_back(FixedWaiter{tag, true});
+    fixedScheduled_ = in.fixedScheduled;
+    if (!world_) time_ = in.time;
+}
+
 double RuleClock::NextDeadline() {
     double t;
     std::uint64_t s;

@@ -79,6 +79,24 @@ class RuleClock : public TimedSource {
     std::size_t RoutineCount() const { return tasks_.size(); }
     std::size_t QueuedCount() const { return queue_.size(); }
 
+    // The queue as data, for a copy of the rules' state: entries in (time, seq) order.
+    struct Snapshot {
+        struct Entry {
+            double time = 0.0;
+            std::uint64_t tag = 0;
+            bool fixedStep = false;  // the fixed step the calls below wait for, else a call of `tag`
+        };
+        std::vector<Entry> entries;
+        std::vector<std::uint64_t> fixedCalls;
+        bool fixedScheduled = false;
+        double time = 0.0;
+    };
+    // False (and nothing saved) while a coroutine routine runs on it: its frame cannot be copied.
+    bool Save(Snapshot& out) const;
+    // Replaces the queue with a saved one. The entries take fresh seqs in their order, so at each
+    // moment they come after what is queued already and before what is queued next.
+    void Load(const Snapshot& in);
+
     bool PeekNext(double& time, std::uint64_t& seq) override;
     void RunNext() override;
 

@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/board_state.h"
 #include "level/level_parser.h"
 #include "platform/render.h"
 
@@ -60,6 +61,21 @@ struct PlayResult {
     nlohmann::ordered_json summary;
 };
 
+// A play as it stands at rest: the rules' state, and what the play screen shows of it. The screen is
+// part of it because its own timers (a met target's pulse, a star turning gold) are the world's
+// deadlines, which still cut the fast-forward frames a scripted finger's moments follow.
+struct PlayCopy {
+    RulesState rules;
+    struct Hud {
+        bool greeted[3] = {};  // the stars the top bar has turned gold
+        int scoreFrom = 0;     // the score its count-up runs from
+        int moves = 0;
+        float progress = 0.0f;
+        std::string targetLeft[4];  // the slots' labels
+        bool targetMet[4] = {};     // a tick in place of the label
+    } hud;
+};
+
 class HeadlessPlay {
   public:
     // The swap to make next on a board that takes input (the number of swaps made so far), or none
@@ -76,6 +92,16 @@ class HeadlessPlay {
     PlayResult Play(std::uint64_t seed, const std::vector<PlaySwap>& swaps, bool recordEvents = true);
     // The same with swaps chosen as the game goes (a simulated player).
     PlayResult Play(std::uint64_t seed, const Chooser& choose, bool recordEvents = true);
+    // The running play at rest, from a chooser (the board takes input): false when it cannot be copied.
+    bool Copy(PlayCopy& out) const;
+    // A play that goes on from a copy taken after `made` swaps of a play with this seed: the level
+    // starts as usual, the clock runs without input to the copy's moment, the copy goes in, and the
+    // swaps go on from there. The events are those after the copy went in; NeverReady when it could
+    // not go in.
+    PlayResult PlayFrom(std::uint64_t seed, const PlayCopy& from, std::size_t made, const Chooser& choose,
+                        bool recordEvents = true);
+    // The events the running play has recorded so far (for a chooser that copies the board).
+    std::size_t eventsSoFar() const { return recording_ ? recording_->size() : 0; }
 
     int plays() const { return plays_; }
 
@@ -92,6 +118,8 @@ class HeadlessPlay {
     };
 
     void Begin(std::uint64_t seed);
+    PlayResult Run(std::uint64_t seed, const Chooser& choose, bool recordEvents, const PlayCopy* from,
+                   std::size_t made);
 
     LevelParseResult level_;
     int levelNumber_;
@@ -99,6 +127,8 @@ class HeadlessPlay {
     std::unique_ptr<World> world_;
     std::unique_ptr<FrameDriver> driver_;
     int plays_ = 0;
+    const std::vector<std::string>* recording_ = nullptr;
+    Board* board_ = nullptr;  // the running play's
 };
 
 // A simple player: the first swap in reading order that puts a cookie in a line of three of its
