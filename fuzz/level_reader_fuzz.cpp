@@ -149,6 +149,21 @@ inline std::string CheckLevelResult(const LevelParseResult& r, const TileNameTab
         f.Expect(
             t >= 0 && t <= static_cast<int32_t>(TARGET_TYPE::ROCK_CANDY),
             "target " + std::to_string(slot) + " has type " + std::to_string(t) + " outside TARGET_TYPE");
+        // A slot of no kind never counts down: with an amount the level could never be won.
+        f.Expect(l.TargetType(slot) != TARGET_TYPE::NONE || l.TargetAmount(slot) == 0,
+                 "target " + std::to_string(slot) + " has no kind but an amount of " +
+                     std::to_string(l.TargetAmount(slot)));
+    }
+
+    // Fewer than three colours that refills can draw (enabled, weight above 0) cascade without end.
+    size_t drawableColours = 0;
+    for (size_t k = 0; k < l.usingCookies.size() && k < l.cookieWeight.size(); ++k)
+        if (l.cookieWeight[k] > 0) ++drawableColours;
+    if (drawableColours < 3) {
+        bool warned = false;
+        for (const std::string& w : r.warnings)
+            warned = warned || w.find("refills make lines without end") != std::string::npos;
+        f.Expect(warned, "only " + std::to_string(drawableColours) + " drawable colours, without a warning");
     }
 
     // Known tile ids keep the names of the earlier loads.
@@ -166,6 +181,8 @@ inline std::string RunLevelReader(std::span<const std::uint8_t> input) {
     // Once as the first level of a run, once after the shipped levels have named the shared tileset.
     const LevelParseResult first = ParseLevel(text, kLevelSource, {});
     if (std::string finding = CheckLevelResult(first, {}); !finding.empty()) return "first load: " + finding;
+    // The JSON reader stops at a NUL byte; whatever follows one must not pass unread.
+    if (first.ok() && text.find('\0') != std::string_view::npos) return "a text with a NUL byte loaded";
     const LevelParseResult later = ParseLevel(text, kLevelSource, SharedTilesetNames());
     if (std::string finding = CheckLevelResult(later, SharedTilesetNames()); !finding.empty())
         return "load after the shared tileset: " + finding;

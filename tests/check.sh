@@ -29,4 +29,50 @@ timeout 20 "$bin" check "$tmp/special" /dev/zero >"$tmp/out" 2>"$tmp/err" || rc=
 grep -q "3.json: cannot be read: not a regular file" "$tmp/err" || { echo "FAIL: pipe"; cat "$tmp/err"; exit 1; }
 grep -q "/dev/zero: cannot be read: not a regular file" "$tmp/err" || { echo "FAIL: zero device"; cat "$tmp/err"; exit 1; }
 grep -q "4.json: cannot be read: larger than 16 MB" "$tmp/err" || { echo "FAIL: large file"; cat "$tmp/err"; exit 1; }
+# Levels that load but can never be played as meant: a target of no kind fails, weights that leave
+# fewer than three colours to draw and cells too small for a finger are warned about; bytes after
+# the document fail, and a flipped tile is named as one.
+mkdir "$tmp/unplayable"
+python3 - "$src/data/levels/1.json" "$tmp/unplayable" <<'PY'
+import json, sys
+level = json.load(open(sys.argv[1]))
+out = sys.argv[2]
+def save(name, doc):
+    json.dump(doc, open(out + "/" + name, "w"))
+for n, kind in ((1, "99"), (2, "0"), (3, "-1")):
+    doc = json.loads(json.dumps(level))
+    doc["properties"]["target_1"] = kind + ",5"
+    save("%d.json" % n, doc)
+doc = json.loads(json.dumps(level))
+doc["properties"]["cookies_weight"] = "2147483647,0,0,0,0,0"
+save("4.json", doc)
+doc = json.loads(json.dumps(level))
+doc["layers"][2]["data"][0] = 2147483650
+save("5.json", doc)
+big = json.loads(json.dumps(level))
+big["width"] = big["height"] = 20
+for layer in big["layers"]:
+    layer["width"] = layer["height"] = 20
+    layer["data"] = [layer["data"][0]] * 400
+save("6.json", big)
+text = open(sys.argv[1], "rb").read()
+open(out + "/7.json", "wb").write(text + b"\0garbage")
+open(out + "/8.json", "wb").write(text + b"garbage")
+PY
+rc=0
+"$bin" check "$tmp/unplayable" >"$tmp/out" 2>"$tmp/err" || rc=$?
+[ $rc -eq 1 ] || { echo "FAIL: unplayable levels: status $rc"; cat "$tmp/out" "$tmp/err"; exit 1; }
+for n in 1:99 2:0 3:-1; do
+    grep -q "${n%%:*}.json: property \"target_1\" type: ${n#*:} is not a target kind" "$tmp/err" ||
+        { echo "FAIL: target type ${n#*:} passed"; cat "$tmp/err"; exit 1; }
+done
+grep -q "warning: .*4.json: property \"cookies\": only 1 colour with a weight above 0 (of 5 enabled)" "$tmp/out" ||
+    { echo "FAIL: one weighted colour was not warned about"; cat "$tmp/out"; exit 1; }
+grep -q "5.json: layer \"item_layer\" cell 0 (x 0, y 0): tile number 2147483650 is tile 2 flipped or rotated; flipped or rotated tiles are refused" "$tmp/err" ||
+    { echo "FAIL: flipped tile"; cat "$tmp/err"; exit 1; }
+grep -q "warning: .*6.json: a cell of the 20 x 20 board is 35 px on a 720 x 1280 screen, smaller than a finger" "$tmp/out" ||
+    { echo "FAIL: small cells were not warned about"; cat "$tmp/out"; exit 1; }
+grep -q "7.json: not valid JSON: a NUL byte at byte" "$tmp/err" || { echo "FAIL: NUL and garbage passed"; cat "$tmp/err"; exit 1; }
+grep -q "8.json: not valid JSON: parse error" "$tmp/err" || { echo "FAIL: trailing garbage passed"; cat "$tmp/err"; exit 1; }
+grep -q "8 level files checked: 2 load, 6 fail, 2 warnings" "$tmp/out" || { echo "FAIL: summary"; cat "$tmp/out"; exit 1; }
 echo "check: 1 passed, 0 failed"

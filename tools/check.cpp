@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/play_view.h"
 #include "level/level_parser.h"
 #include "platform/storage.h"
 
@@ -13,6 +14,11 @@ namespace crumble {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A cell smaller than this on the reference phone screen is hard to hit with a finger.
+constexpr int kReferenceWidth = 720;
+constexpr int kReferenceHeight = 1280;
+constexpr float kFingerPixels = 40.0f;
 
 // Level files in a folder: the numbered ones (1.json, 2.json, ... 999.json), in number order. The
 // shared tileset and anything else there is not a level.
@@ -79,7 +85,17 @@ int RunCheck(const std::vector<std::string>& paths, std::ostream& out, std::ostr
                 names.emplace(id, name);
             }
         }
-        for (const auto& w : result.warnings) {
+        std::vector<std::string> warnings = result.warnings;
+        const float cell =
+            PlayViewCellPixels(kReferenceWidth, kReferenceHeight, result.level.column, result.level.row);
+        if (cell < kFingerPixels) {
+            std::ostringstream w;
+            w << file.string() << ": a cell of the " << result.level.column << " x " << result.level.row
+              << " board is " << static_cast<int>(cell) << " px on a " << kReferenceWidth << " x "
+              << kReferenceHeight << " screen, smaller than a finger (" << kFingerPixels << " px)";
+            warnings.push_back(w.str());
+        }
+        for (const auto& w : warnings) {
             out << "warning: " << w << "\n";
             ++warned;
         }

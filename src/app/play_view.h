@@ -3,6 +3,8 @@
 // both use it, so a recorded drag at a pixel picks the same piece in both.
 #pragma once
 
+#include "platform/math.h"
+
 namespace crumble {
 
 class Board;
@@ -11,7 +13,16 @@ class Board;
 // once the board has built it. Call after BuildPlayScene.
 void AttachPlayView(Board& board);
 
-// The camera's half-height for a screen and a board width (world units, margin included).
-float PlayViewHalfHeight(int screenWidth, int screenHeight, float boardWidth);
+// The camera for a screen and a board of columns x rows cells: its half-height (world units) and the
+// world point it looks at. The whole board (its frame included) lies on the screen outside the HUD,
+// at every board size the level reader accepts, upright and on its side.
+struct PlayViewFit {
+    float halfHeight = 8.0f;
+    Vec2 centre{};
+};
+PlayViewFit FitPlayView(int screenWidth, int screenHeight, int columns, int rows);
+
+// A cell's side in screen pixels under that camera.
+float PlayViewCellPixels(int screenWidth, int screenHeight, int columns, int rows);
 
 }  // namespace crumble

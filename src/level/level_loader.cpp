@@ -1,23 +1,50 @@
 #include "level/level_loader.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/storage.h"
 #include "platform/world.h"
 
 namespace crumble {
+
+std::optional<std::string> LevelLoader::ReadLevelText(int32_t number, std::string& why) {
+    const std::string resource = "levels/" + std::to_string(number);
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::absolute(Resources::AssetsDir() / "data" / resource, ec);
+    if (ec) {
+        why = ec.message();
+        return std::nullopt;
+    }
+    for (const char* ext : {".json", ".txt"}) {
+        std::filesystem::path file = base;
+        file += ext;
+        std::optional<std::string> text = Storage::ReadText(file, why);
+        if (text || why != "no such file") return text;
+    }
+    return std::nullopt;
+}
 
 LevelLoadResult LevelLoader::LoadLevel(bool debug) {
     if (debug) level = kDebugLevel;
     const std::string resource = "levels/" + std::to_string(level);
     LevelLoadResult result;
-    const std::optional<std::string> text = Resources::LoadText(resource);
-    if (!text) {
+    std::string why;
+    const std::optional<std::string> text = ReadLevelText(level, why);
+    if (!text && why == "no such file") {
         Log("Can not load level data");
         result.status = LevelLoadResult::Status::kMissing;
         result.error = resource + ": no such level";
+        return result;
+    }
+    if (!text) {
+        result.status = LevelLoadResult::Status::kInvalid;
+        result.error = resource + ": cannot be read: " + why;
+        Log(result.error);
         return result;
     }
     LevelParseResult parsed = ParseLevel(*text, resource, names);

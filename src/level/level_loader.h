@@ -19,7 +19,7 @@ struct LevelLoadResult {
     enum class Status {
         kLoaded,
         kMissing,  // no resource levels/<n>: logged "Can not load level data", nothing changed
-        kInvalid,  // the file is damaged: logged, nothing changed
+        kInvalid,  // the file is damaged, not a regular file or too large: logged, nothing changed
     };
     Status status = Status::kLoaded;
     std::string error;                  // e.g. levels/12: property "moves": "2x" is not an integer
@@ -36,9 +36,15 @@ class LevelLoader : public SingleInstance<LevelLoader, InstanceLife::Persistent>
     int32_t level = 0;    // set by the caller before LoadLevel; 999 after a debug load
     TileNameTable names;  // tile id -> tile name; grows over the run, never cleared
 
-    // Reads "levels/<level>" (or the debug level) into the fields. A missing or damaged file changes
-    // nothing (the previous level stays whole) and is logged; the result says which it was.
+    // Reads "levels/<level>" (or the debug level) into the fields, through ReadLevelText. A missing or
+    // damaged file changes nothing (the previous level stays whole) and is logged; the result says
+    // which it was.
     LevelLoadResult LoadLevel(bool debug);
+
+    // The text of the game's level <number> (<assets>/data/levels/<number>.json, else .txt), read as
+    // `crumble check` reads a designer's file: a regular file of at most Storage::kMaxReadBytes, never
+    // waited on. nullopt with `why` "no such file" when there is none, else the reason it cannot be read.
+    static std::optional<std::string> ReadLevelText(int32_t number, std::string& why);
 
     // Resets the per-level fields (lists emptied, targets and optional counts zeroed).
     void Clear() { ClearPerLevelFields(); }

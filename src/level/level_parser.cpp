@@ -1,5 +1,6 @@
 #include "level/level_parser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -175,6 +176,11 @@ class LevelReader {
         if (JsonNestsDeeperThan(text))
             r_.Fail("not a level file: arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
                     " levels");
+        // The JSON reader takes a NUL byte for the end of the text, so whatever follows one (the rest
+        // of a damaged file) would pass unread.
+        if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+            r_.Fail("not valid JSON: a NUL byte at byte " + std::to_string(nul + 1) + " of " +
+                    std::to_string(text.size()));
         Json doc;
         try {
             doc = Json::parse(text.begin(), text.end());
@@ -263,6 +269,7 @@ class LevelReader {
                                    : entry.is_number_integer() &&
                                          entry.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                          entry.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            RefuseFlipped(entry, name, k);
             const int64_t v = plain ? entry.get<int64_t>() : r_.Int(entry, CellName(name, k));
             const std::optional<T> t = convert(out_.names, v);
             if (!t)
@@ -271,6 +278,19 @@ class LevelReader {
             into.push_back(*t);
             ++k;
         }
+    }
+
+    // Tiled keeps a tile's flips and rotation in the top four bits of its 32-bit number: such a cell
+    // is no plain tile number, and the game has no flipped pieces.
+    void RefuseFlipped(const Json& entry, const std::string& layer, size_t k) const {
+        constexpr uint64_t kFlags = 0xF0000000u;
+        if (!entry.is_number_integer()) return;  // unsigned numbers too
+        const uint64_t v = entry.is_number_unsigned()
+                               ? entry.get<uint64_t>()
+                               : static_cast<uint64_t>(std::max<int64_t>(entry.get<int64_t>(), 0));
+        if (v > 0xFFFFFFFFu || (v & kFlags) == 0) return;
+        r_.Fail(CellName(layer, k) + ": tile number " + std::to_string(v) + " is tile " +
+                std::to_string(v & ~kFlags) + " flipped or rotated; flipped or rotated tiles are refused");
     }
 
     std::string CellName(const std::string& layer, size_t k) const {
@@ -449,7 +469,12 @@ class LevelReader {
         const std::vector<std::string> e =
             SplitCommaList(ListText(r_.Required(props, key.c_str(), Property(key)), Property(key)));
         if (e.size() < 2) return;
-        type = DataToTargetType(r_.ListInt(e[0], Property(key), 0));
+        // A slot of no known kind never counts down, so the level could never be won.
+        const int32_t kind = r_.ListInt(e[0], Property(key), 0);
+        type = DataToTargetType(kind);
+        if (type == TARGET_TYPE::NONE)
+            r_.Fail(Property(key) + " type: " + std::to_string(kind) +
+                    " is not a target kind (1 to 13); leave the text empty for no target");
         // A score target counts points, every other target pieces.
         amount =
             InRange(r_.ListInt(e[1], Property(key), 1), 0,
@@ -502,9 +527,17 @@ class LevelReader {
 
     void AddWarnings() {
         if (level_.moves < 1) Warn(Property("moves") + ": the level has no moves");
-        if (level_.usingColors.size() < kMinPlayableColors)
-            Warn(Property("cookies") + ": only " + std::to_string(level_.usingColors.size()) +
-                 " colours, so refills make lines without end");
+        // Refills draw only colours with weight: an enabled colour of weight 0 never falls.
+        size_t drawable = 0;
+        for (size_t k = 0; k < level_.usingColors.size() && k < level_.cookieWeight.size(); ++k)
+            if (level_.cookieWeight[k] > 0) ++drawable;
+        if (drawable < kMinPlayableColors) {
+            std::string what = std::to_string(drawable) + (drawable == 1 ? " colour" : " colours");
+            if (drawable != level_.usingColors.size())
+                what +=
+                    " with a weight above 0 (of " + std::to_string(level_.usingColors.size()) + " enabled)";
+            Warn(Property("cookies") + ": only " + what + ", so refills make lines without end");
+        }
         bool anyCell = false;
         bool anyMovable = false;
         for (size_t k = 0; k < level_.tileLayerData.size(); ++k) {

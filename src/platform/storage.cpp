@@ -45,13 +45,15 @@ std::string ErrnoText(int error = errno) {
     return std::strerror(error);
 }
 
+// Empty when the environment names no folder: the working folder is no place for a profile (a run
+// started elsewhere would not find it, and it litters wherever the game was started).
 fs::path DefaultDataDir() {
     if (const char* env = std::getenv("CRUMBLE_DATA_DIR"); env && *env) return fs::path(env);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
         return fs::path(xdg) / "crumble";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "crumble";
-    return fs::path("crumble-data");
+    return fs::path();
 }
 
 // Against the working folder of now, so a later change of folder does not move the data.
@@ -65,6 +67,7 @@ fs::path Absolute(const fs::path& p) {
 
 fs::path DefaultDataDirAbsolute() {
     fs::path raw = DefaultDataDir();
+    if (raw.empty()) return raw;
     std::lock_guard lock(g_dirsMutex);
     if (g_defaultAbsolute.empty() || raw != g_defaultRaw) {
         g_defaultRaw = raw;
@@ -150,6 +153,30 @@ void SweepOnce(const fs::path& dir) {
     Storage::RemoveStaleTemporaries(dir, kProcessStart);
 }
 
+// What stands at a name that is not a plain file, in the words of a refusal.
+std::string NotAFile(mode_t mode) {
+    if (S_ISLNK(mode)) return "it is a symbolic link";
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a FIFO (named pipe)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+// The one check of every output: why the file `st` (as lstat or fstat saw it) may not be written
+// over by a run that reads `inputs`, or empty. Compared by device and inode, so a second name of an
+// input (a hard link, "./x" for "x") is caught too.
+std::string RefuseTarget(const struct stat& st, std::span<const fs::path> inputs) {
+    if (!S_ISREG(st.st_mode)) return NotAFile(st.st_mode);
+    for (const fs::path& input : inputs) {
+        struct stat in {};
+        if (!input.empty() && ::stat(input.c_str(), &in) == 0 && in.st_dev == st.st_dev &&
+            in.st_ino == st.st_ino)
+            return "it is the same file as " + input.string() + ", which this run reads";
+    }
+    return {};
+}
+
 bool WriteWhole(const fs::path& requested, std::span<const std::uint8_t> bytes, LinkAtTarget links) {
     auto refuse = [&](const std::string& why) {
         Log("cannot write " + requested.string() + ": " + why);
@@ -159,15 +186,16 @@ bool WriteWhole(const fs::path& requested, std::span<const std::uint8_t> bytes, 
     struct stat st {};
     bool exists = ::lstat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return refuse(ErrnoText());
-    if (exists && S_ISLNK(st.st_mode)) {
-        if (links == LinkAtTarget::Refuse) return refuse("it is a symbolic link");
+    if (exists && S_ISLNK(st.st_mode) && links == LinkAtTarget::WriteThrough) {
         auto end = FollowLinks(target);
         if (!end) return refuse("its link cannot be followed: " + ErrnoText());
         target = *end;
         exists = ::lstat(target.c_str(), &st) == 0;
         if (!exists && errno != ENOENT) return refuse(ErrnoText());
     }
-    if (exists && !S_ISREG(st.st_mode)) return refuse("it exists and is not a regular file");
+    if (exists) {
+        if (std::string why = RefuseTarget(st, {}); !why.empty()) return refuse(why);
+    }
 
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -215,6 +243,11 @@ bool WriteWhole(const fs::path& requested, std::span<const std::uint8_t> bytes, 
 
 fs::path Storage::DataDir() {
     fs::path dir = g_dataDirOverride.empty() ? DefaultDataDirAbsolute() : g_dataDirOverride;
+    if (dir.empty()) {
+        static std::once_flag said;
+        std::call_once(said, [] { Log(NoDataDirReason() + "; nothing is saved"); });
+        return dir;
+    }
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
@@ -232,8 +265,15 @@ void Storage::SetDataDir(fs::path dir) {
     g_swept.erase(g_dataDirOverride);
 }
 
+std::string Storage::NoDataDirReason() {
+    if (!g_dataDirOverride.empty() || !DefaultDataDir().empty()) return {};
+    return "no data folder: HOME is not set; name one with --data-dir DIR or CRUMBLE_DATA_DIR";
+}
+
 fs::path Storage::Resolve(const fs::path& path) {
-    return path.is_absolute() ? path : DataDir() / path;
+    if (path.is_absolute()) return path;
+    const fs::path dir = DataDir();
+    return dir.empty() ? dir : dir / path;
 }
 
 bool Storage::Exists(const fs::path& path) {
@@ -250,6 +290,10 @@ std::optional<std::vector<std::uint8_t>> Storage::ReadFile(const fs::path& path)
 
 std::optional<std::vector<std::uint8_t>> Storage::ReadFile(const fs::path& path, std::string& why) {
     const fs::path p = Resolve(path);
+    if (p.empty()) {  // no data folder, so no file in it
+        why = "no such file";
+        return std::nullopt;
+    }
     // Opened before it is looked at, so what is checked is what is read; O_NONBLOCK keeps a pipe
     // from holding the open up.
     const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -302,7 +346,12 @@ std::optional<std::string> Storage::ReadText(const fs::path& path, std::string& 
 }
 
 bool Storage::WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, LinkAtTarget links) {
-    return WriteWhole(Resolve(path), bytes, links);
+    const fs::path target = Resolve(path);
+    if (target.empty()) {
+        Log("cannot write " + path.string() + ": " + NoDataDirReason());
+        return false;
+    }
+    return WriteWhole(target, bytes, links);
 }
 
 bool Storage::WriteFileAtomic(const fs::path& path, std::string_view text, LinkAtTarget links) {
@@ -312,8 +361,115 @@ bool Storage::WriteFileAtomic(const fs::path& path, std::string_view text, LinkA
 }
 
 bool Storage::Remove(const fs::path& path) {
+    const fs::path target = Resolve(path);
     std::error_code ec;
-    return fs::remove(Resolve(path), ec);
+    return !target.empty() && fs::remove(target, ec);
+}
+
+std::string Storage::RefuseOutput(const fs::path& path, std::span<const fs::path> inputs) {
+    if (path == "-") return {};
+    if (path.empty()) return "no file named";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : ErrnoText();
+    return RefuseTarget(st, inputs);
+}
+
+// ---- OutputFile ----
+
+// Buffered writes to a descriptor; the first failed write is kept and fails every later one.
+class OutputFile::Buffer : public std::streambuf {
+  public:
+    Buffer(int fd, bool owned) : fd_(fd), owned_(owned) { setp(data_, data_ + sizeof data_); }
+    ~Buffer() override {
+        std::string ignored;
+        Close(ignored);
+    }
+
+    bool Close(std::string& why) {
+        if (fd_ >= 0) {
+            Drain();
+            if (owned_ && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+            fd_ = -1;
+        }
+        if (error_ == 0) return true;
+        why = ErrnoText(error_);
+        return false;
+    }
+
+  protected:
+    int overflow(int ch) override {
+        if (!Drain()) return traits_type::eof();
+        if (ch != traits_type::eof()) {
+            *pptr() = static_cast<char>(ch);
+            pbump(1);
+        }
+        return traits_type::not_eof(ch);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+  private:
+    bool Drain() {
+        const auto* from = reinterpret_cast<const std::uint8_t*>(pbase());
+        const auto size = static_cast<std::size_t>(pptr() - pbase());
+        setp(data_, data_ + sizeof data_);
+        if (error_ != 0 || fd_ < 0) {
+            if (error_ == 0) error_ = EBADF;
+            return false;
+        }
+        if (!WriteAll(fd_, from, size)) {
+            error_ = errno ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
+
+    int fd_;
+    bool owned_;
+    int error_ = 0;
+    char data_[1 << 16];
+};
+
+OutputFile::OutputFile(std::unique_ptr<Buffer> buffer)
+    : std::ostream(buffer.get()), buffer_(std::move(buffer)) {}
+
+OutputFile::~OutputFile() = default;
+
+bool OutputFile::Close(std::string& why) {
+    flush();
+    const bool ok = buffer_->Close(why);
+    if (!ok) setstate(std::ios::badbit);
+    return ok;
+}
+
+std::unique_ptr<OutputFile> OutputFile::Open(const fs::path& path, std::span<const fs::path> inputs,
+                                             std::string& why) {
+    if (path == "-")
+        return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Buffer>(STDOUT_FILENO, false)));
+    why = Storage::RefuseOutput(path, inputs);
+    if (!why.empty()) return nullptr;
+    // No O_TRUNC: what is opened is checked again (the name may have changed since) before a byte of
+    // it goes. O_NOFOLLOW refuses a link, O_NONBLOCK keeps a FIFO from holding the open up.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = errno == ELOOP   ? "it is a symbolic link"
+              : errno == ENXIO ? "it is a FIFO (named pipe)"
+                               : ErrnoText();
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = ErrnoText();
+    } else {
+        why = RefuseTarget(st, inputs);
+    }
+    if (why.empty() && ::ftruncate(fd, 0) != 0) why = ErrnoText();
+    if (!why.empty()) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Buffer>(fd, true)));
 }
 
 int Storage::RemoveStaleTemporaries(const fs::path& dir, std::chrono::system_clock::time_point olderThan) {
@@ -355,7 +511,9 @@ thread_local PrefsCache g_prefs;
 PrefsCache& Prefs_() {
     // Asked for on every sound: the folder is looked at again only when another one is chosen.
     if (g_prefs.loaded && g_prefs.dirChoice == g_dataDirChoice) return g_prefs;
-    fs::path file = Storage::DataDir() / "prefs.json";
+    const fs::path dir = Storage::DataDir();
+    // No data folder: preferences live for this run only (file stays empty, nothing is written).
+    fs::path file = dir.empty() ? dir : dir / "prefs.json";
     if (g_prefs.loaded && g_prefs.file == file) {
         g_prefs.dirChoice = g_dataDirChoice;
         return g_prefs;
@@ -364,6 +522,7 @@ PrefsCache& Prefs_() {
     g_prefs.file = file;
     g_prefs.dirChoice = g_dataDirChoice;
     g_prefs.loaded = true;
+    if (file.empty()) return g_prefs;
     auto text = Storage::ReadText(file);
     if (!text) {
         // Present but unreadable (too large, not a file): as good as damaged, and not to be lost.
@@ -417,7 +576,8 @@ bool KeepDamaged(const fs::path& file) {
 }
 
 void Save(PrefsCache& p) {
-    (void)Storage::DataDir();  // makes the folder again if it went away since it was read
+    if (p.file.empty()) return;  // no data folder (already said so)
+    (void)Storage::DataDir();    // makes the folder again if it went away since it was read
     if (p.damaged) {
         if (!KeepDamaged(p.file)) {
             Log("preferences not saved, so that the damaged file is not lost");

@@ -29,6 +29,23 @@ void HudWorldAnchor::Follow() {
     gameObject()->SetLocalScale(Vec3{width / size.x, height / size.y, 1.0f});
 }
 
+float HudShape::ScaleFor(Vec2 view, bool& sideways) const {
+    sideways = false;
+    if (view.x <= 0.0f || view.y <= 0.0f || designWidth <= 0.0f) return 0.0f;
+    // Canvas units per design pixel for 720 points across the shorter side.
+    float scale = std::min(view.x, view.y) / 720.0f;
+    sideways = panelWidth > 0.0f && view.x > view.y;
+    if (sideways) {
+        scale = std::min(scale, panelShare * view.x / panelWidth);
+        if (panelHeight > 0.0f) scale = std::min(scale, view.y / panelHeight);
+    } else {
+        scale = std::min(scale, view.x / designWidth);
+        if (designHeight > 0.0f && screenShare > 0.0f)
+            scale = std::min(scale, screenShare * view.y / designHeight);
+    }
+    return scale;
+}
+
 void HudFitWidth::Fit() {
     const Canvas* canvas = nullptr;
     for (GameObject* g = gameObject()->parent(); g && !canvas; g = g->parent())
@@ -37,17 +54,8 @@ void HudFitWidth::Fit() {
     if (!canvas || !rt || designWidth <= 0.0f) return;
     const Vec2 view = canvas->size();
     if (view.x <= 0.0f || view.y <= 0.0f) return;
-    // Canvas units per design pixel for 720 points across the shorter side.
-    float scale = std::min(view.x, view.y) / 720.0f;
-    const bool side = panelWidth > 0.0f && view.x > view.y;
-    if (side) {
-        scale = std::min(scale, panelShare * view.x / panelWidth);
-        if (panelHeight > 0.0f) scale = std::min(scale, view.y / panelHeight);
-    } else {
-        scale = std::min(scale, view.x / designWidth);
-        if (designHeight > 0.0f && screenShare > 0.0f)
-            scale = std::min(scale, screenShare * view.y / designHeight);
-    }
+    bool side = false;
+    const float scale = ScaleFor(view, side);
     scale_ = scale;
     sideways_ = side;
     const float width = side ? panelWidth : designWidth;

@@ -32,8 +32,7 @@ class HudWorldAnchor : public Component {
 // - on its side: a panel in the top-left corner beside the board, within its share of the width.
 // Every placed child gets its design point of the layout in force (centre, y down from the top-left
 // of the layout); the plate band follows the bar's part of it.
-class HudFitWidth : public Component {
-  public:
+struct HudShape {
     // Upright strip.
     float designWidth = 720.0f;
     float designHeight = 0.0f;  // the strip's own height in design pixels (0: no height limit)
@@ -42,6 +41,14 @@ class HudFitWidth : public Component {
     float panelWidth = 0.0f;  // design pixels (0: always upright)
     float panelHeight = 0.0f;
     float panelShare = 0.34f;  // the largest part of the canvas width it may cover
+
+    // Canvas units per design pixel on a canvas of `view` units, and whether it is laid out on its
+    // side there (0 for a canvas of no size).
+    float ScaleFor(Vec2 view, bool& sideways) const;
+};
+
+class HudFitWidth : public Component, public HudShape {
+  public:
     // A band behind the bar (its plate): full width and bandHeight tall when upright, the panel's
     // width and panelBandHeight tall on the side.
     Ref<GameObject> band;

@@ -22,6 +22,9 @@ constexpr float kDesignWidth = 720.0f;
 constexpr float kStripHeight = 300.0f;
 constexpr float kBarHeight = 200.0f;  // the picture behind the bar
 constexpr float kSlotSpacing = 110.0f;
+constexpr float kSlotRowY = 212.0f;  // the centre of the target slots' row
+// The lowest part of the strip: a slot's tick, 30 below its centre and 46 tall.
+constexpr float kStripContentBottom = kSlotRowY + 30.0f + 23.0f;
 constexpr float kReferenceHeight = 1280.0f;  // the canvas's reference screen
 // On a screen held sideways the same parts stack in a panel beside the board.
 constexpr float kPanelWidth = 440.0f;
@@ -169,7 +172,33 @@ void BuildTargetSlots(UITarget& targets, GameObject* row) {
     targets.slotSpacing = kSlotSpacing;
 }
 
+HudShape PlayHudShape() {
+    HudShape shape;
+    shape.designWidth = kDesignWidth;
+    // The board is framed below the strip's share of the reference screen; on wide windows the strip
+    // keeps to that share instead of growing over the board.
+    shape.designHeight = kStripHeight;
+    shape.screenShare = kStripHeight / kReferenceHeight;
+    shape.panelWidth = kPanelWidth;
+    shape.panelHeight = kPanelHeight;
+    return shape;
+}
+
 }  // namespace
+
+HudCover PlayHudCover(float screenWidth, float screenHeight) {
+    HudCover cover;
+    bool sideways = false;
+    const float scale = PlayHudShape().ScaleFor(Vec2{screenWidth, screenHeight}, sideways);
+    if (scale <= 0.0f) return cover;
+    // The panel's parts reach across its whole width (the slots' row spans it).
+    if (sideways) {
+        cover.left = kPanelWidth * scale / screenWidth;
+    } else {
+        cover.top = kStripContentBottom * scale / screenHeight;
+    }
+    return cover;
+}
 
 PlayHud BuildPlayHud(World& world, GameObject* canvas) {
     PlayHud hud;
@@ -183,23 +212,18 @@ PlayHud BuildPlayHud(World& world, GameObject* canvas) {
     stripRect.size = Vec2{kDesignWidth, kStripHeight};
     GameObject* strip = MakeUIObject(top, "HUD Strip", stripRect);
     auto* fit = strip->AddComponent<HudFitWidth>();
-    fit->designWidth = kDesignWidth;
-    // The board is framed below the strip's share of the reference screen; on wide windows the strip
-    // keeps to that share instead of growing over the board.
-    fit->designHeight = kStripHeight;
-    fit->screenShare = kStripHeight / kReferenceHeight;
+    static_cast<HudShape&>(*fit) = PlayHudShape();
     fit->band = Ref<GameObject>(barArea);
     fit->bandHeight = kBarHeight;
-    fit->panelWidth = kPanelWidth;
-    fit->panelHeight = kPanelHeight;
     fit->panelBandHeight = kPanelBarHeight;
 
     hud.top = top->AddComponent<UITop>();
     BuildTopBar(*hud.top, strip, *fit);
 
     GameObject* row =
-        MakeUIObject(strip, "UITarget", OnStrip(kDesignWidth * 0.5f, 212, 4 * kSlotSpacing, 100));
-    fit->places.push_back({Ref<GameObject>(row), {kDesignWidth * 0.5f, 212}, {kPanelWidth * 0.5f, 350}});
+        MakeUIObject(strip, "UITarget", OnStrip(kDesignWidth * 0.5f, kSlotRowY, 4 * kSlotSpacing, 100));
+    fit->places.push_back(
+        {Ref<GameObject>(row), {kDesignWidth * 0.5f, kSlotRowY}, {kPanelWidth * 0.5f, 350}});
     hud.targets = row->AddComponent<UITarget>();
     BuildTargetSlots(*hud.targets, row);
 

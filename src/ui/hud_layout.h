@@ -22,4 +22,13 @@ struct PlayHud {
 // fill in their texts and icons on the first frame, from the level the loader holds then.
 PlayHud BuildPlayHud(World& world, GameObject* canvas);
 
+// The part of a screen of this size the play HUD covers, as shares of the screen: down from the top
+// to its lowest part when the screen is upright, or in from the left across its panel when it lies on
+// its side (the other share is 0). What is left is where the board can be touched.
+struct HudCover {
+    float top = 0.0f;
+    float left = 0.0f;
+};
+HudCover PlayHudCover(float screenWidth, float screenHeight);
+
 }  // namespace crumble

@@ -134,6 +134,12 @@ TEST(FuzzHarness, LevelChecksCatchBrokenResults) {
         {"nothing drawable",
          [](LevelParseResult& r) { std::fill(r.level.cookieWeight.begin(), r.level.cookieWeight.end(), 0); }},
         {"target type", [](LevelParseResult& r) { r.level.target3Type = static_cast<TARGET_TYPE>(14); }},
+        {"target without a kind", [](LevelParseResult& r) { r.level.target3Amount = 5; }},
+        {"one drawable colour unwarned",
+         [](LevelParseResult& r) {
+             std::fill(r.level.cookieWeight.begin() + 1, r.level.cookieWeight.end(), 0);
+             r.warnings.clear();
+         }},
         {"error of two lines",
          [](LevelParseResult& r) { r.error = std::string(kLevelSource) + ": bad\nworse"; }},
         {"error without source", [](LevelParseResult& r) { r.error = "moves: bad"; }},

@@ -1,6 +1,7 @@
 #include "level/level_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -109,6 +110,55 @@ TEST_F(LevelLoaderTest, FailedLoadsKeepThePreviousLevel) {
     EXPECT_EQ(loader->usingColors, before.usingColors);
     EXPECT_EQ(loader->target1Amount, before.target1Amount);
     EXPECT_EQ(loader->names, namesBefore);  // a damaged file teaches no tile names
+}
+
+// The game's own files get the checks of `crumble check`: a file too large, one that is no regular file,
+// one nested past the limit or one that could never be won is refused at once, and the level before
+// stays.
+TEST_F(LevelLoaderTest, RefusesFilesCheckRefuses) {
+    WriteLevel(1, Text(BaseLevel()));
+    const fs::path levels = assets_ / "data" / "levels";
+    {
+        std::ofstream(levels / "2.json") << Text(BaseLevel());
+        fs::resize_file(levels / "2.json", std::uintmax_t{4} << 30);  // sparse: no disk used
+    }
+    ASSERT_EQ(::mkfifo((levels / "3.json").c_str(), 0600), 0);
+    fs::create_directories(levels / "4.json");
+    WriteLevel(5, std::string(100, '[') + std::string(100, ']'));
+    Json unwinnable = BaseLevel();
+    unwinnable["properties"]["target_1"] = "99,5";
+    WriteLevel(6, Text(unwinnable));
+    LevelLoader* loader = MakeLoader();
+    loader->level = 1;
+    ASSERT_TRUE(loader->LoadLevel(false).ok());
+    const LevelData before = *loader;
+    const struct {
+        int level;
+        const char* error;
+    } cases[] = {
+        {2, "levels/2: cannot be read: larger than 16 MB"},
+        {3, "levels/3: cannot be read: not a regular file"},
+        {4, "levels/4: cannot be read: a folder, not a file"},
+        {5, "levels/5: not a level file: arrays and objects nest deeper than 64 levels"},
+        {6,
+         "levels/6: property \"target_1\" type: 99 is not a target kind (1 to 13); leave the text empty "
+         "for no target"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        LogCapture log;
+        loader->level = c.level;
+        const LevelLoadResult r = loader->LoadLevel(false);
+        EXPECT_EQ(r.status, LevelLoadResult::Status::kInvalid);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(log.Contains(c.error));
+        EXPECT_EQ(loader->target1Type, before.target1Type);
+        EXPECT_EQ(loader->itemLayerData, before.itemLayerData);
+    }
+    std::string why;
+    EXPECT_FALSE(LevelLoader::ReadLevelText(40, why));
+    EXPECT_EQ(why, "no such file");
+    ASSERT_TRUE(LevelLoader::ReadLevelText(1, why)) << why;
 }
 
 TEST_F(LevelLoaderTest, TileNamesOfTheFirstLevelStay) {

@@ -248,17 +248,17 @@ TEST(LevelParserTest, PropertyRules) {
              EXPECT_EQ(l.maxGingerbread, 4);
              EXPECT_EQ(l.gingerbreadMarkers, (std::vector<int32_t>{0, 8}));
          }},
-        {"targets: empty, out-of-range type, four elements, collectible",
+        {"targets: empty, four elements, collectible, the last kind",
          [](Json& p) {
              p["target_1"] = "";
-             p["target_2"] = "14,5";
+             p["target_2"] = "13,5";
              p["target_3"] = "2,10,3,9";
              p["target_4"] = "5,3,7";
          },
          [](const LevelData& l) {
              EXPECT_EQ(l.target1Type, TARGET_TYPE::NONE);
              EXPECT_EQ(l.target1Amount, 0);
-             EXPECT_EQ(l.target2Type, TARGET_TYPE::NONE);
+             EXPECT_EQ(l.target2Type, TARGET_TYPE::ROCK_CANDY);
              EXPECT_EQ(l.target2Amount, 5);
              EXPECT_EQ(l.target3Type, TARGET_TYPE::COOKIE);
              EXPECT_EQ(l.target3Amount, 10);
@@ -388,6 +388,19 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
          "levels/12: property \"target_1\" amount: 2147483647 is outside 0 to 9999"},
         {prop("target_2", "4,-3"), "levels/12: property \"target_2\" amount: -3 is outside 0 to 9999"},
         {prop("target_1", "2,5,99"), "levels/12: property \"target_1\" cookie colour: 99 is outside 0 to 6"},
+        // A slot of no known kind never counts down: the level could never be won.
+        {prop("target_1", "99,5"),
+         "levels/12: property \"target_1\" type: 99 is not a target kind (1 to 13); leave the text empty for "
+         "no target"},
+        {prop("target_2", "0,5"),
+         "levels/12: property \"target_2\" type: 0 is not a target kind (1 to 13); leave the text empty for "
+         "no target"},
+        {prop("target_3", "-1,5"),
+         "levels/12: property \"target_3\" type: -1 is not a target kind (1 to 13); leave the text empty for "
+         "no target"},
+        {prop("target_4", "14,0"),
+         "levels/12: property \"target_4\" type: 14 is not a target kind (1 to 13); leave the text empty for "
+         "no target"},
         {prop("target_4", "5,2,25"),
          "levels/12: property \"target_4\" collectible number: 25 is outside 0 to 20"},
         {prop("marshmallow_more_than_target", 2147483647),
@@ -420,13 +433,18 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
          "levels/12: layer \"item_layer\" cell 4 (x 1, y 1): tile number 500 refers to tile id 499, which "
          "the "
          "tileset does not name"},
-        // A horizontal flip flag sets the top bit: not a plain tile number.
+        // Tiled's flip and rotation flags are the top bits of a tile number: refused as such.
         {[](Json& d) { d["layers"][2]["data"][1] = 2147483651LL; },
-         "levels/12: layer \"item_layer\" cell 1 (x 1, y 0): 2147483651 is out of the 32-bit integer range"},
+         "levels/12: layer \"item_layer\" cell 1 (x 1, y 0): tile number 2147483651 is tile 3 flipped or "
+         "rotated; flipped or rotated tiles are refused"},
         {[](Json& d) { d["layers"][0]["data"][0] = 536870989; },
-         "levels/12: layer \"tile_layer\" cell 0 (x 0, y 0): tile number 536870989 refers to tile id "
-         "536870988, "
-         "which the tileset does not name"},
+         "levels/12: layer \"tile_layer\" cell 0 (x 0, y 0): tile number 536870989 is tile 77 flipped or "
+         "rotated; flipped or rotated tiles are refused"},
+        {[](Json& d) { d["layers"][3]["data"][2] = 4294967295LL; },
+         "levels/12: layer \"cage_layer\" cell 2 (x 2, y 0): tile number 4294967295 is tile 268435455 "
+         "flipped or rotated; flipped or rotated tiles are refused"},
+        {[](Json& d) { d["layers"][3]["data"][2] = 4294967296LL; },
+         "levels/12: layer \"cage_layer\" cell 2 (x 2, y 0): 4294967296 is out of the 32-bit integer range"},
         {[](Json& d) { d["layers"][0]["data"][5] = -1; },
          "levels/12: layer \"tile_layer\" cell 5 (x 2, y 1): tile number -1 refers to tile id -2, which the "
          "tileset does not name"},
@@ -467,6 +485,17 @@ TEST(LevelParserTest, DocumentLevelErrors) {
     EXPECT_EQ(ParseLevel("", "levels/3").error.rfind("levels/3: not valid JSON: ", 0), 0u);
     const std::string huge = ParseLevel("{\"width\": 1e400}", "levels/3").error;
     EXPECT_EQ(huge, "levels/3: not valid JSON: number overflow parsing '1e400'") << huge;
+    // Bytes after the document: garbage, and garbage behind a NUL byte the JSON reader would stop at.
+    const std::string level = Text(BaseLevel());
+    ASSERT_TRUE(ParseLevel(level, "levels/3").ok());
+    EXPECT_TRUE(ParseLevel(level + "\n \t\n", "levels/3").ok());
+    const std::string garbage = ParseLevel(level + "garbage", "levels/3").error;
+    EXPECT_EQ(garbage.rfind("levels/3: not valid JSON: parse error", 0), 0u) << garbage;
+    const std::string withNul = level + std::string(1, '\0') + "garbage";
+    EXPECT_EQ(ParseLevel(withNul, "levels/3").error, "levels/3: not valid JSON: a NUL byte at byte " +
+                                                         std::to_string(level.size() + 1) + " of " +
+                                                         std::to_string(withNul.size()));
+    EXPECT_FALSE(ParseLevel(level + std::string(1, '\0'), "levels/3").ok());
 }
 
 TEST(LevelParserTest, LooksLikeMistakesBecomeWarnings) {
@@ -501,6 +530,19 @@ TEST(LevelParserTest, UnplayableLevelsAreFlagged) {
              d["properties"]["cookies_weight"] = "1,1,0,0,0,0";
          },
          "levels/12: property \"cookies\": only 2 colours, so refills make lines without end"},
+        // Refills draw by weight: colours of weight 0 never fall, however many are enabled.
+        {[](Json& d) {
+             d["properties"]["cookies"] = "1,1,1,1,1,0";
+             d["properties"]["cookies_weight"] = "2147483647,0,0,0,0,0";
+         },
+         "levels/12: property \"cookies\": only 1 colour with a weight above 0 (of 5 enabled), so refills "
+         "make lines without end"},
+        {[](Json& d) {
+             d["properties"]["cookies"] = "1,1,1,1,0,0";
+             d["properties"]["cookies_weight"] = "3,0,5,0,0,0";
+         },
+         "levels/12: property \"cookies\": only 2 colours with a weight above 0 (of 4 enabled), so refills "
+         "make lines without end"},
         {[](Json& d) {
              d["layers"][0]["data"] = Json::array({0, 0, Gid("pass_through_tile"), 0, 0, 0});
          },

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -252,7 +254,7 @@ TEST_F(StorageTest, ReplacedFilesKeepTheirModeAndLinksLeadToTheRealFile) {
     EXPECT_EQ(Slurp(dir / "later" / "made.dat"), "made");
 }
 
-// --data-dir, CRUMBLE_DATA_DIR and the fallback without HOME may all name a relative folder.
+// --data-dir and CRUMBLE_DATA_DIR may both name a relative folder.
 TEST_F(StorageTest, RelativeDataFolderResolvesOnceToAnAbsolutePath) {
     const fs::path cwd = dir / "cwd";
     fs::create_directories(cwd);
@@ -273,13 +275,6 @@ TEST_F(StorageTest, RelativeDataFolderResolvesOnceToAnAbsolutePath) {
          [] {
              Storage::SetDataDir({});
              ::setenv("CRUMBLE_DATA_DIR", "rel-env", 1);
-         }},
-        {"no HOME", "crumble-data",
-         [] {
-             Storage::SetDataDir({});
-             ::unsetenv("CRUMBLE_DATA_DIR");
-             ::unsetenv("XDG_DATA_HOME");
-             ::unsetenv("HOME");
          }},
     };
     const std::string garbage = "{oops";
@@ -302,6 +297,155 @@ TEST_F(StorageTest, RelativeDataFolderResolvesOnceToAnAbsolutePath) {
         EXPECT_FALSE(fs::exists(cwd / way.folder / way.folder));
     }
     for (const auto& e : saved) e.value ? ::setenv(e.name, e.value->c_str(), 1) : ::unsetenv(e.name);
+}
+
+// Without HOME (and no folder named) there is no data folder: the game says so, keeps preferences for
+// the run only, and writes nothing where it was started, not even over files that stand there.
+TEST_F(StorageTest, WithoutHomeNothingIsWrittenInTheWorkingFolder) {
+    const fs::path cwd = dir / "cwd";
+    fs::create_directories(cwd);
+    Put(cwd / "prefs.json", "{oops");
+    Put(cwd / "cookie.dat", "not ours");
+    const fs::path before = fs::current_path();
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "CRUMBLE_DATA_DIR"}) {
+        const char* v = std::getenv(name);
+        saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        ::unsetenv(name);
+    }
+    ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute, so not a choice either
+    fs::current_path(cwd);
+    Storage::SetDataDir({});
+    Prefs::Reload();
+    {
+        LogCapture log;
+        EXPECT_EQ(Storage::DataDir(), fs::path());
+        EXPECT_NE(Storage::NoDataDirReason().find("HOME is not set"), std::string::npos);
+        Prefs::SetInt("sound_on", 0);
+        EXPECT_EQ(Prefs::GetInt("sound_on", 1), 0);  // kept for this run
+        EXPECT_FALSE(Storage::ReadFile("cookie.dat"));
+        EXPECT_FALSE(Storage::WriteFileAtomic("cookie.dat", std::string_view("progress")));
+        EXPECT_TRUE(log.Contains("cannot write cookie.dat: no data folder"));
+        EXPECT_FALSE(Storage::Remove("cookie.dat"));
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(cwd)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cookie.dat", "prefs.json"}));
+    EXPECT_EQ(Slurp(cwd / "prefs.json"), "{oops");
+    EXPECT_EQ(Slurp(cwd / "cookie.dat"), "not ours");
+    // A folder named on the command line is a choice again.
+    Storage::SetDataDir(dir / "chosen");
+    EXPECT_EQ(Storage::NoDataDirReason(), "");
+    EXPECT_EQ(Storage::DataDir(), dir / "chosen");
+    fs::current_path(before);
+    for (const auto& [name, value] : saved) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+}
+
+// Every output is refused, untouched and at once, when it is a link, a folder, a device, a FIFO or
+// one of the run's own inputs under any name; the inputs keep every byte.
+TEST_F(StorageTest, OutputsRefuseLinksSpecialFilesAndTheRunsInputs) {
+    fs::create_directories(dir / "folder");
+    Put(dir / "level.json", "the designer's level");
+    Put(dir / "victim", "keep me");
+    fs::create_symlink(dir / "victim", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    fs::create_symlink(dir / "level.json", dir / "level-link.json");
+    fs::create_hard_link(dir / "level.json", dir / "hard.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::vector<fs::path> inputs = {dir / "level.json"};
+    const std::vector<fs::path> inputsByLink = {dir / "level-link.json"};
+    struct Case {
+        fs::path target;
+        const std::vector<fs::path>* inputs;
+        const char* reason;
+    } cases[] = {
+        {dir / "link", &inputs, "it is a symbolic link"},
+        {dir / "dangling", &inputs, "it is a symbolic link"},
+        {dir / "folder", &inputs, "it is a folder"},
+        {dir / "pipe", &inputs, "it is a FIFO (named pipe)"},
+        {"/dev/null", &inputs, "it is a device"},
+        {dir / "level.json", &inputs, "it is the same file as"},
+        {dir / "folder" / ".." / "level.json", &inputs, "it is the same file as"},
+        {dir / "hard.json", &inputs, "it is the same file as"},
+        {dir / "level.json", &inputsByLink, "it is the same file as"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        EXPECT_NE(Storage::RefuseOutput(c.target, *c.inputs).find(c.reason), std::string::npos);
+        // Opened on a thread: a FIFO that held the open up would show as a timeout, not a hang.
+        auto opening = std::async(std::launch::async, [&] {
+            std::string why;
+            auto out = OutputFile::Open(c.target, *c.inputs, why);
+            return std::make_pair(out != nullptr, why);
+        });
+        const bool prompt = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        while (opening.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (int fd = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+        EXPECT_TRUE(prompt) << "the open waited";
+        const auto [opened, why] = opening.get();
+        EXPECT_FALSE(opened);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    EXPECT_EQ(Slurp(dir / "level.json"), "the designer's level");
+    EXPECT_EQ(Slurp(dir / "victim"), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+    // A screenshot goes through the same check: a link or a FIFO is never written.
+    LogCapture log;
+    EXPECT_FALSE(Storage::WriteFileAtomic(dir / "pipe", std::string_view("png"), LinkAtTarget::Refuse));
+    EXPECT_TRUE(log.Contains("it is a FIFO (named pipe)"));
+    // Another file, or one to be made, may be written.
+    EXPECT_EQ(Storage::RefuseOutput(dir / "victim", inputs), "");
+    EXPECT_EQ(Storage::RefuseOutput(dir / "new.log", inputs), "");
+    EXPECT_EQ(Storage::RefuseOutput("-", inputs), "");
+}
+
+TEST_F(StorageTest, OutputFileReplacesAFileOnlyOnceItIsOpenedAndReportsAFailedWrite) {
+    fs::create_directories(dir);
+    Put(dir / "old.log", std::string(1000, 'o'));
+    std::string why;
+    auto out = OutputFile::Open(dir / "old.log", std::vector<fs::path>{dir / "victim"}, why);
+    ASSERT_TRUE(out) << why;
+    EXPECT_EQ(Slurp(dir / "old.log"), "");  // emptied once it passed the checks
+    *out << "line 1\n" << std::string(100000, 'x') << "\n";
+    EXPECT_TRUE(out->Close(why)) << why;
+    EXPECT_EQ(Slurp(dir / "old.log"), "line 1\n" + std::string(100000, 'x') + "\n");
+    EXPECT_EQ(ModeOf(dir / "old.log") & 0600u, 0600u);
+
+    // A full disk: the writes fail and Close says why.
+    auto full = OutputFile::Open(dir / "full.log", {}, why);
+    ASSERT_TRUE(full) << why;
+    {
+        FileSizeLimit limit(4096);
+        *full << std::string(200000, 'y');
+        full->flush();
+        EXPECT_FALSE(*full);
+        EXPECT_FALSE(full->Close(why));
+    }
+    EXPECT_EQ(why, std::strerror(EFBIG));
+}
+
+TEST_F(StorageTest, OutputFileNamedDashWritesToStandardOutputAndLeavesItOpen) {
+    fs::create_directories(dir);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int file = ::open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDOUT_FILENO);
+    std::string why;
+    bool closed = false;
+    if (auto out = OutputFile::Open("-", {}, why)) {
+        *out << "{\"ev\":\"state\"}\n";
+        closed = out->Close(why);
+    }
+    const bool stillOpen = ::write(STDOUT_FILENO, "after\n", 6) == 6;
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(file);
+    EXPECT_TRUE(closed) << why;
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Slurp(dir / "stdout"), "{\"ev\":\"state\"}\nafter\n");
 }
 
 TEST_F(StorageTest, DamagedPrefsAreNeverReplacedUnlessKeptWhole) {

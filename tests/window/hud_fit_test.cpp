@@ -16,6 +16,9 @@
 #include "platform/world.h"
 #include "ui/hud_layout.h"
 
+// The play view lives with the commands, which no test program links; its one file is compiled in here.
+#include "app/play_view.cpp"
+
 namespace crumble {
 namespace {
 
@@ -133,6 +136,61 @@ TEST(HudFit, TextStaysReadableOnEveryShape) {
         }
         EXPECT_GE(texts, 6) << "moves, level and score with their captions";
     }
+}
+
+// The whole board, its frame included, lies on the screen and clear of every part of the HUD, for every
+// board size the reader accepts, upright and sideways; the 9 x 9 levels keep the view they always had.
+TEST(PlayViewFit, EveryBoardLiesOnTheScreenClearOfTheHud) {
+    const Screen screens[] = {{720, 1280}, {1280, 720}, {1080, 2400}, {480, 854}, {1000, 1000}, {1920, 1080}};
+    const char* parts[] = {"Moves Badge",    "Level Caption", "LevelText", "Score Caption", "ScoreText",
+                           "Progress Frame", "Slot 1",        "Slot 2",    "Slot 3",        "Slot 4",
+                           "Tick 1",         "Tick 4",        "Amount 1",  "Amount 4"};
+    for (const Screen& k : screens) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        HudOn hud(k);
+        const float w = static_cast<float>(k.width), h = static_cast<float>(k.height);
+        const HudCover cover = PlayHudCover(w, h);
+        // The cover holds every part the HUD shows, so what it leaves free is really free.
+        for (const char* part : parts) {
+            SCOPED_TRACE(part);
+            const Box b = ScreenBox(hud.world(), part);
+            if (cover.left > 0.0f) {
+                EXPECT_LE(b.right, cover.left * w + 0.5f);
+            } else {
+                EXPECT_GE(b.bottom, h - cover.top * h - 0.5f);
+            }
+        }
+        for (int columns = 1; columns <= 20; ++columns) {
+            for (int rows = 1; rows <= 20; ++rows) {
+                const PlayViewFit fit = FitPlayView(k.width, k.height, columns, rows);
+                const float ppu = h / (2.0f * fit.halfHeight);
+                const float bw = 0.95f * static_cast<float>(columns) + 0.4f;
+                const float bh = 0.95f * static_cast<float>(rows) + 0.4f;
+                const float left = 0.5f * w + (-0.5f * bw - fit.centre.x) * ppu;
+                const float right = 0.5f * w + (0.5f * bw - fit.centre.x) * ppu;
+                const float bottom = 0.5f * h + (-0.5f * bh - fit.centre.y) * ppu;
+                const float top = 0.5f * h + (0.5f * bh - fit.centre.y) * ppu;
+                const bool inside = left >= cover.left * w - 0.5f && right <= w + 0.5f && bottom >= -0.5f &&
+                                    top <= h - cover.top * h + 0.5f;
+                EXPECT_TRUE(inside) << columns << " x " << rows << ": board at x " << left << " to " << right
+                                    << ", y " << bottom << " to " << top;
+                if (!inside) return;
+            }
+        }
+    }
+    // The sample levels' boards (9 x 9, 7 x 8) keep the view they had before boards were fitted.
+    for (const Screen& k : {Screen{720, 1280}, Screen{1280, 720}, Screen{1080, 2400}}) {
+        for (const auto& [columns, rows] : {std::pair{9, 9}, std::pair{7, 8}}) {
+            const PlayViewFit fit = FitPlayView(k.width, k.height, columns, rows);
+            EXPECT_EQ(fit.halfHeight,
+                      BaseHalfHeight(k.width, k.height, 0.95f * static_cast<float>(columns) + 0.4f));
+            EXPECT_EQ(fit.centre.x, 0.0f);
+            EXPECT_EQ(fit.centre.y, 0.0f);
+        }
+    }
+    // A cell of the largest board on the reference screen, for `crumble check`'s finger warning.
+    EXPECT_GT(PlayViewCellPixels(720, 1280, 9, 20), 40.0f);
+    EXPECT_LT(PlayViewCellPixels(720, 1280, 20, 20), 40.0f);
 }
 
 }  // namespace
