@@ -21,6 +21,7 @@
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "tools/check.h"
+#include "tools/progress.h"
 #include "tools/replay.h"
 
 namespace {
@@ -146,6 +147,23 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
         app.add_subcommand("check", "Validate level files (files or folders; default: the game's levels)");
     checkCmd->add_option("paths", checkPaths, "Level files or folders");
 
+    // progress
+    crumble::ProgressOptions progress;
+    auto* progressCmd =
+        app.add_subcommand("progress", "Print the saved progress as JSON, or change it with --set KEY=VALUE");
+    progressCmd->add_option("--data-dir", progress.dataDir,
+                            "Folder of the save (default: $XDG_DATA_HOME/crumble, the player's)");
+    progressCmd
+        ->add_option("--set", progress.sets,
+                     "KEY=VALUE: set a counter of the save (player_coin, opened_level, ...) to a whole "
+                     "number; repeat for more, all written as one save")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    progressCmd->add_flag("--lives", progress.lives,
+                          "Print the lives instead, with the time away credited as the life bar does");
+    progressCmd->add_flag("--spend-life", progress.spendLife,
+                          "Spend one life as the Play button does, then print the lives");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -192,6 +210,11 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
             }
         }
         return WrittenWhole(crumble::RunReplay(replay, std::cout, std::cerr));
+    }
+    if (*progressCmd) {
+        if (progress.dataDir.empty()) progress.dataDir = dataDir;  // `crumble --data-dir D progress`
+        if (!DataDirUsable(progress.dataDir)) return 2;
+        return WrittenWhole(crumble::RunProgress(progress, std::cout, std::cerr));
     }
     if (*checkCmd) {
         if (checkPaths.empty())

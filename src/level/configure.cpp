@@ -7,6 +7,9 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/storage.h"
+#include "platform/wall_clock.h"
+#include "platform/world.h"
 
 namespace crumble {
 
@@ -351,12 +354,29 @@ const std::array<Configure::CatalogueEntry, 144>& Configure::Catalogue() {
 }
 
 void Configure::SaveLifeInfo() {
-    Log("Configure::SaveLifeInfo: placeholder until lives are built");
+    if (!lifeInfoLoaded) return;
+    Prefs::SetFloat(stringTimer, timer);
+    Prefs::SetInt(stringLife, life);
+    const bool counting = World::Find("LifeBar") != nullptr;
+    Prefs::SetString(exit_date_time, counting || !WallClock::Parse(exitDateTime)
+                                         ? WallClock::Format(WallClock::Now())
+                                         : exitDateTime);
+}
+
+void Configure::LoadLifeInfo() {
+    exitDateTime = Prefs::GetString(exit_date_time, WallClock::kEmptyTimeText);
+    timer = Prefs::GetFloat(stringTimer, 0.0f);
+    life = Prefs::GetInt(stringLife, maxLife);
+    lifeInfoLoaded = true;
 }
 
 void Configure::OnApplicationPause(bool paused) {
-    Log(paused ? "Configure: pause: placeholder until lives are built"
-               : "Configure: resume: placeholder until lives are built");
+    if (paused) {
+        SaveLifeInfo();
+    } else if (World::Find("LifeBar")) {
+        LoadLifeInfo();
+        ++lifeReloads;
+    }
 }
 
 void Configure::OnApplicationQuit() {

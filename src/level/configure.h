@@ -84,8 +84,15 @@ class Configure : public SingleInstance<Configure, InstanceLife::Persistent> {
 
     // Lives; life, timer and exitDateTime are reloaded from the preferences.
     int32_t life = 5;
-    float timer = 0.0f;  // seconds until the next life comes back
+    float timer = 0.0f;  // seconds until the next life comes back; 0 at start, so the life bar loads
+    // Local date and time (WallClock::Format) of the last pause, close or life spent; a text that does
+    // not parse is the empty time.
     std::string exitDateTime;
+    // Set once life, timer and exitDateTime hold this run's values (the life bar loaded them); until
+    // then SaveLifeInfo leaves the stored ones alone, so a run that never showed the lives cannot
+    // write the defaults over them.
+    bool lifeInfoLoaded = false;
+    int32_t lifeReloads = 0;  // counts resumes that reloaded the lives, so the life bar credits the time away
     int32_t maxLife = 5;
     int32_t lifeRecoveryHour = 0;
     int32_t lifeRecoveryMinute = 30;
@@ -299,14 +306,21 @@ class Configure : public SingleInstance<Configure, InstanceLife::Persistent> {
     // value always reads the same default.
     static Configure& Current();
 
-    // Lives bookkeeping into the preferences. Placeholder until lives are built: only logs.
+    // Stores timer, life and the exit time under their preference keys (nothing before the lives
+    // were loaded). The exit time is now while a life bar counts down; without one it is the moment
+    // the time was last credited, so time spent off the map is not lost at a close.
     void SaveLifeInfo();
+    // Reads life, timer and exitDateTime back from the preferences (missing keys: full lives, no
+    // countdown, the empty time).
+    void LoadLifeInfo();
+
+    // Pause saves the lives; resume reloads them when a life bar is up, which then credits the time
+    // away. Quit saves them.
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
   protected:
     void Awake() override;
-    // Placeholders until lives are built: the lives bookkeeping on pause, resume and quit only logs.
-    void OnApplicationPause(bool paused) override;
-    void OnApplicationQuit() override;
 };
 
 }  // namespace crumble
