@@ -56,6 +56,23 @@ for lines, why in [(closed[:-1] + [line("session_end", 4.0, summary=changed)], "
     if p.returncode != 1 or why not in p.stderr:
         fail("a playback unlike its recording must say so (%s): %d %r" % (why, p.returncode, p.stderr))
 
+# The window takes each input in a frame of its own, 0 s long, at its moment: a move, a press and a
+# release of one moment are three such frames.
+together = [line("input", 3.0, kind=k, x=300.0, y=400.0, dt=0.0) for k in ("move", "press", "release")]
+p = play(start + [move] + together)
+if p.returncode != 0 or json.loads(p.stdout) != json.loads(scripted.stdout):
+    fail("inputs of one moment must play one after the other: %d %r" % (p.returncode, p.stderr))
+
+# The playback steps the real-time clock to each frame; an entry due within the deadline slack past a
+# fast-forward frame's end (here the opening's, at 0.5134) left game time a rounding ahead of it, so
+# the input's moment is reached only within that rounding. Still the window's frame, not a damaged one.
+t0 = 0.013398934866887098
+p = play([line("session", seed=7, level=1), line("screen", width=648, height=1152),
+          line("screen", t0, width=648, height=1152, dt=t0), line("input", t0, kind="move", x=324.0, y=576.0, dt=0.0),
+          line("input", 2.3227831586264074, kind="move", x=417.0, y=877.0, dt=0.0)])
+if p.returncode != 0:
+    fail("a frame the clock reaches within a rounding must play: %d %r" % (p.returncode, p.stderr))
+
 press = line("input", 1.0, kind="press", x=1.0, y=2.0, dt=0.25)
 damaged = [
     ([], "empty"),

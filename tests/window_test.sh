@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real game window under a virtual X server: level 1 with a fixed seed must show the board, a
-# mouse drag on a pair of cookies that makes a line must be played as a kept swap, and the game the
-# window recorded (four drags with pauses between them) must play back headlessly to the same game
-# events and the same board.
+# mouse drag on a pair of cookies that makes a line must be played as a kept swap, input that reaches
+# an idle window in one batch (a move and a click, a burst of clicks) must be taken at once, each
+# event at its moment, and the game the window recorded (four drags with pauses between them, and
+# the clicks) must play back headlessly to the same game events and the same board.
 #   window_test.sh path/to/crumble source-dir
 # Skips (exit 0, "skipped: ...") only when no display server can be started.
 set -euo pipefail
@@ -70,7 +71,7 @@ command -v xdotool >/dev/null || fail "xdotool is needed to drive the window (./
 command -v identify >/dev/null || fail "ImageMagick's identify is needed to read the screenshot (./setup.sh --window-tests)"
 
 # ---- the game: driven for a while, then a screenshot and a normal exit ----
-"$crumble" --assets "$src" --level "$level" --seed "$seed" --screenshot "$work/shot.png" --after 20 \
+"$crumble" --assets "$src" --level "$level" --seed "$seed" --screenshot "$work/shot.png" --after 26 \
     --events "$work/events.jsonl" >"$work/game.log" 2>&1 &
 game_pid=$!
 
@@ -83,8 +84,8 @@ for _ in $(seq 1 600); do
 done
 [ -n "$ready" ] || fail "the board was not ready within 60 s"
 # "Board ready: cell 0,0 at X,Y px, pitch P px, window WxH"
-read -r x0 y0 pitch <<<"$(sed -n 's/.*cell 0,0 at \([0-9-]*\),\([0-9-]*\) px, pitch \([0-9]*\) px.*/\1 \2 \3/p' <<<"$ready")"
-[ -n "$pitch" ] && [ "$pitch" -gt 0 ] || fail "cannot read the board placement from: $ready"
+read -r x0 y0 pitch wh <<<"$(sed -n 's/.*cell 0,0 at \([0-9-]*\),\([0-9-]*\) px, pitch \([0-9]*\) px, window [0-9]*x\([0-9]*\).*/\1 \2 \3 \4/p' <<<"$ready")"
+[ -n "$wh" ] && [ "$pitch" -gt 0 ] || fail "cannot read the board placement from: $ready"
 
 wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n 1 || true)
 [ -n "$wid" ] || wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^crumble$' 2>/dev/null | head -n 1 || true)
@@ -93,10 +94,10 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/nu
 # Three drags and a tap-then-tap, each of a pair that makes a line on the board the game will have at rest (the log so
 # far, played back), with pauses of different lengths after them: after 0.3 s the board is still
 # busy with the last swap, after 7 s a hint has shown. Prints the first swap: "i j di dj".
-first=$(python3 - "$crumble" "$src" "$work" "$wid" "$x0" "$y0" "$pitch" "$game_pid" 2>&1 <<'PY'
+first=$(python3 - "$crumble" "$src" "$work" "$wid" "$x0" "$y0" "$pitch" "$game_pid" "$wh" 2>&1 <<'PY'
 import json, os, subprocess, sys, time
 crumble, src, work, wid = sys.argv[1:5]
-x0, y0, pitch, pid = (int(v) for v in sys.argv[5:9])
+x0, y0, pitch, pid, wh = (int(v) for v in sys.argv[5:10])
 sys.path.insert(0, os.path.join(src, "tools", "levels"))
 import make_golden as bot
 
@@ -166,6 +167,24 @@ for pause in (0.3, 2.0, 7.0, None):
     board = board_at_rest()
     time.sleep(max(0.0, pause - (time.monotonic() - dragged)))
 open(os.path.join(work, "tap.txt"), "w").write("%d %d %d %d" % made[-1])
+
+# Clicks on the background below the board once the window idles (its frames 0.1 s apart): a move and
+# a click sent together, three times at new places, then a burst of clicks. Written down: each
+# place (window pixels) and how long the burst took to send.
+time.sleep(2.0)  # the tap's swap resolves; the hint is seconds away
+bottom = y0 - pitch // 2 + len(board) * pitch
+cy = (bottom + wh) // 2
+places = []
+for k in range(3):
+    cx = x0 + (len(board[0]) // 2) * pitch + 15 * k
+    xdo("mousemove", "--window", wid, cx, cy, "click", 1)
+    places.append((cx, cy))
+    time.sleep(0.5)
+sent = time.monotonic()
+xdo("click", "--repeat", 40, "--delay", 1, 1)
+burst = time.monotonic() - sent
+json.dump({"places": places, "burst": 40, "burst_seconds": burst, "height": wh},
+          open(os.path.join(work, "clicks.json"), "w"))
 print(*made[0])
 PY
 ) || fail "the drags could not be made: $first"
@@ -204,12 +223,36 @@ window = events[-1]["summary"]
 summary = json.load(open(os.path.join(work, "played.json")))
 if summary != window:
     sys.exit("the boards differ at the end: window %s, playback %s" % (window, summary))
-presses = [e for e in events if e["ev"] == "input" and e["kind"] == "press"]
+inputs = [e for e in events if e["ev"] == "input"]
+presses = [e for e in inputs if e["kind"] == "press"]
 kept = [e for e in events if e["ev"] == "swap" and e["result"] == "kept"]
 hints = [e for e in events if e["ev"] == "hint"]
-if len(presses) != 5 or len(kept) < 2 or not hints:
-    sys.exit("expected 5 presses (3 drags, a tap and a tap), 2 or more kept swaps and a hint; got %d, %d, %d"
-             % (len(presses), len(kept), len(hints)))
+clicks = json.load(open(os.path.join(work, "clicks.json")))
+if len(presses) != 5 + len(clicks["places"]) + clicks["burst"] or len(kept) < 2 or not hints:
+    sys.exit("expected %d presses (3 drags, a tap and a tap, the clicks), 2 or more kept swaps and a hint; "
+             "got %d, %d, %d" % (5 + len(clicks["places"]) + clicks["burst"], len(presses), len(kept), len(hints)))
+# Each input is taken in a frame of its own at its moment.
+if any(e["dt"] != 0 for e in inputs):
+    sys.exit("input taken in a frame with a length: %s" % [e for e in inputs if e["dt"] != 0][:3])
+# A move and a click that reach the idle window together are taken together, at their moments: not
+# an idle frame (0.1 s) apart.
+at = lambda e: (round(e["x"]), round(clicks["height"] - e["y"]))
+for place in clicks["places"]:
+    k = next((k for k, e in enumerate(inputs) if e["kind"] == "move" and at(e) == tuple(place)), None)
+    if k is None or k + 2 >= len(inputs) or [e["kind"] for e in inputs[k:k + 3]] != ["move", "press", "release"]:
+        sys.exit("the move and click at %s are not a move, a press and a release in the log" % (place,))
+    move, press, release = inputs[k:k + 3]
+    if press["t"] - move["t"] > 0.04 or release["t"] - press["t"] > 0.04:
+        sys.exit("a move and a click sent together were taken %.3f s and %.3f s apart"
+                 % (press["t"] - move["t"], release["t"] - press["t"]))
+# The burst: every click taken, within the time it took to send them and a frame or two.
+burst = inputs[-2 * clicks["burst"]:]
+if [e["kind"] for e in burst] != ["press", "release"] * clicks["burst"]:
+    sys.exit("the burst of %d clicks is not the log's last input" % clicks["burst"])
+span = burst[-1]["t"] - burst[0]["t"]
+if span > clicks["burst_seconds"] + 0.05:
+    sys.exit("a burst of %d clicks sent in %.2f s was taken over %.2f s of game time"
+             % (clicks["burst"], clicks["burst_seconds"], span))
 # The last action was tap-then-tap on a pair that makes a line: played as a kept swap.
 last = [e for e in events if e["ev"] == "swap"][-1]
 ti, tj, tdi, tdj = (int(v) for v in open(os.path.join(work, "tap.txt")).read().split())
@@ -239,4 +282,4 @@ grep -Eq "$expected" "$work/events.jsonl" ||
     fail "no kept swap ($si,$sj)->($((si + sdi)),$((sj + sdj))); got: $(grep '"ev":"swap"' "$work/events.jsonl")"
 
 echo "ok: board drawn (${w}x${h}, $board_colours colours on the board), swap ($si,$sj)->($((si + sdi)),$((sj + sdj))) kept;" \
-    "$kept swaps kept and $hints hints in 4 drags, played back to the same events and board"
+    "$kept swaps kept and $hints hints in 4 drags, clicks taken at once, played back to the same events and board"

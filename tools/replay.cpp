@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,10 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr float kMaxWaitSeconds = 3600.0f;
+// How far a playback's game clock may read past a recorded frame's time. The runs step the real-time
+// clock to the frame exactly; an entry due within the world's deadline slack past the end of a frame
+// moves game time that hair ahead of it, so the two can differ by a rounding from then on.
+constexpr double kClockHair = 1e-6;
 
 struct ScriptedSwap {
     int i = 0;
@@ -431,7 +436,8 @@ std::string Shortened(const std::string& line) {
 }
 
 // A window's game again, from its event log: the same level, seed and screen, and every input in a
-// frame that ends at the same time and is as long as the window's.
+// frame that ends at the same time and is as long as the window's. The world takes a frame's input at
+// its end, each event in a frame of its own, as the window did.
 int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     const std::string where = "replay: --from-events " + options.fromEvents + ": ";
     std::ifstream in(options.fromEvents, std::ios::binary);
@@ -475,7 +481,7 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
             }
         }
         world.TickSeconds(frame.length);
-        if (world.clock().time != frame.time) {
+        if (std::fabs(world.clock().time - frame.time) > kClockHair) {
             err << where << "line " << frame.line << ": its frame cannot end at t = " << frame.time
                 << " after the one before\n";
             return 2;

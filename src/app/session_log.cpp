@@ -160,11 +160,15 @@ class LogReader {
         }
         RecordedFrame* frame = FrameOf(line, t);
         if (!frame) return false;
-        // The game takes a press or a release in a frame of its own.
+        // The game takes each input in a frame of its own at its moment, 0 s long, so lines of one
+        // moment with no length are inputs taken one after the other. A longer frame comes from an
+        // older window, which gave a press or a release a frame alone.
         const bool transition = IsTransition(input.kind);
-        for (const RecordedInput& before : frame->input)
-            if (transition || IsTransition(before.kind))
-                return Fail("a press or a release shares its frame with other input");
+        if (frame->length > 0.0) {
+            for (const RecordedInput& before : frame->input)
+                if (transition || IsTransition(before.kind))
+                    return Fail("a press or a release shares its frame with other input");
+        }
         frame->input.push_back(input);
         return true;
     }
@@ -234,7 +238,8 @@ void SessionRecorder::Write(std::string_view name, const nlohmann::ordered_json&
 }
 
 // Runs after the frame has taken its input: what the game sees now is what the playback must feed
-// it in a frame that ends at the same time and is as long.
+// it in a frame that ends at the same time and is as long. A frame that takes input is the input's
+// own, at its moment and 0 s long (World::TickSeconds).
 void SessionRecorder::OnFrame() {
     const double t = world_.clock().time;
     const double dt = t - lastTime_;

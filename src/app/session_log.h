@@ -57,6 +57,9 @@ struct RecordedInput {
 };
 
 // A frame of the window that took input or saw a new screen size. It ran from time - length to time.
+// The window takes each input in a frame of its own at the input's moment, 0 s long (several inputs
+// of one moment make one RecordedFrame, taken one after the other); in a log of an older window an
+// input frame is as long as the window's frame was, and its input is played at its end.
 struct RecordedFrame {
     double time = 0.0;
     double length = 0.0;

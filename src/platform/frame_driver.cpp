@@ -27,30 +27,35 @@ void FrameDriver::AddTimed(double time, PointerKind kind, Vec2 screen) {
     timed_.insert(at, TimedPointer{time, kind, screen});
 }
 
+double FrameDriver::GameMomentOf(double time) const {
+    const TimeState& clock = world_.clock();
+    // The two clocks agree to the bit while the scale is 1 (World::TickSeconds keeps them so).
+    if (clock.timeScale == 1.0f && clock.time == clock.unscaledTime) return time;
+    return clock.time + (time - clock.unscaledTime) * static_cast<double>(clock.timeScale);
+}
+
 void FrameDriver::Frame(double dt) {
-    const double now = world_.clock().unscaledTime;
-    if (!timed_.empty() && timed_.front().time > now && now + dt >= timed_.front().time)
-        dt = StepTowards(timed_.front().time);
-    // What is due by the end of this frame applies in it (a landing a rounding short waits a frame), as
-    // much as one frame's input takes: moves, or one press or release.
-    const double end = now + dt;
+    // The world takes each event at its moment in a frame of its own (World::TickSeconds), so the
+    // frame is not cut here; what falls due by its end goes to the world with its moment.
+    const double end = world_.clock().unscaledTime + dt;
     std::size_t due = 0;
-    while (due < timed_.size() && timed_[due].time <= end) {
+    for (; due < timed_.size() && timed_[due].time <= end; ++due) {
         const TimedPointer& p = timed_[due];
-        if (p.kind == PointerKind::Move) {
-            MoveTo(p.screen);
-            ++due;
-            continue;
+        const double moment = GameMomentOf(p.time);
+        InputState& input = world_.input();
+        switch (p.kind) {
+            case PointerKind::Down:
+                pointer_ = p.screen;
+                input.QueuePointerDown(p.screen, moment);
+                break;
+            case PointerKind::Move:
+                pointer_ = p.screen;
+                input.QueuePointerMove(p.screen, moment);
+                break;
+            case PointerKind::Up:
+                input.QueuePointerUp(pointer_, moment);
+                break;
         }
-        if (due == 0) {
-            if (p.kind == PointerKind::Down) {
-                Press(p.screen);
-            } else {
-                Release();
-            }
-            ++due;
-        }
-        break;
     }
     timed_.erase(timed_.begin(), timed_.begin() + static_cast<std::ptrdiff_t>(due));
     world_.TickSeconds(dt);
@@ -138,6 +143,10 @@ void FrameDriver::Release() {
 
 void FrameDriver::BackKey() {
     world_.input().QueueBackKey();
+}
+
+bool FrameDriver::HasTimedInput() const {
+    return !timed_.empty() || world_.input().HasQueued();
 }
 
 void FrameDriver::PressAt(double time, Vec2 screen) {

@@ -19,8 +19,8 @@ class FrameDriver {
   public:
     explicit FrameDriver(World& world) : world_(world) {}
 
-    // One frame of dt seconds (real time; game time moves by dt x timeScale), cut short to land on
-    // timed input (PressAt).
+    // One frame of dt seconds (real time; game time moves by dt x timeScale); the world cuts it where
+    // timed input (PressAt) falls.
     void Step(float dt);
     // Frames of `step` seconds until `seconds` have passed (the last one shorter if needed).
     void RunFixed(float seconds, float step = 1.0f / 60.0f);
@@ -43,20 +43,20 @@ class FrameDriver {
     void SetFastForwardCap(float seconds) { cap_ = seconds > 0.0f ? seconds : cap_; }
     float fastForwardCap() const { return cap_; }
 
-    // Scripted pointer in screen pixels (origin bottom-left, y up). Events apply on the next frame.
+    // Scripted pointer in screen pixels (origin bottom-left, y up). Events come with the next frame,
+    // at its end, each in a frame of its own there (World::TickSeconds).
     void Press(Vec2 screen);
     void MoveTo(Vec2 screen);
     void Release();
     void BackKey();
-    // The same at a moment of the clock (seconds since the start): whatever runs the frames cuts one to
-    // land on the moment and hands it the event, so the input applies at the same moment at every
-    // frame length. A moment already passed applies on the next frame. A press or a release takes a
-    // frame of its own (InputState): events of one moment after the first press or release, or moves
-    // before one, apply on the frames that follow, so give each press and release a moment of its own.
+    // The same at a moment of the clock (seconds since the start): the world takes the event at that
+    // moment, after every deadline up to it, whatever the frames that run there. Events of one moment
+    // are taken one after the other, in the order given; a moment already passed is taken at once.
     void PressAt(double time, Vec2 screen);
     void MoveToAt(double time, Vec2 screen);
     void ReleaseAt(double time);  // where the pointer is by then
-    bool HasTimedInput() const { return !timed_.empty(); }
+    // Timed input not taken yet (still here, or handed to the world for a moment to come).
+    bool HasTimedInput() const;
     // Forgets where the pointer was and the input still to come (a reset world).
     void ResetPointer() {
         pointer_ = {};
@@ -78,7 +78,9 @@ class FrameDriver {
     // The longest step not past `time` (the whole way when that lands on it exactly).
     double StepTowards(double time) const;
     void AddTimed(double time, PointerKind kind, Vec2 screen);
-    // One frame of about dt seconds, shortened to land on the next timed input, which it applies.
+    // The game time of a moment of the clock (they differ once the time scale is not 1).
+    double GameMomentOf(double time) const;
+    // One frame of dt seconds, handing the world the timed input due by its end.
     void Frame(double dt);
 
     World& world_;

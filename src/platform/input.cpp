@@ -11,57 +11,78 @@ namespace crumble {
 
 // ---- InputState ----
 
-void InputState::QueuePointerDown(Vec2 screen) {
-    queue_.push_back({Kind::Down, screen});
+void InputState::Queue(Kind kind, Vec2 position, std::optional<double> moment) {
+    // A moment that is no time at all would hold up every event behind it: it comes with the next frame.
+    if (moment && !std::isfinite(*moment)) moment.reset();
+    queue_.push_back({kind, position, moment});
 }
-void InputState::QueuePointerMove(Vec2 screen) {
-    queue_.push_back({Kind::Move, screen});
+void InputState::QueuePointerDown(Vec2 screen, std::optional<double> moment) {
+    Queue(Kind::Down, screen, moment);
 }
-void InputState::QueuePointerUp(Vec2 screen) {
-    queue_.push_back({Kind::Up, screen});
+void InputState::QueuePointerMove(Vec2 screen, std::optional<double> moment) {
+    Queue(Kind::Move, screen, moment);
 }
-void InputState::QueueBackKey() {
-    queue_.push_back({Kind::Back, position_});
+void InputState::QueuePointerUp(Vec2 screen, std::optional<double> moment) {
+    Queue(Kind::Up, screen, moment);
+}
+void InputState::QueueBackKey(std::optional<double> moment) {
+    Queue(Kind::Back, position_, moment);
 }
 
-void InputState::BeginFrame() {
+void InputState::StampUnstamped(double moment) {
+    for (Event& ev : queue_)
+        if (!ev.moment) ev.moment = moment;
+}
+
+std::optional<double> InputState::NextMoment() const {
+    return queue_.empty() ? std::nullopt : queue_.front().moment;
+}
+
+std::optional<double> InputState::MomentAfterNext() const {
+    std::size_t next = 1;
+    // Moves right behind a move at its moment go with it.
+    if (!queue_.empty() && queue_.front().kind == Kind::Move)
+        while (next < queue_.size() && queue_[next].kind == Kind::Move &&
+               queue_[next].moment == queue_.front().moment)
+            ++next;
+    return next < queue_.size() ? queue_[next].moment : std::nullopt;
+}
+
+void InputState::BeginFrame(bool take) {
     down_ = up_ = back_ = false;
-    Vec2 start = position_;
-    // A press or a release gets a frame of its own; moves (and the back key) queued before it are
-    // applied on the frame before. So game code sees every press, every release and the moves of a
-    // drag between them.
-    bool first = true;
-    while (!queue_.empty()) {
-        const Event ev = queue_.front();
-        bool transition = ev.kind == Kind::Down || ev.kind == Kind::Up;
-        if (transition && !first) break;
-        queue_.pop_front();
-        first = false;
-        switch (ev.kind) {
-            case Kind::Down:
-                position_ = ev.position;
-                if (!held_) {
-                    start = position_;
-                    held_ = down_ = true;
-                }
-                break;
-            case Kind::Up:
-                position_ = ev.position;
-                if (held_) {
-                    held_ = false;
-                    up_ = true;
-                }
-                break;
-            case Kind::Move:
-                position_ = ev.position;
-                break;
-            case Kind::Back:
-                back_ = true;
-                break;
-        }
-        if (transition) break;
+    delta_ = {};
+    if (!take || queue_.empty()) return;
+    Vec2 from = position_;
+    const Event ev = queue_.front();
+    queue_.pop_front();
+    switch (ev.kind) {
+        case Kind::Down:
+            position_ = ev.position;
+            if (!held_) {
+                from = position_;  // a drag starts where it is pressed
+                held_ = down_ = true;
+            }
+            break;
+        case Kind::Up:
+            position_ = ev.position;
+            if (held_) {
+                held_ = false;
+                up_ = true;
+            }
+            break;
+        case Kind::Move:
+            position_ = ev.position;
+            while (!queue_.empty() && queue_.front().kind == Kind::Move &&
+                   queue_.front().moment == ev.moment) {
+                position_ = queue_.front().position;
+                queue_.pop_front();
+            }
+            break;
+        case Kind::Back:
+            back_ = true;
+            break;
     }
-    delta_ = position_ - start;
+    delta_ = position_ - from;
 }
 
 // ---- Input ----

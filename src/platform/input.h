@@ -6,6 +6,7 @@
 // usual engine convention; the UI canvas uses the same space). Backends convert their events.
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/math.h"
@@ -13,17 +14,21 @@
 
 namespace crumble {
 
-// Per-world input state. The backend queues events; the world applies them at the start of each
-// frame. A press or a release gets a frame of its own (moves queued before it come on the frame
-// before), so a quick tap is seen as a press on one frame and a release on the next, and the moves
-// of a drag on the frames between.
+// Per-world input state. The backend queues events, each with the moment it happened (game time);
+// the world takes them in the order queued, each in a frame of its own at its moment, once every
+// deadline up to that moment has run (World::TickSeconds). An event without a moment comes with the
+// next frame, at its end. So a quick tap is a press on one frame and a release on the next, and the
+// moves of a drag come on the frames between, whatever the frame length.
 class InputState {
   public:
-    // Backend side.
-    void QueuePointerDown(Vec2 screen);
-    void QueuePointerMove(Vec2 screen);
-    void QueuePointerUp(Vec2 screen);
-    void QueueBackKey();
+    // Backend side, in the order the events happened. A moment already passed is taken at once, in
+    // the next frame; one that is not a finite time counts as none.
+    void QueuePointerDown(Vec2 screen, std::optional<double> moment = std::nullopt);
+    void QueuePointerMove(Vec2 screen, std::optional<double> moment = std::nullopt);
+    void QueuePointerUp(Vec2 screen, std::optional<double> moment = std::nullopt);
+    void QueueBackKey(std::optional<double> moment = std::nullopt);
+    // Input queued and not taken yet.
+    bool HasQueued() const { return !queue_.empty(); }
 
     // Game side (button 0 is the pointer; other buttons never report).
     bool GetMouseButtonDown(int button) const { return button == 0 && down_; }
@@ -32,8 +37,17 @@ class InputState {
     Vec3 mousePosition() const { return {position_.x, position_.y, 0.0f}; }
     bool GetBackKeyDown() const { return back_; }
 
-    // World side: applies queued events for a new frame.
-    void BeginFrame();
+    // World side. Events queued without a moment get this one (the end of the frames about to run);
+    // those queued later, while the frames run, wait for the next.
+    void StampUnstamped(double moment);
+    // The moment of the next event to take; none when the queue is empty or that event has no
+    // moment yet.
+    std::optional<double> NextMoment() const;
+    // The moment of the event the frame after the next one takes, as NextMoment.
+    std::optional<double> MomentAfterNext() const;
+    // A new frame: with `take`, the next queued event applies in it (with the moves right behind it
+    // at the same moment, which leave the pointer where the last of them is); without, no input.
+    void BeginFrame(bool take);
     Vec2 pointerDelta() const { return delta_; }
 
   private:
@@ -41,7 +55,9 @@ class InputState {
     struct Event {
         Kind kind;
         Vec2 position;
+        std::optional<double> moment;
     };
+    void Queue(Kind kind, Vec2 position, std::optional<double> moment);
     std::deque<Event> queue_;
     Vec2 position_{};
     Vec2 delta_{};

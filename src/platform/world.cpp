@@ -208,22 +208,42 @@ void WorldImpl::ProcessPendingDestruction() {
 
 // ---- WorldImpl: frame phases ----
 
-std::vector<std::uint64_t> WorldImpl::AdvanceTime(double dt) {
+std::vector<std::uint64_t> WorldImpl::AdvanceTo(double time, double unscaledTime) {
     clock.frameCount++;
-    clock.unscaledDeltaTime = static_cast<float>(dt);
-    double scaled = dt * static_cast<double>(clock.timeScale);
-    clock.deltaTime = static_cast<float>(scaled);
-    clock.unscaledTime += dt;
-    clock.time += scaled;
+    // A due entry may have run a hair past the last frame's end (kDeadlineSlack): time never goes back.
+    time = std::max(time, clock.time);
+    unscaledTime = std::max(unscaledTime, clock.unscaledTime);
+    clock.unscaledDeltaTime = static_cast<float>(unscaledTime - clock.unscaledTime);
+    clock.deltaTime = static_cast<float>(time - clock.time);
+    clock.unscaledTime = unscaledTime;
+    clock.time = time;
     std::vector<std::uint64_t> waiters = std::move(nextFrameTasks);
     nextFrameTasks.clear();
     return waiters;
 }
 
-void WorldImpl::RunInput() {
-    input.BeginFrame();
+void WorldImpl::RunInput(bool take) {
+    input.BeginFrame(take);
     LayoutForFrame(self);
     DispatchPointer(self);
+}
+
+void WorldImpl::RunFrame(double time, double unscaledTime, bool takeInput, bool draw) {
+    // The phases as world.h numbers them. The routines that asked for "the next frame" before this
+    // one started run after the due events; later requests wait for the frame after.
+    std::vector<std::uint64_t> frameWaiters = AdvanceTo(time, unscaledTime);  // 1
+    const double frameTime = clock.time;
+    RunInput(takeInput);      // 2
+    RunFrameStartHooks();     // 3
+    RunComponentHooks();      // 4
+    RunDueEvents(frameTime);  // 5
+    for (auto id : frameWaiters) ResumeTask(id);
+    if (draw) Draw();             // 6
+    ResumeEach(endOfFrameTasks);  // 7
+    ProcessPendingDestruction();  // 8
+    ProcessSceneLoads();          // 9
+    ProcessPendingDestruction();
+    FreeTornDown();
 }
 
 void WorldImpl::RunFrameStartHooks() {
@@ -630,21 +650,37 @@ void World::TickSeconds(double dt) {
     if (!(dt >= 0.0)) dt = 0.0;
     Scope scope(*this);
     w.inTick = true;
-    // The phases as world.h numbers them. The routines that asked for "the next frame" before this
-    // one started run after the due events; later requests wait for the frame after.
-    std::vector<std::uint64_t> frameWaiters = w.AdvanceTime(dt);  // 1
-    const double frameTime = w.clock.time;
-    w.RunInput();               // 2
-    w.RunFrameStartHooks();     // 3
-    w.RunComponentHooks();      // 4
-    w.RunDueEvents(frameTime);  // 5
-    for (auto id : frameWaiters) w.ResumeTask(id);
-    w.Draw();                         // 6
-    w.ResumeEach(w.endOfFrameTasks);  // 7
-    w.ProcessPendingDestruction();    // 8
-    w.ProcessSceneLoads();            // 9
-    w.ProcessPendingDestruction();
-    w.FreeTornDown();
+    // Where one frame of dt ends; the last frame lands there exactly, however the input cuts it.
+    const double scale = static_cast<double>(w.clock.timeScale);
+    const double startTime = w.clock.time;
+    const double startUnscaled = w.clock.unscaledTime;
+    const double endTime = startTime + dt * scale;
+    const double endUnscaled = startUnscaled + dt;
+    // The real-time clock at a moment of game time inside this stretch.
+    const auto unscaledAt = [&](double time) {
+        if (time >= endTime) return endUnscaled;
+        if (!(scale > 0.0)) return startUnscaled;
+        // The two clocks agree while the scale is 1: keep them equal to the bit.
+        if (scale == 1.0 && startUnscaled == startTime) return time;
+        return std::min(endUnscaled, startUnscaled + (time - startTime) / scale);
+    };
+    // Each input is taken in a frame of its own at its moment, after a frame that ends exactly there
+    // (so every deadline before the moment and at it has run): the game sees the moments of the input,
+    // never how the frames cut time. Only the last frame is drawn.
+    w.input.StampUnstamped(endTime);
+    bool ran = false;
+    for (std::optional<double> moment = w.input.NextMoment(); moment && *moment <= endTime;
+         moment = w.input.NextMoment()) {
+        const double at = std::max(*moment, w.clock.time);
+        if (at > w.clock.time) w.RunFrame(at, unscaledAt(at), false, false);
+        const std::optional<double> after = w.input.MomentAfterNext();
+        const bool last = at >= endTime && !(after && *after <= endTime);
+        w.RunFrame(at, unscaledAt(at), true, last);
+        ran = true;
+        if (last) break;
+    }
+    if (!ran || w.clock.time < endTime || w.clock.unscaledTime < endUnscaled)
+        w.RunFrame(endTime, endUnscaled, false, true);
     w.inTick = false;
 }
 
@@ -693,8 +729,9 @@ double World::SecondsUntilNextDeadline() const {
 
 bool World::WantsFrame() const {
     auto& w = *impl_;
-    if (!w.nextFrameTasks.empty() || !w.endOfFrameTasks.empty() || !w.pendingScene.empty() ||
-        !w.asyncLoads.empty() || !w.pendingObjects.empty() || !w.pendingComponents.empty())
+    if (w.input.HasQueued() || !w.nextFrameTasks.empty() || !w.endOfFrameTasks.empty() ||
+        !w.pendingScene.empty() || !w.asyncLoads.empty() || !w.pendingObjects.empty() ||
+        !w.pendingComponents.empty())
         return true;
     for (auto* c : w.unstarted)
         if (!WorldAccess::started(*c) && c->isActiveAndEnabled()) return true;

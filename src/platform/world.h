@@ -4,20 +4,26 @@
 // pool, scenes and the backend's renderer and audio device. A world is used by one thread;
 // World::Current() is per thread, so a simulator can run one world per core.
 //
-// A frame (Tick) runs, in this order:
-//   1. advance time (game time by dt x timeScale)
-//   2. input events, UI pointer events
+// A frame runs, in this order:
+//   1. advance time (a Tick moves game time by dt x timeScale, in one frame or more: see below)
+//   2. its input event if it has one, UI pointer events
 //   3. frame-start hooks (network results)
 //   4. Start of components not started yet, then Update of all, then LateUpdate (creation order)
 //   5. due events in deadline order: routine waits, fixed steps, tween starts and ends, invokes,
 //      delayed destruction requests. While one runs, Time::time() reads its deadline and every
 //      tween shows its value at that moment. Then routines waiting for the next frame.
-//   6. drawing
+//   6. drawing (a Tick's last frame only)
 //   7. routines waiting for the end of the frame
 //   8. pending destruction (OnDestroy, then every Ref<> to the objects reads empty)
 //   9. a requested scene load
 // Deadlines are handled in order whatever the frame length, so a fixed-step run and a fast-forward
 // run give the same sequence of waits, tween callbacks and invokes.
+//
+// Input is taken at its moment, not at a frame's: a Tick of dt runs a frame of its own for each
+// queued input event due by its end (InputState), at the event's moment, after a frame without input
+// that ends exactly there, so every deadline before the moment and at it has run first. The input
+// frame is 0 s long; the game takes input again from the next frame on, so each event counts at its
+// moment whatever the frame length. The last frame ends where one frame of dt would.
 
 #include <cstdint>
 #include <functional>
@@ -105,7 +111,7 @@ class World {
     // count from 1 again. Refused (logged) from inside a frame.
     void Reset(std::uint64_t seed);
 
-    // Frames.
+    // Frames: dt seconds of real time, cut into more frames where queued input falls (see above).
     void Tick(float dt);
     void TickSeconds(double dt);  // the same with a double-precision frame length
     // Game time of the earliest pending deadline (wait, tween start or end, invoke, delayed destroy,
@@ -119,8 +125,8 @@ class World {
     void AddTimedSource(TimedSource* source);
     void RemoveTimedSource(TimedSource* source);
     std::uint64_t TakeSeq();
-    // Something wants the next frame regardless of deadlines: routines waiting for a frame,
-    // components not started yet, a scene load pending.
+    // Something wants the next frame regardless of deadlines: input waiting to be taken, routines
+    // waiting for a frame, components not started yet, a scene load pending.
     bool WantsFrame() const;
 
     // State.

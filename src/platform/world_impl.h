@@ -239,9 +239,11 @@ struct WorldImpl {
     void DestroyEverything();
 
     // Frame phases (world.cpp), in the order World::TickSeconds runs them.
+    // One frame, ending at these clock readings; with `takeInput` it takes the next queued input.
+    void RunFrame(double time, double unscaledTime, bool takeInput, bool draw);
     // Moves both clocks; returns the routines that waited for this frame.
-    std::vector<std::uint64_t> AdvanceTime(double dt);
-    void RunInput();  // input events, canvas layout, UI pointer events
+    std::vector<std::uint64_t> AdvanceTo(double time, double unscaledTime);
+    void RunInput(bool take);  // the next input event (with `take`), canvas layout, UI pointer events
     void RunFrameStartHooks();
     void RunComponentHooks();  // Start, Update, LateUpdate
     void JoinHookLists(Component* c);

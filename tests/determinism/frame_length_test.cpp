@@ -4,11 +4,12 @@
 //
 // The player lives on a clock of its own, off every frame grid: it looks at the board every kLook
 // seconds, thinks for a while once the board takes a swap (some pauses outlast the hint delay, so
-// hints show mid-game) and then drags, one pointer event every kDragStep seconds. The driver cuts a
-// frame to land on each of these moments, so every run sees the same input at the same moments, and
-// any event that still comes at another moment or in another order is a wait that ends with a frame
-// instead of its deadline. A second check plays each case again without pauses: the hints change,
-// nothing of the game may.
+// hints show mid-game) and then drags, one pointer event every kDragStep seconds. The world takes each
+// of these events at its moment, after the deadlines up to it, so every run sees the same input at the
+// same moments, and any event that still comes at another moment or in another order is a wait that
+// ends with a frame instead of its deadline. A second check plays each case again without pauses: the
+// hints change, nothing of the game may. The last cases press at every moment around the one at which
+// the board takes input again, in frames of 0.1 ms to 250 ms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +195,25 @@ Ref<Board> StartLevel(HeadlessBackend& backend, const LevelParseResult& parsed, 
     return board;
 }
 
+// State, moves, score, targets and the board: what two games must agree on at the end.
+std::string Summary(const Board& board) {
+    nlohmann::ordered_json out;
+    out["state"] = ToString(board.state);
+    out["moves_left"] = board.moveLeft;
+    out["score"] = board.score;
+    out["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
+    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+    for (int i = 0; i < board.Rows(); ++i) {
+        for (int j = 0; j < board.Columns(); ++j) {
+            Node* node = board.GetNode(i, j);
+            Item* item = node ? node->GetItem() : nullptr;
+            cells.push_back(item ? static_cast<int>(item->type) : -1);
+        }
+    }
+    out["board"] = std::move(cells);
+    return out.dump();
+}
+
 // Takes every frame as drawn, so the looks someone watching would see are made.
 class WatchingRenderer : public Renderer {
   public:
@@ -310,24 +330,6 @@ class Runner {
                                       {"to", {swap.i + swap.di, swap.j + swap.dj}},
                                       {"result", "ignored"}});
         }
-    }
-
-    static std::string Summary(const Board& board) {
-        nlohmann::ordered_json out;
-        out["state"] = ToString(board.state);
-        out["moves_left"] = board.moveLeft;
-        out["score"] = board.score;
-        out["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
-        nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-        for (int i = 0; i < board.Rows(); ++i) {
-            for (int j = 0; j < board.Columns(); ++j) {
-                Node* node = board.GetNode(i, j);
-                Item* item = node ? node->GetItem() : nullptr;
-                cells.push_back(item ? static_cast<int>(item->type) : -1);
-            }
-        }
-        out["board"] = std::move(cells);
-        return out.dump();
     }
 
     double frame_;
@@ -498,6 +500,164 @@ TEST(HintWiggle, APressInsideTheHintedPieceGrabsIt) {
         }
     }
 }
+
+// ---- Presses around the moment the board takes input again ----
+//
+// Level 1, seed 3: a drag pressed at 2.5 s, then a second one pressed near the moment the board takes
+// input again after the first. A frame that began before that moment must not lose a press after it:
+// each press counts at its moment, whatever the frames. Every millisecond across 50 ms either side
+// of the moment, and exactly at it, frames of 0.1 ms to 250 ms give the game fast-forward frames
+// give; a press before the moment finds the board busy, one at it or after makes the second swap.
+
+struct TimedDrag {
+    Swap swap;
+    double press = 0.0;
+};
+
+const Swap kUnlockFirst{1, 3, 1, 0};   // 80 points
+const Swap kUnlockSecond{4, 2, 1, 0};  // 300 more
+constexpr double kUnlockFirstPress = 2.5;
+// The finger's steps: half a cell, a cell, the release.
+constexpr double kFingerStep = 1.0 / 60.0;
+// After the second drag, the game runs on this long (the second swap resolves).
+constexpr double kUnlockAfter = 3.0;
+
+class DragGame {
+  public:
+    // `frame`: the length of the frames from `framesFrom` until the last drag has been released
+    // (fast-forward frames elsewhere); 0: fast-forward throughout.
+    DragGame(double frame, double framesFrom = 0.0) : frame_(frame), framesFrom_(framesFrom), backend_(3) {
+        backend_.world().SetRenderer(nullptr);
+    }
+
+    std::optional<Game> Play(const std::vector<TimedDrag>& drags) {
+        const std::optional<LevelParseResult>& parsed = Level();
+        if (!parsed) return std::nullopt;
+        TempDir data;
+        Storage::SetDataDir(data.path());
+        Game game;
+        GameEvents::SetSink([&](std::string_view name, const nlohmann::ordered_json& fields, float time) {
+            if (name == "swap" && fields.value("result", "") == "kept") ++game.swapsMade;
+            game.events.push_back({std::string(name) + " " + fields.dump(), static_cast<double>(time)});
+        });
+        board_ = StartLevel(backend_, *parsed, "1");
+        if (board_) board_->drawPieces = false;  // nothing here is drawn
+        FrameDriver& driver = backend_.driver();
+        double released = 0.0;
+        for (const TimedDrag& drag : drags) {
+            const Vec3 from = board_->NodeLocalPosition(drag.swap.i, drag.swap.j);
+            const Vec3 offset{static_cast<float>(drag.swap.dj) * Board::NodeSize(),
+                              static_cast<float>(-drag.swap.di) * Board::NodeSize(), 0};
+            driver.PressAt(drag.press, backend_.ScreenPointOf(from));
+            driver.MoveToAt(drag.press + kFingerStep, backend_.ScreenPointOf(from + offset * 0.5f));
+            driver.MoveToAt(drag.press + 2 * kFingerStep, backend_.ScreenPointOf(from + offset));
+            released = drag.press + 3 * kFingerStep;
+            driver.ReleaseAt(released);
+        }
+        const bool fixed = frame_ > 0.0;
+        if (fixed) {
+            driver.RunTo(framesFrom_, RunMode::FastForward);
+            driver.RunTo(released, RunMode::Fixed, static_cast<float>(frame_));
+        }
+        driver.RunTo(released + kUnlockAfter, RunMode::FastForward);
+        if (board_) game.summary = Summary(*board_);
+        GameEvents::ClearSink();
+        Storage::SetDataDir({});
+        return game;
+    }
+
+    // The first drag, then deadline after deadline until the board takes input: the exact moment.
+    std::optional<double> MomentOfTheUnlock(const TimedDrag& first) {
+        const std::optional<LevelParseResult>& parsed = Level();
+        if (!parsed) return std::nullopt;
+        TempDir data;
+        Storage::SetDataDir(data.path());
+        board_ = StartLevel(backend_, *parsed, "1");
+        FrameDriver& driver = backend_.driver();
+        const Vec3 from = board_->NodeLocalPosition(first.swap.i, first.swap.j);
+        const Vec3 offset{static_cast<float>(first.swap.dj) * Board::NodeSize(),
+                          static_cast<float>(-first.swap.di) * Board::NodeSize(), 0};
+        driver.PressAt(first.press, backend_.ScreenPointOf(from));
+        driver.MoveToAt(first.press + kFingerStep, backend_.ScreenPointOf(from + offset * 0.5f));
+        driver.MoveToAt(first.press + 2 * kFingerStep, backend_.ScreenPointOf(from + offset));
+        driver.ReleaseAt(first.press + 3 * kFingerStep);
+        driver.RunTo(first.press + 3 * kFingerStep, RunMode::FastForward);
+        std::optional<double> moment;
+        for (int k = 0; k < 100000 && board_ && !moment; ++k) {
+            if (board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet() &&
+                board_->moveLeft >= 1) {
+                moment = backend_.world().clock().time;
+            } else {
+                driver.RunTo(backend_.world().NextDeadline(), RunMode::FastForward);
+            }
+        }
+        Storage::SetDataDir({});
+        return moment;
+    }
+
+  private:
+    // Read once: the cases play it hundreds of times.
+    static const std::optional<LevelParseResult>& Level() {
+        static const std::optional<LevelParseResult> level = ParseSampleLevel("1");
+        return level;
+    }
+
+    double frame_;
+    double framesFrom_;
+    HeadlessBackend backend_;
+    Ref<Board> board_;
+};
+
+int Score(const Game& game) {
+    int score = 0;
+    for (const Event& e : game.events)
+        if (e.line.rfind("score ", 0) == 0)
+            score = nlohmann::json::parse(e.line.substr(6)).value("total", score);
+    return score;
+}
+
+// The case that lost its second press in frames of 4 ms and longer.
+TEST(PressAfterTheUnlock, CountsAtEveryFrameLength) {
+    const std::vector<TimedDrag> drags = {{kUnlockFirst, kUnlockFirstPress}, {kUnlockSecond, 3.218}};
+    for (double frame : {0.0, 0.0001, 0.004, 1.0 / 60.0, 0.05, 0.25}) {
+        SCOPED_TRACE(frame == 0.0 ? std::string("fast-forward") : std::to_string(frame) + " s frames");
+        std::optional<Game> game = DragGame(frame).Play(drags);
+        ASSERT_TRUE(game);
+        EXPECT_EQ(game->swapsMade, 2);
+        EXPECT_EQ(Score(*game), 380);
+    }
+}
+
+class PressNearTheUnlock : public ::testing::TestWithParam<double> {};
+
+TEST_P(PressNearTheUnlock, GivesTheSameGameAsFastForward) {
+    const double frame = GetParam();
+    const TimedDrag first{kUnlockFirst, kUnlockFirstPress};
+    const std::optional<double> unlock = DragGame(0.0).MomentOfTheUnlock(first);
+    ASSERT_TRUE(unlock);
+    // The frames start off every grid of the moments, well before the first drag.
+    const double framesFrom = kUnlockFirstPress - 0.1137;
+    for (int ms = -50; ms <= 50; ++ms) {
+        const double press = *unlock + ms * 1e-3;
+        SCOPED_TRACE("second press " + std::to_string(ms) + " ms from the moment the board takes input");
+        const std::vector<TimedDrag> drags = {first, {kUnlockSecond, press}};
+        std::optional<Game> reference = DragGame(0.0).Play(drags);
+        std::optional<Game> game = DragGame(frame, framesFrom).Play(drags);
+        ASSERT_TRUE(reference && game);
+        EXPECT_EQ(reference->swapsMade, ms < 0 ? 1 : 2);
+        EXPECT_EQ(FirstDifference(*reference, *game, true), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PressNearTheUnlock, ::testing::Values(0.0001, 0.004, 1.0 / 60.0, 0.05, 0.25),
+                         [](const ::testing::TestParamInfo<double>& p) {
+                             std::string name = std::to_string(p.param * 1000.0);
+                             name.erase(name.find_last_not_of('0') + 1);
+                             if (name.back() == '.') name.pop_back();
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name + "ms";
+                         });
 
 }  // namespace
 }  // namespace crumble::test

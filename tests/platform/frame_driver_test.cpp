@@ -9,6 +9,7 @@
 #include "platform/frame_driver.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "platform/routine.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -151,13 +152,13 @@ TEST_F(FrameDriverTest, TimedInputAppliesAtItsMomentAtEveryFrameLength) {
     }
 }
 
-// Late input and what one frame cannot take are not lost: they apply on the frames that follow.
-TEST_F(FrameDriverTest, TimedInputBeyondAFrameAppliesOnTheNextFrames) {
+// Late input is taken at once; several events of one moment are taken there one after the other.
+TEST_F(FrameDriverTest, TimedInputAlreadyDueIsTakenAtOnceAndAMomentHoldsMany) {
     driver.RunTo(0.5, RunMode::Fixed, 1.0f / 60.0f);
     driver.PressAt(0.25, {1, 1});
     driver.Step(0.125f);
     ASSERT_EQ(log->seen.size(), 1u);
-    EXPECT_EQ(log->seen[0].at, 0.625);
+    EXPECT_EQ(log->seen[0].at, 0.5);
     driver.ReleaseAt(0.75);
     driver.PressAt(0.75, {2, 2});
     driver.RunTo(1.0, RunMode::Fixed, 0.125f);
@@ -165,7 +166,68 @@ TEST_F(FrameDriverTest, TimedInputBeyondAFrameAppliesOnTheNextFrames) {
     EXPECT_STREQ(log->seen[1].what, "up");
     EXPECT_EQ(log->seen[1].at, 0.75);
     EXPECT_STREQ(log->seen[2].what, "down");
-    EXPECT_EQ(log->seen[2].at, 0.875);
+    EXPECT_EQ(log->seen[2].at, 0.75);
+}
+
+// A gate that opens at a deadline, and the presses it lets through: input comes after every deadline
+// up to its moment, at it included, and before those after it, however the frames cut time.
+struct Gate : Component {
+    bool open = false;
+    std::vector<double> let;  // moments of the presses taken while open
+    int refused = 0;
+    Routine Opens(float after) {
+        co_await Wait(after);
+        open = true;
+    }
+    void Update() override {
+        if (!Input::GetMouseButtonDown(0)) return;
+        if (open) {
+            let.push_back(gameObject()->world().clock().time);
+        } else {
+            ++refused;
+        }
+    }
+};
+
+TEST_F(FrameDriverTest, InputComesAfterTheDeadlinesUpToItsMomentAtEveryFrameLength) {
+    const Mode modes[] = {
+        {"0.1 ms", RunMode::Fixed, 0.0001f},    {"4 ms", RunMode::Fixed, 0.004f},
+        {"1/60", RunMode::Fixed, 1.0f / 60.0f}, {"50 ms", RunMode::Fixed, 0.05f},
+        {"250 ms", RunMode::Fixed, 0.25f},      {"fast-forward", RunMode::FastForward, 0.0f}};
+    for (const Mode& m : modes) {
+        for (const double offset : {-1e-3, -1e-6, 0.0, 1e-6, 1e-3}) {
+            SCOPED_TRACE(std::string(m.name) + ", press " + std::to_string(offset) + " s from the opening");
+            backend.Reset(1);
+            Gate* gate = backend.world().CreateObject("gate")->AddComponent<Gate>();
+            driver.Step(0.0137f);
+            gate->StartRoutine(gate->Opens(0.3f));
+            const double opens = backend.world().NextDeadline();
+            driver.PressAt(opens + offset, {1, 1});
+            driver.ReleaseAt(opens + 0.1);
+            driver.RunTo(opens + 0.2, m.mode, m.step);
+            EXPECT_TRUE(gate->open);
+            if (offset < 0.0) {
+                EXPECT_EQ(gate->refused, 1);
+                EXPECT_TRUE(gate->let.empty());
+            } else {
+                EXPECT_EQ(gate->refused, 0);
+                EXPECT_EQ(gate->let, std::vector<double>{opens + offset});
+            }
+        }
+    }
+}
+
+// Queued input wants a frame: a fast-forward run takes it at the end of a short frame rather than
+// jumping to the next deadline first.
+TEST_F(FrameDriverTest, QueuedInputWantsAFrame) {
+    driver.Step(1.0f / 60.0f);
+    EXPECT_FALSE(backend.world().WantsFrame());
+    driver.Press({3, 4});
+    EXPECT_TRUE(backend.world().WantsFrame());
+    driver.RunFastForward(1.0f);
+    ASSERT_EQ(log->seen.size(), 1u);
+    EXPECT_NEAR(log->seen[0].at, 2.0 / 60.0, 1e-6) << "no jump to the run's end before the press";
+    EXPECT_FALSE(backend.world().WantsFrame());
 }
 
 TEST_F(FrameDriverTest, ResetPointerDropsTheInputStillToCome) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -80,22 +81,36 @@ TEST_F(SceneFixture, CollidersFollowScaleAndTurn) {
     EXPECT_EQ(Physics2D::OverlapPoint(Vec2{6.1f, 0}), nullptr);
 }
 
-TEST_F(SceneFixture, QueuedPressAndReleaseGetAFrameEach) {
+// Input queued between frames comes with the next frame, at its end: each event in a frame of its own
+// there, after the frame that brings the clock to that moment.
+TEST_F(SceneFixture, QueuedInputGetsAFrameEachAtTheNextFramesEnd) {
     struct Recorder : Component {
         std::vector<std::string> seen;
         void Update() override {
-            if (Input::GetMouseButtonDown(0)) seen.push_back("down@" + std::to_string(Time::frameCount()));
-            if (Input::GetMouseButtonUp(0)) seen.push_back("up@" + std::to_string(Time::frameCount()));
-            if (Input::GetBackKeyDown()) seen.push_back("back@" + std::to_string(Time::frameCount()));
+            const std::string at =
+                "@" + std::to_string(Time::frameCount()) + " t=" + std::to_string(Time::time());
+            if (Input::GetMouseButtonDown(0)) seen.push_back("down" + at);
+            if (Input::GetMouseButtonUp(0)) seen.push_back("up" + at);
+            if (Input::GetBackKeyDown()) seen.push_back("back" + at);
         }
     };
     auto* r = world.CreateObject("R")->AddComponent<Recorder>();
     backend.Press({100, 200});
     backend.Release();
     backend.BackKey();
-    backend.RunFixed(4.0f / 60.0f);
-    EXPECT_EQ(r->seen, (std::vector<std::string>{"down@1", "up@2", "back@3"}));
+    backend.Step(0.25f);
+    EXPECT_EQ(r->seen,
+              (std::vector<std::string>{"down@2 t=0.250000", "up@3 t=0.250000", "back@4 t=0.250000"}));
     EXPECT_EQ(Input::mousePosition().xy(), Vec2(100, 200));
+    EXPECT_FALSE(world.input().HasQueued());
+    backend.Step(0.25f);
+    EXPECT_EQ(world.clock().frameCount, 5) << "a frame without input is one frame";
+    // A moment that is no time comes with the next frame too, and holds up nothing behind it.
+    world.input().QueuePointerMove({7, 8}, std::numeric_limits<double>::quiet_NaN());
+    world.input().QueuePointerDown({7, 8}, std::numeric_limits<double>::infinity());
+    backend.Step(0.25f);
+    EXPECT_FALSE(world.input().HasQueued());
+    EXPECT_EQ(r->seen.back(), "down@8 t=0.750000");
 }
 
 TEST_F(SceneFixture, DrawListIsSortedByLayerOrderThenCreation) {

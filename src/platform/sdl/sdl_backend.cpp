@@ -12,7 +12,9 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/sdl/frame_pacer.h"
@@ -120,6 +122,17 @@ struct SdlBackend::Impl {
     SDL_FingerID finger = 0;
     bool fingerDown = false;
     std::string rendererName;
+    // Input read since the last frame, with when it happened (seconds on the Seconds clock); the
+    // next frame hands it to the world, each at its moment of game time.
+    struct PendingInput {
+        enum class Kind { Down, Move, Up, Back } kind;
+        Vec2 screen;
+        double at;
+    };
+    std::vector<PendingInput> pending;
+    // The Seconds-clock reading and SDL's millisecond count at the pump that reads events.
+    double pumpSeconds = 0.0;
+    Uint32 pumpTicks = 0;
 
     void UpdateSizes() {
         SDL_GetWindowSize(session.window, &windowW, &windowH);
@@ -140,6 +153,45 @@ struct SdlBackend::Impl {
         return {nx * static_cast<float>(pixelW), static_cast<float>(pixelH) * (1.0f - ny)};
     }
     void Handle(const SDL_Event& e);
+    // When an event happened: SDL stamps it (in milliseconds) as it reads it from the system, which may
+    // be well before the pump that hands it here (during an idle wait). A stamp that cannot be right
+    // gives the pump's moment.
+    double EventSeconds(Uint32 timestamp) const {
+        const Uint32 age = pumpTicks - timestamp;  // wraps as SDL's count does
+        constexpr Uint32 kLongestAge = 10000;
+        return age <= kLongestAge ? pumpSeconds - static_cast<double>(age) / 1000.0 : pumpSeconds;
+    }
+    void Read(PendingInput::Kind kind, Vec2 screen, Uint32 timestamp) {
+        pending.push_back({kind, screen, EventSeconds(timestamp)});
+    }
+    // Hands the input read since the last frame to the world for the frame that moves game time
+    // from `from` to `to` while the real clock moved to `now`: each event at its moment, clamped
+    // into the frame (an event of a stall older than the frame's start comes at its start).
+    void QueueInput(double from, double to, double now) {
+        InputState& input = world.input();
+        const double scale = static_cast<double>(world.clock().timeScale);
+        double last = from;
+        for (const PendingInput& p : pending) {
+            // In order of reading, never before the event read before it.
+            const double moment = std::clamp(to - (now - p.at) * scale, last, to);
+            last = moment;
+            switch (p.kind) {
+                case PendingInput::Kind::Down:
+                    input.QueuePointerDown(p.screen, moment);
+                    break;
+                case PendingInput::Kind::Move:
+                    input.QueuePointerMove(p.screen, moment);
+                    break;
+                case PendingInput::Kind::Up:
+                    input.QueuePointerUp(p.screen, moment);
+                    break;
+                case PendingInput::Kind::Back:
+                    input.QueueBackKey(moment);
+                    break;
+            }
+        }
+        pending.clear();
+    }
     void Invalidate() {
         if (renderer) renderer->Invalidate();
     }
@@ -282,7 +334,7 @@ bool SdlBackend::Open(const SdlOptions& options) {
 }
 
 void SdlBackend::Impl::Handle(const SDL_Event& e) {
-    InputState& input = world.input();
+    using Kind = PendingInput::Kind;
     switch (e.type) {
         case SDL_QUIT:
             closed = true;
@@ -329,7 +381,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
             if (e.key.repeat) break;
             if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
                 e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-                input.QueueBackKey();
+                Read(Kind::Back, {}, e.key.timestamp);
             } else if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
                 const bool full = (SDL_GetWindowFlags(session.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
                 SDL_SetWindowFullscreen(session.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -338,35 +390,35 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                input.QueuePointerDown(
-                    ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                Read(Kind::Down, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                     e.button.timestamp);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                input.QueuePointerUp(
-                    ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                Read(Kind::Up, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                     e.button.timestamp);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                input.QueuePointerMove(
-                    ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                Read(Kind::Move, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                     e.motion.timestamp);
             break;
         // One finger is the pointer; further fingers are ignored until it lifts.
         case SDL_FINGERDOWN:
             if (!fingerDown) {
                 fingerDown = true;
                 finger = e.tfinger.fingerId;
-                input.QueuePointerDown(FingerToScreen(e.tfinger.x, e.tfinger.y));
+                Read(Kind::Down, FingerToScreen(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp);
             }
             break;
         case SDL_FINGERMOTION:
             if (fingerDown && e.tfinger.fingerId == finger)
-                input.QueuePointerMove(FingerToScreen(e.tfinger.x, e.tfinger.y));
+                Read(Kind::Move, FingerToScreen(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp);
             break;
         case SDL_FINGERUP:
             if (fingerDown && e.tfinger.fingerId == finger) {
                 fingerDown = false;
-                input.QueuePointerUp(FingerToScreen(e.tfinger.x, e.tfinger.y));
+                Read(Kind::Up, FingerToScreen(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp);
             }
             break;
         default:
@@ -377,6 +429,9 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
 bool SdlBackend::PumpEvents() {
     Impl& d = *impl_;
     if (!d.open) return false;
+    SDL_PumpEvents();
+    d.pumpTicks = SDL_GetTicks();
+    d.pumpSeconds = Seconds(Clock::now());
     SDL_Event e;
     while (SDL_PollEvent(&e)) d.Handle(e);
     return !d.closed && !d.world.app().quitRequested;
@@ -390,7 +445,13 @@ void SdlBackend::RunFrame() {
     d.lastFrameStart = start;
     d.UpdateSizes();
     d.renderer->SetPresent(!d.minimized);
-    d.world.Tick(static_cast<float>(std::clamp(elapsed, 0.0, static_cast<double>(kMaxFrameSeconds))));
+    const float dt = static_cast<float>(std::clamp(elapsed, 0.0, static_cast<double>(kMaxFrameSeconds)));
+    // The frame moves game time as World::TickSeconds does; the input read since the last one is
+    // taken in it, each event at its own moment.
+    const double from = d.world.clock().time;
+    d.QueueInput(from, from + static_cast<double>(dt) * static_cast<double>(d.world.clock().timeScale),
+                 start);
+    d.world.Tick(dt);
     if (!d.firstFrameShown) {
         d.firstFrameShown = true;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - kProgramStart);

@@ -42,9 +42,10 @@ class SdlBackend {
     // to quit.
     bool PumpEvents();
     // One frame: ticks the world by the real time since the last frame (capped, so a stall does
-    // not fast-forward the game), draws and presents what changed, then waits for the next frame:
-    // a display refresh while the picture moves, else the world's next deadline, an input or a
-    // tenth of a second (see FramePacer). It never waits by polling.
+    // not fast-forward the game), taking all the input read since the last one, each event at the
+    // moment it happened (World::TickSeconds), draws and presents what changed, then waits for the
+    // next frame: a display refresh while the picture moves, else the world's next deadline, an
+    // input or a tenth of a second (see FramePacer). It never waits by polling.
     void RunFrame();
     // PumpEvents + RunFrame until the window closes.
     void Run();
