@@ -49,16 +49,26 @@ PY
 want 1 'the level has no moves' replay --level "$tmp/nomoves.json" --seed 1
 
 # Outputs that cannot be written whole fail with the reason.
-want 1 'events /dev/full: write failed: No space left' replay --level 1 --seed 1 --events /dev/full
 rc=0
 "$bin" replay --level 1 --seed 1 >/dev/full 2>"$tmp/err" || rc=$?
 [ "$rc" -ne 0 ] && grep -q "cannot write the result" "$tmp/err" || { echo "FAIL: a full stdout passed"; fails=$((fails + 1)); }
 
-# The window's event log on a full disk: the game says so and ends with status 3.
+# An output never follows a link, never blocks on a FIFO and never replaces an input of the run; a full
+# disk (a file-size limit here, as a device is refused) is said, with status 1 (replay) or 3 (window).
+cp "$src/data/levels/3.json" "$tmp/F.json"; cp "$tmp/F.json" "$tmp/F.keep"
+ln -s "$tmp/F.keep" "$tmp/link.log"; mkfifo "$tmp/pipe.log"
+want 2 'events .*F.json: cannot be written: it is the same file as' replay --level "$tmp/F.json" --seed 1 --events "$tmp/F.json"
+want 2 'events .*link.log: cannot be written: it is a symbolic link' replay --level 1 --seed 1 --events "$tmp/link.log"
+want 2 'events .*pipe.log: cannot be written: it is a FIFO' replay --level 1 --seed 1 --events "$tmp/pipe.log"
+want 2 'events .*F.json: cannot be written: it is the same file as' --level "$tmp/F.json" --events "$tmp/F.json" --screenshot "$tmp/s.png" --after 0.3
+want 2 'events .*pipe.log: cannot be written: it is a FIFO' --level 1 --events "$tmp/pipe.log" --screenshot "$tmp/s.png" --after 0.3
+cmp -s "$tmp/F.json" "$tmp/F.keep" || { echo "FAIL: an output replaced the level"; fails=$((fails + 1)); }
 rc=0
-timeout 60 "$bin" --level 1 --seed 1 --events /dev/full --screenshot "$tmp/s.png" --after 0.5 >/dev/null 2>"$tmp/err" || rc=$?
-[ "$rc" -eq 3 ] && grep -q "cannot write the event log /dev/full" "$tmp/err" ||
-    { echo "FAIL: a window log on a full disk: status $rc"; cat "$tmp/err"; fails=$((fails + 1)); }
+( trap '' XFSZ; ulimit -f 4; exec "$bin" replay --level 1 --seed 1 --events "$tmp/full.log" ) >/dev/null 2>"$tmp/err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q "full.log: write failed: File too large" "$tmp/err" || { echo "FAIL: a full event log passed"; fails=$((fails + 1)); }
+rc=0
+( trap '' XFSZ; ulimit -f 4; exec timeout 60 "$bin" --level 1 --seed 1 --events "$tmp/wfull.log" --screenshot "$tmp/s.png" --after 0.5 ) >/dev/null 2>"$tmp/err" || rc=$?
+[ "$rc" -eq 3 ] && grep -q "cannot write the event log .*wfull.log: File too large" "$tmp/err" || { echo "FAIL: a window log on a full disk: status $rc"; fails=$((fails + 1)); }
 
 # The window opens a level file as replay does, and its recorded game plays back to the same board,
 # the board's first frame included.

@@ -51,7 +51,7 @@ mkfifo "$shots/pipe.png"
 mkdir -p "$shots/folder.png/inside"
 for name in link pipe folder; do
     if shoot "$shots/$name.png"; then fail "$name.png was written over instead of refused"; fi
-    grep -q "cannot write $shots/$name.png" "$work/game.log" || fail "no clear error for $name.png"
+    grep -q -- "--screenshot $shots/$name.png: cannot be written" "$work/game.log" || fail "no clear error for $name.png"
 done
 [ -L "$shots/link.png" ] && [ -p "$shots/pipe.png" ] && [ -d "$shots/folder.png/inside" ] ||
     fail "a refused target was changed"

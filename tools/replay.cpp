@@ -28,6 +28,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
+#include "progress/game_data.h"
 #include "scenes/play_scene.h"
 #include "scenes/scripted_player.h"
 
@@ -198,6 +199,7 @@ namespace {
 struct ReplayLevel {
     LevelParseResult parsed;
     int number = 0;  // 0 for a file whose name is not a number
+    fs::path file;   // the file it was read from, which no output of the run may replace
 };
 
 // Level text: a number names the game's own level, anything else is a file. Returns 0, or the exit
@@ -226,6 +228,7 @@ int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream&
         }
         text = std::move(*read);
         source = level;
+        loaded.file = fs::absolute(level);
         auto stem = fs::path(level).stem().string();
         if (IsNumber(stem)) loaded.number = *ParseInt(stem);
     }
@@ -247,6 +250,7 @@ class ReplayGame {
     ~ReplayGame() {
         GameEvents::ClearSink();
         backend_.reset();
+        GameData::SetWritesSave(false);
         if (dataDirSet_) Storage::SetDataDir({});
     }
 
@@ -264,11 +268,18 @@ class ReplayGame {
             dataDir = temp_->path();
         }
         Storage::SetDataDir(dataDir);
+        // The save in the data folder is the player's, as the window's would be.
+        GameData::SetWritesSave(true);
         dataDirSet_ = true;
         if (!options.eventsFile.empty()) {
-            events_.open(options.eventsFile, std::ios::binary | std::ios::trunc);
+            // Never over what this run reads: the level file, the recording played.
+            std::vector<fs::path> inputs;
+            if (!level.file.empty()) inputs.push_back(level.file);
+            if (!options.fromEvents.empty()) inputs.emplace_back(options.fromEvents);
+            std::string why;
+            events_ = OutputFile::Open(options.eventsFile, inputs, why);
             if (!events_) {
-                err << "replay: --events " << options.eventsFile << ": cannot be written\n";
+                err << "replay: --events " << options.eventsFile << ": cannot be written: " << why << "\n";
                 return false;
             }
         }
@@ -278,7 +289,7 @@ class ReplayGame {
         GameEvents::SetEventSink([this](const Event& event) {
             watch_.See(event);
             lines_.push_back(event.Line());
-            if (events_) events_ << lines_.back() << "\n";
+            if (events_) *events_ << lines_.back() << "\n";
         });
         EnsureGameServices(backend_->world());
         LevelLoader* loader = LevelLoader::instance;
@@ -311,26 +322,18 @@ class ReplayGame {
 
     // The event log written whole: false after one error line when a write failed (a full disk).
     bool CloseEvents(const std::string& file, std::ostream& err) {
-        if (!events_.is_open()) return true;
-        errno = 0;
-        events_.flush();
-        bool ok = static_cast<bool>(events_);
-        int saved = errno;
-        events_.close();
-        if (ok && !events_) {
-            ok = false;
-            saved = errno;
-        }
-        if (ok) return true;
-        err << "replay: --events " << file << ": write failed: " << std::strerror(saved ? saved : EIO)
-            << "\n";
-        return false;
+        if (!events_) return true;
+        std::string why;
+        const bool ok = events_->Close(why);
+        events_.reset();
+        if (!ok) err << "replay: --events " << file << ": write failed: " << why << "\n";
+        return ok;
     }
 
   private:
     std::optional<TempDir> temp_;
     bool dataDirSet_ = false;
-    std::ofstream events_;
+    std::unique_ptr<OutputFile> events_;
     ScriptedWatch watch_;
     std::vector<std::string> lines_;
     std::optional<HeadlessBackend> backend_;

@@ -26,6 +26,7 @@
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "platform/world.h"
+#include "progress/game_data.h"
 #include "scenes/play_scene.h"
 #include "tools/replay.h"
 
@@ -96,13 +97,32 @@ int RunWindow(const WindowOptions& options) {
     return 1;
 #else
     if (!options.dataDir.empty()) Storage::SetDataDir(options.dataDir);
+    // A player's game keeps its progress; tests and simulated plays stay in memory.
+    GameData::SetWritesSave(true);
 
-    std::unique_ptr<std::ofstream> events;
+    if (options.dataDir.empty()) {
+        if (const std::string why = Storage::NoDataDirReason(); !why.empty()) {
+            Log(why);
+            return 2;
+        }
+    }
+    // Outputs never replace what the run reads, and are checked before anything is written.
+    std::vector<std::filesystem::path> inputs;
+    if (!options.levelFile.empty()) inputs.emplace_back(options.levelFile);
+    std::unique_ptr<OutputFile> events;
     if (!options.eventsFile.empty()) {
-        events = std::make_unique<std::ofstream>(options.eventsFile, std::ios::binary | std::ios::trunc);
-        if (!*events) {
-            Log("Can not write the event log " + options.eventsFile);
-            return 3;
+        std::string why;
+        events = OutputFile::Open(options.eventsFile, inputs, why);
+        if (!events) {
+            Log("--events " + options.eventsFile + ": cannot be written: " + why);
+            return 2;
+        }
+        inputs.emplace_back(options.eventsFile);
+    }
+    if (!options.screenshot.empty()) {
+        if (const std::string why = Storage::RefuseOutput(options.screenshot, inputs); !why.empty()) {
+            Log("--screenshot " + options.screenshot + ": cannot be written: " + why);
+            return 2;
         }
     }
 
@@ -148,7 +168,7 @@ int RunWindow(const WindowOptions& options) {
     LevelEndWatch levelEnd;
     if (events) {
         recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile);
-        std::ofstream* out = events.get();
+        std::ostream* out = events.get();
         GameEvents::SetEventSink([out, &levelEnd](const Event& event) {
             levelEnd.See(event);
             *out << event.Line() << '\n';
@@ -216,11 +236,9 @@ int RunWindow(const WindowOptions& options) {
     GameEvents::ClearSink();
     // A log cut short (a full disk) is a failure the caller hears of, not a silent truncation.
     if (events) {
-        errno = 0;
-        events->flush();
-        if (!*events) {
-            Log("cannot write the event log " + options.eventsFile + ": " +
-                std::strerror(errno ? errno : EIO));
+        std::string why;
+        if (!events->Close(why)) {
+            Log("cannot write the event log " + options.eventsFile + ": " + why);
             status = 3;
         }
     }
