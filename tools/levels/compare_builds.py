@@ -4,7 +4,12 @@ for byte: the check that a change meant to keep the game (a refactor, a speed-up
 more games than tests/golden holds. The bot (make_golden's) mostly makes lines, sometimes drags a
 random piece and sometimes waits for hints; its swaps are chosen on the NEW build.
 
-    tools/levels/compare_builds.py OLD_EXE NEW_EXE [--seeds 100] [--swaps 30] [--jobs 12]
+    tools/levels/compare_builds.py OLD_EXE NEW_EXE [--seeds 100] [--swaps 30] [--jobs 12] [--games]
+
+With --games a game counts as the same when its summary and the pieces' story are: every create,
+destroy, score, target, waffle, cage, chocolate, gingerbread, collect, recolour and level_end line,
+in order, without times. For a change that may move when looks and hints happen, or the order of lines
+written at one moment, but must not change what the player's moves do.
 """
 import argparse
 import concurrent.futures
@@ -48,12 +53,29 @@ def script(exe, level, seed, swaps, tmp):
     return args
 
 
-def game(old, new, level, seed, swaps):
+GAME_EVENTS = {"create", "destroy", "score", "target", "waffle", "cage", "chocolate", "gingerbread",
+               "collect", "recolour", "level_end"}
+
+
+def story(result):
+    """The summary and the pieces' events of a run, without times."""
+    rc, out, log = result
+    lines = []
+    for line in log.splitlines():
+        event = json.loads(line)
+        if event.get("ev") in GAME_EVENTS:
+            event.pop("t", None)
+            lines.append(json.dumps(event, sort_keys=True))
+    return rc, out, lines
+
+
+def game(old, new, level, seed, swaps, games_only):
     with tempfile.TemporaryDirectory() as tmp:
         args = script(new, level, seed, swaps, tmp)
         a = run(old, args, f"{tmp}/old")
         b = run(new, args, f"{tmp}/new")
-    return level, seed, a == b, b[2].count("\n"), b[2].count('"result":"kept"')
+    same = story(a) == story(b) if games_only else a == b
+    return level, seed, same, b[2].count("\n"), b[2].count('"result":"kept"')
 
 
 def main():
@@ -63,17 +85,19 @@ def main():
     p.add_argument("--seeds", type=int, default=100)
     p.add_argument("--swaps", type=int, default=30)
     p.add_argument("--jobs", type=int, default=12)
+    p.add_argument("--games", action="store_true", help="compare the games without their times")
     o = p.parse_args()
     jobs = [(level, seed) for level in LEVELS for seed in range(1, o.seeds + 1)]
     differ = lines = kept = 0
     with concurrent.futures.ThreadPoolExecutor(o.jobs) as pool:
-        for level, seed, same, n, k in pool.map(lambda j: game(o.old, o.new, *j, o.swaps), jobs):
+        for level, seed, same, n, k in pool.map(lambda j: game(o.old, o.new, *j, o.swaps, o.games), jobs):
             lines += n
             kept += k
             if not same:
                 differ += 1
                 print(f"differs: --level {level} --seed {seed}", flush=True)
-    print(f"{len(jobs)} games, {kept} kept swaps, {lines} event lines: {differ} differ")
+    what = "games (without times)" if o.games else "games"
+    print(f"{len(jobs)} {what}, {kept} kept swaps, {lines} event lines: {differ} differ")
     return 1 if differ else 0
 
 
