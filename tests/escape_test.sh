@@ -9,43 +9,9 @@ set -euo pipefail
 crumble=${1:?usage: escape_test.sh path/to/crumble source-dir}
 src=${2:?usage: escape_test.sh path/to/crumble source-dir}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-escape-test.XXXXXX")
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/game.log" ] && tail -n 30 "$work/game.log" >&2
-    exit 1
-}
-
-export CRUMBLE_DATA_DIR="$work/data"
-export XDG_CACHE_HOME="$work/cache"
-export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-if command -v Xvfb >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-        n=$(tr -dc '0-9' <"$work/display")
-        if [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
-            export DISPLAY=":$n"
-            break
-        fi
-        sleep 0.1
-    done
-fi
-if [ -z "${DISPLAY:-}" ]; then
-    echo "skipped: no display server could be started (Xvfb missing or failing, no DISPLAY)"
-    exit 77
-fi
-command -v xdotool >/dev/null || fail "xdotool is needed to drive the window (./setup.sh --window-tests)"
+work_prefix=escape
+# shellcheck source=support/window_env.sh
+source "$src/tests/support/window_env.sh"
 
 "$crumble" --assets "$src" --level 1 --seed 11 --screenshot "$work/shot.png" --after 16 \
     --events "$work/events.jsonl" >"$work/game.log" 2>&1 &
@@ -67,7 +33,8 @@ def xdo(*args):
 
 def escapes(n):
     for _ in range(n):
-        xdo("key", "--window", wid, "Escape")
+        # While the window is still being mapped a key may miss it; the log counts the ones that landed.
+        subprocess.run(["xdotool", "key", "--window", wid, "Escape"], stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0.0, 0.12))
 
 # From the opening on, before the board takes its first swap.

@@ -5,7 +5,7 @@
 # event at its moment, and the game the window recorded (four drags with pauses between them, and
 # the clicks) must play back headlessly to the same game events and the same board.
 #   window_test.sh path/to/crumble source-dir
-# Skips (exit 0, "skipped: ...") only when no display server can be started.
+# Reports skipped (exit 77) only when no display server can be started.
 set -euo pipefail
 
 crumble=${1:?usage: window_test.sh path/to/crumble source-dir}
@@ -13,61 +13,9 @@ src=${2:?usage: window_test.sh path/to/crumble source-dir}
 level=1
 seed=7
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-window-test.XXXXXX")
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/game.log" ]; then
-        echo "--- game log ---" >&2
-        tail -n 40 "$work/game.log" >&2
-    fi
-    exit 1
-}
-
-# Never touch the user's profile or sprite cache; no sound device is needed.
-export CRUMBLE_DATA_DIR="$work/data"
-export XDG_CACHE_HOME="$work/cache"
-export SDL_AUDIODRIVER=dummy
-# X11 and D-Bus keep a few allocations that SDL never hands back at exit; the leak checker would
-# report them as ours. Leaks of our own code are caught by the headless test programs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# ---- a display server: our own Xvfb, else the one we were given ----
-# Xvfb picks a free display number itself (-displayfd), so tests run side by side never share one.
-start_xvfb() {
-    command -v Xvfb >/dev/null || return 1
-    Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local n=""
-    for _ in $(seq 1 100); do
-        n=$(tr -dc '0-9' <"$work/display")
-        if [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-    return 1
-}
-if ! start_xvfb; then
-    if [ -z "${DISPLAY:-}" ]; then
-        echo "skipped: no display server could be started (Xvfb missing or failing, no DISPLAY)"
-        exit 0
-    fi
-fi
-
-command -v xdotool >/dev/null || fail "xdotool is needed to drive the window (./setup.sh --window-tests)"
+work_prefix=window
+# shellcheck source=support/window_env.sh
+source "$src/tests/support/window_env.sh"
 command -v identify >/dev/null || fail "ImageMagick's identify is needed to read the screenshot (./setup.sh --window-tests)"
 
 # ---- the game: driven for a while, then a screenshot and a normal exit ----
