@@ -117,8 +117,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     bool drawPieces = true;
 
     // A piece's timed step: the start or end of one of its moves, or a call. It comes at the moment and
-    // in the order a timed call would, and is dropped when the piece is gone by then.
-    enum class PieceStep : std::uint8_t { MoveStart, MoveEnd, Call };
+    // in the order a timed call would, and is dropped when the piece is gone by then. The last three
+    // are the board's own: a popup it closed is gone, and the start and end of one of its slides.
+    enum class PieceStep : std::uint8_t { MoveStart, MoveEnd, Call, PopupGone, SlideStart, SlideEnd };
     void SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
                            PieceCall call = PieceCall::None);
     // The piece of that number while it is on the board (until the end of the frame it left in).
@@ -316,6 +317,29 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void TargetPopup();
     void ShowInspiringPopup();
 
+    // The popups the board opens itself. Their lives are the rules' data, on the rules' clock: open
+    // from the moment it is opened, closing from its close, gone 0.5 s after that (as a closed popup
+    // leaves the screen). The screen is only told to open and close them.
+    enum class PopupKind : std::uint8_t { Target, Completed, Win, Lose, NoMatches, Plus5Moves, Amazing, Excellent, Great };
+    struct PopupLife {
+        PopupKind kind = PopupKind::Target;
+        std::uint64_t number = 0;
+        bool closing = false;
+    };
+    void OpenPopup(PopupKind kind);
+    // Closes the longest open popup of that kind that is not closing yet; nothing when there is none.
+    void ClosePopup(PopupKind kind);
+    // Open or closing, not gone yet.
+    bool PopupShown(PopupKind kind) const;
+    const std::vector<PopupLife>& Popups() const { return popups_; }
+
+    // Where the rules have the board: its object's place until it first slides, its slide's after.
+    // A slide moves it as a MoveTo tween would move its object (start and end entries, the same
+    // curve), on the rules' clock; the object follows before drawing and at each slide's end.
+    void SlideTo(Vec3 target, float duration, Ease ease);
+    Vec3 BoardPosition() const;
+    bool Sliding() const { return !slides_.empty(); }
+
     // Sets the state and reports the change to the event sink.
     void SetState(GAME_STATE newState);
 
@@ -350,9 +374,30 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;
-    bool leavingAtFrameEnd_ = false;
+    double leavingSince_ = 0.0;  // the moment the pieces in leaving_ left
     void FreeLeavingItems();
-    Routine FreeLeavingAtFrameEnd();
+    // The rules' clock has handled every entry of a moment: pieces that left in it are freed.
+    void OnMomentEnd() override;
+
+    std::vector<PopupLife> popups_;
+    std::uint64_t nextPopup_ = 1;
+    std::vector<std::pair<std::uint64_t, Ref<GameObject>>> popupViews_;  // the screen's, by number
+    PopupLauncher* LauncherOf(PopupKind kind) const;
+    void PopupGone(std::uint64_t number);
+
+    // The board's own place once it has slid (board_hint.cpp).
+    bool placed_ = false;
+    mutable Vec3 at_{};
+    mutable double slideAppliedAt_ = -1.0;
+    std::vector<Item::Motion> slides_;
+    std::uint64_t nextSlide_ = 1;
+    void SettleSlides() const;
+    detail::WorldTransform BoardPlacement() const;
+    detail::WorldTransform PlacementAt(Vec3 world) const;
+    void BeginSlide(std::uint64_t serial);
+    void EndSlide(std::uint64_t serial);
+    void FollowSlide();
+    void BeforeDraw() override;
 
     bool IsCallLive(std::uint64_t tag) const override;
     std::uint64_t nextPieceId_ = 1;
@@ -391,7 +436,6 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     StepEnd DestroyOvenBooster(RuleStep& s);
     StepEnd CollectItemAnim(RuleStep& s);
     StepEnd ResetDestroying(RuleStep& s);
-    void ClosePopupNamed(std::string_view name);
     void CreateBox(Node* node);
     // Lowers target slot `slot` by the piece counted in `cell` and sends `flying` to the slot.
     void CountTarget(int slot, const Node* cell, GameObject* flying);

@@ -44,10 +44,57 @@ std::vector<Item*> Board::GetAllSpecialItems() const {
     return specials;
 }
 
-void Board::ClosePopupNamed(std::string_view name) {
-    if (GameObject* obj = FindObject(name)) {
-        if (auto* popup = obj->GetComponent<ClosablePopup>()) popup->Close();
+PopupLauncher* Board::LauncherOf(PopupKind kind) const {
+    switch (kind) {
+        case PopupKind::Target:
+            return targetPopup.get();
+        case PopupKind::Completed:
+            return completedPopup.get();
+        case PopupKind::Win:
+            return winPopup.get();
+        case PopupKind::Lose:
+            return losePopup.get();
+        case PopupKind::NoMatches:
+            return noMatchesPopup.get();
+        case PopupKind::Plus5Moves:
+            return plus5MovesPopup.get();
+        case PopupKind::Amazing:
+            return amazingPopup.get();
+        case PopupKind::Excellent:
+            return excellentPopup.get();
+        case PopupKind::Great:
+            return greatPopup.get();
     }
+    return nullptr;
+}
+
+void Board::OpenPopup(PopupKind kind) {
+    const std::uint64_t number = nextPopup_++;
+    popups_.push_back(PopupLife{kind, number, false});
+    if (PopupLauncher* launcher = LauncherOf(kind))
+        if (GameObject* view = launcher->OpenPopup()) popupViews_.emplace_back(number, Ref<GameObject>(view));
+}
+
+void Board::ClosePopup(PopupKind kind) {
+    auto it = std::find_if(popups_.begin(), popups_.end(),
+                           [kind](const PopupLife& p) { return p.kind == kind && !p.closing; });
+    if (it == popups_.end()) return;
+    it->closing = true;
+    // Gone when a closed popup leaves the screen: its own close waits the same 0.5 s.
+    SchedulePieceStep(0.5f, nullptr, PieceStep::PopupGone, it->number);
+    for (const auto& [number, view] : popupViews_) {
+        if (number != it->number || !view) continue;
+        if (auto* popup = view->GetComponent<ClosablePopup>()) popup->Close();
+    }
+}
+
+bool Board::PopupShown(PopupKind kind) const {
+    return std::any_of(popups_.begin(), popups_.end(), [kind](const PopupLife& p) { return p.kind == kind; });
+}
+
+void Board::PopupGone(std::uint64_t number) {
+    std::erase_if(popups_, [number](const PopupLife& p) { return p.number == number; });
+    std::erase_if(popupViews_, [number](const auto& v) { return v.first == number || !v.second; });
 }
 
 // The automatic finish after a win: each move left becomes a special, then the specials go off one
@@ -65,11 +112,11 @@ Board::StepEnd Board::PreWinAutoPlay(RuleStep& s) {
                 SetState(GAME_STATE::OPENING_POPUP);
                 return Wait(s, kPopupOpen, 0.5f);
             case kPopupOpen:
-                if (completedPopup) completedPopup->OpenPopup();
+                OpenPopup(PopupKind::Completed);
                 AudioMgr().PopupCompletedAudio();
                 return Wait(s, kPopupShown, 1.0f);
             case kPopupShown:
-                ClosePopupNamed("CompletedPopup(Clone)");
+                ClosePopup(PopupKind::Completed);
                 return Wait(s, kPlay, 0.5f);
             case kPlay:
                 SetState(GAME_STATE::PRE_WIN_AUTO_PLAYING);
@@ -169,7 +216,7 @@ bool Board::EndLevel(bool won) {
     levelWon = won;
     if (won) SaveLevelInfo();
     SetState(GAME_STATE::OPENING_POPUP);
-    if (PopupLauncher* popup = won ? winPopup.get() : losePopup.get()) popup->OpenPopup();
+    OpenPopup(won ? PopupKind::Win : PopupKind::Lose);
     if (won) {
         AudioMgr().PopupWinAudio();
     } else {
@@ -214,10 +261,10 @@ Board::StepEnd Board::StartTargetPopup(RuleStep& s) {
             return Wait(s, kOpen, 0.5f);
         case kOpen:
             AudioMgr().PopupTargetAudio();
-            if (targetPopup) targetPopup->OpenPopup();
+            OpenPopup(PopupKind::Target);
             return Wait(s, kShown, 1.0f);
         case kShown:
-            ClosePopupNamed("TargetPopup(Clone)");
+            ClosePopup(PopupKind::Target);
             return Wait(s, kClosed, 0.5f);
         case kClosed:
             SetState(GAME_STATE::WAITING_USER_SWAP);
@@ -236,10 +283,10 @@ Board::StepEnd Board::StartTargetPopup(RuleStep& s) {
 Board::StepEnd Board::Plus5MovesPopup(RuleStep& s) {
     if (s.stage == 0) {
         Config().beginFiveMoves = false;
-        if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
+        OpenPopup(PopupKind::Plus5Moves);
         return Wait(s, 1, 1.0f);
     }
-    ClosePopupNamed("Plus5MovesPopup(Clone)");
+    ClosePopup(PopupKind::Plus5Moves);
     return StepEnd::Ends;
 }
 
@@ -260,22 +307,18 @@ void Board::ShowInspiringPopup() {
 // slot: which cheer (0 amazing, 1 excellent, 2 great).
 Board::StepEnd Board::InspiringPopup(RuleStep& s) {
     enum : std::uint8_t { kBegin, kOpen, kShown, kClosed };
-    static constexpr const char* kNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)",
-                                             "GreatPopup(Clone)"};
+    static constexpr PopupKind kKinds[] = {PopupKind::Amazing, PopupKind::Excellent, PopupKind::Great};
+    const bool known = s.slot >= 0 && s.slot <= 2;
     switch (s.stage) {
         case kBegin:
             if (showingInspiringPopup) return Wait(s, kOpen, 0.0f);  // after the one showing, this moment
             showingInspiringPopup = true;
             [[fallthrough]];
-        case kOpen: {
-            PopupLauncher* opener = s.slot == 0   ? amazingPopup.get()
-                                    : s.slot == 1 ? excellentPopup.get()
-                                                  : greatPopup.get();
-            if (opener) opener->OpenPopup();
+        case kOpen:
+            OpenPopup(known ? kKinds[s.slot] : PopupKind::Great);
             return Wait(s, kShown, 1.0f);
-        }
         case kShown:
-            if (s.slot >= 0 && s.slot <= 2) ClosePopupNamed(kNames[s.slot]);
+            if (known) ClosePopup(kKinds[s.slot]);
             return Wait(s, kClosed, 1.0f);
         case kClosed:
             showingInspiringPopup = false;

@@ -98,7 +98,7 @@ const detail::WorldTransform& Node::Placement() const {
 
 const detail::WorldTransform& Board::CellPlacement() const {
     // Asked for at every read of a piece's position; the board moves only when a dead board slides.
-    const detail::WorldTransform& here = gameObject()->worldPlacement();
+    const detail::WorldTransform here = BoardPlacement();
     if (!cellPlacementKnown_ || std::memcmp(&here, &cellPlacementFrom_, sizeof here) != 0) {
         cellPlacementFrom_ = here;
         cellPlacement_ = ChildPlacement(here, Vec3{});
@@ -213,11 +213,15 @@ Item* Board::NewItem(Node* cell, Vec3 localPosition) {
 
 void Board::RemoveItem(Item* item) {
     if (!item || item->slot_ >= items_.size() || items_[item->slot_].get() != item) return;
+    // It stays findable (PieceById, references) until the rules' clock has run every entry of this
+    // moment, then it is freed: what the rules read of a piece that left is guarded by `destroying`
+    // and `node`, so no later moment may depend on when frames end.
+    if (leaving_.empty()) leavingSince_ = rules_.Now();
     if (std::find(leaving_.begin(), leaving_.end(), item) == leaving_.end()) leaving_.push_back(item);
-    if (!leavingAtFrameEnd_) {
-        leavingAtFrameEnd_ = true;
-        StartRoutine(FreeLeavingAtFrameEnd());
-    }
+}
+
+void Board::OnMomentEnd() {
+    FreeLeavingItems();
 }
 
 void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial, PieceCall call) {
@@ -231,12 +235,6 @@ void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uin
     }
     pieceTimers_[slot] = PieceTimer{piece ? piece->id_ : 0, serial, step, call};
     rules_.Call(delay, slot);
-}
-
-Routine Board::FreeLeavingAtFrameEnd() {
-    co_await EndOfFrame();
-    leavingAtFrameEnd_ = false;
-    FreeLeavingItems();
 }
 
 std::vector<Item*> Board::Pieces() const {

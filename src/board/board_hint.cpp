@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/tween.h"
+#include "platform/world.h"
 
 namespace crumble {
 
@@ -27,7 +29,6 @@ using namespace board_util;
 namespace {
 
 constexpr const char* kHintAnimation = "HintAnimation";
-constexpr const char* kNoMatchesPopup = "NoMatchesdPopup(Clone)";
 // A board whose plain cookies can never be recoloured into a move would retry for ever with the
 // board off the screen; after this many tries the sequence gives up and play goes on.
 constexpr int kMaxRegenerations = 200;
@@ -79,23 +80,20 @@ Board::StepEnd Board::CheckHint(RuleStep& s) {
                 StartStep(RuleRoutine::ShowHint);
                 return StepEnd::Ends;
             }
-            if (FindObject(kNoMatchesPopup)) return StepEnd::Ends;
+            if (PopupShown(PopupKind::NoMatches)) return StepEnd::Ends;
             SetState(GAME_STATE::NO_MATCHES_REGENERATING);
             lockSwap = true;
             AudioMgr().PopupNoMatchesAudio();
-            if (noMatchesPopup) noMatchesPopup->OpenPopup();
+            OpenPopup(PopupKind::NoMatches);
             return Wait(s, kPopupShown, 0.5f);
         case kPopupShown:
-            if (GameObject* popup = FindObject(kNoMatchesPopup)) {
-                if (auto* p = popup->GetComponent<ClosablePopup>()) p->Close();
-            }
+            ClosePopup(PopupKind::NoMatches);
             return Wait(s, kPopupClosed, 0.5f);
         case kPopupClosed: {
             Camera* camera = Camera::main();
             const float screenWidth = camera ? 2.0f * camera->aspect() * camera->orthographicSize : 10.0f;
-            s.home = Position(gameObject());
-            Tweens::MoveTo(gameObject(), Vec3{s.home.x - screenWidth, s.home.y, s.home.z},
-                           TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
+            s.home = BoardPosition();
+            SlideTo(Vec3{s.home.x - screenWidth, s.home.y, s.home.z}, 0.5f, Ease::EaseOutBack);
             return Wait(s, kSlidOut, 0.5f);
         }
         case kSlidOut: {
@@ -109,8 +107,7 @@ Board::StepEnd Board::CheckHint(RuleStep& s) {
             }
             s.found = found;
             hintItems.clear();
-            Tweens::MoveTo(gameObject(), Vec3{0, s.home.y, s.home.z},
-                           TweenOptions{.duration = 0.5f, .ease = Ease::EaseOutBack});
+            SlideTo(Vec3{0, s.home.y, s.home.z}, 0.5f, Ease::EaseOutBack);
             return Wait(s, kSlidBack, 0.5f);
         }
         case kSlidBack:
@@ -400,6 +397,89 @@ bool Board::GetHintByColor() {
     }
     hintItems.clear();
     return false;
+}
+
+// ---- The board's slide ----
+
+void Board::SlideTo(Vec3 target, float duration, Ease ease) {
+    Item::Motion slide;
+    slide.curve.to = target;
+    slide.curve.duration = duration;
+    slide.curve.ease = ease;
+    slide.serial = nextSlide_++;
+    const std::uint64_t serial = slide.serial;
+    slides_.push_back(std::move(slide));
+    // Start and end entries as a tween on the board's object schedules them.
+    SchedulePieceStep(0.0f, nullptr, PieceStep::SlideStart, serial);
+    SchedulePieceStep(duration, nullptr, PieceStep::SlideEnd, serial);
+}
+
+// The placement the board's object has when its world position is `world` (as a tween sets it).
+detail::WorldTransform Board::PlacementAt(Vec3 world) const {
+    static const detail::WorldTransform kRoot{};
+    const GameObject* self = gameObject();
+    const GameObject* parent = self->parent();
+    const detail::WorldTransform& above = parent ? parent->worldPlacement() : kRoot;
+    detail::WorldTransform w = ChildPlacement(above, parent ? LocalPointIn(above, world) : world);
+    w.scale = Vec3::Scale(above.scale, self->localScale());
+    w.rotation = above.rotation + self->localRotation();
+    return w;
+}
+
+// The running slides brought to the tweens' moment, in the order they began (the last one wins, as
+// the last applied tween does).
+void Board::SettleSlides() const {
+    if (slides_.empty()) return;
+    const World* world = World::TryCurrent();
+    if (!world) return;
+    const double t = world->TweenTime();
+    if (t == slideAppliedAt_) return;
+    for (const Item::Motion& m : slides_)
+        if (m.started) at_ = m.curve.At(t);
+    slideAppliedAt_ = t;
+}
+
+detail::WorldTransform Board::BoardPlacement() const {
+    SettleSlides();
+    return placed_ ? PlacementAt(at_) : gameObject()->worldPlacement();
+}
+
+Vec3 Board::BoardPosition() const {
+    return BoardPlacement().position;
+}
+
+void Board::BeginSlide(std::uint64_t serial) {
+    auto it = std::find_if(slides_.begin(), slides_.end(), [serial](const Item::Motion& m) { return m.serial == serial; });
+    if (it == slides_.end()) return;
+    SettleSlides();
+    const double t = World::Current().TweenTime();
+    it->curve.Begin(BoardPosition(), t);
+    it->started = true;
+    placed_ = true;
+    at_ = it->curve.At(t);
+    slideAppliedAt_ = t;
+}
+
+void Board::EndSlide(std::uint64_t serial) {
+    auto it = std::find_if(slides_.begin(), slides_.end(), [serial](const Item::Motion& m) { return m.serial == serial; });
+    if (it == slides_.end() || !it->started) return;
+    SettleSlides();
+    at_ = it->curve.At(it->curve.End());
+    slides_.erase(it);
+    // Between slides the object stands where the rules have the board (the finger is read off it).
+    FollowSlide();
+}
+
+void Board::FollowSlide() {
+    if (!placed_) return;
+    SettleSlides();
+    GameObject* self = gameObject();
+    const Vec3 now = self->parent() ? self->position() : self->localPosition();
+    if (std::memcmp(&now, &at_, sizeof at_) != 0) self->SetPosition(at_);
+}
+
+void Board::BeforeDraw() {
+    FollowSlide();
 }
 
 void Board::NoMoveRegenerate() {

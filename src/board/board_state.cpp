@@ -26,7 +26,7 @@ std::vector<std::uint64_t> IdsOf(const std::vector<Ref<Item>>& list) {
 }  // namespace
 
 bool Board::CopyRules(RulesState& out) const {
-    if (drawPieces || !leaving_.empty() || leavingAtFrameEnd_) return false;
+    if (drawPieces || !leaving_.empty()) return false;
     for (const auto& [id, step] : steps_)
         if (step.running) return false;
     RuleClock::Snapshot clock;
@@ -69,6 +69,13 @@ bool Board::CopyRules(RulesState& out) const {
     s.checkHintCall = checkHintCall;
     s.showHintCall = showHintCall;
     s.playerPopup = playerPopup;
+    s.popups = popups_;
+    s.nextPopup = nextPopup_;
+    s.placed = placed_;
+    s.at = at_;
+    s.slideAppliedAt = slideAppliedAt_;
+    s.slides = slides_;
+    s.nextSlide = nextSlide_;
 
     s.rows = Rows();
     s.columns = Columns();
@@ -145,9 +152,15 @@ bool Board::RestoreRules(const RulesState& s) {
     // What runs now goes: its routines, its queue and its pieces.
     steps_.clear();
     leaving_.clear();
-    leavingAtFrameEnd_ = false;
+    popupViews_.clear();
     pieceById_.clear();
     items_.clear();
+    // Where the board stands first: the pieces' places are read under it.
+    placed_ = s.placed;
+    at_ = s.at;
+    slideAppliedAt_ = s.slideAppliedAt;
+    slides_ = s.slides;
+    nextSlide_ = s.nextSlide;
 
     const auto cellAt = [&](std::int32_t k) -> Node* {
         return k < 0 ? nullptr : GetNode(k / s.columns, k % s.columns);
@@ -256,6 +269,8 @@ bool Board::RestoreRules(const RulesState& s) {
     checkHintCall = s.checkHintCall;
     showHintCall = s.showHintCall;
     playerPopup = s.playerPopup;
+    popups_ = s.popups;
+    nextPopup_ = s.nextPopup;
 
     nextPieceId_ = s.nextPieceId;
     steps_ = s.steps;

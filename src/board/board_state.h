@@ -89,6 +89,14 @@ struct RulesState {
     std::uint64_t nextStep = 1;
     std::vector<PieceTimer> pieceTimers;
     std::vector<std::uint32_t> freePieceTimers;
+    std::vector<Board::PopupLife> popups;
+    std::uint64_t nextPopup = 1;
+    // The board's own place once it has slid, and its slides.
+    bool placed = false;
+    Vec3 at{};
+    double slideAppliedAt = -1.0;
+    std::vector<Item::Motion> slides;
+    std::uint64_t nextSlide = 1;
     RuleClock::Snapshot clock;
     Random random;
 };

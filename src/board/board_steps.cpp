@@ -150,6 +150,8 @@ bool Board::IsCallLive(std::uint64_t tag) const {
 }
 
 void Board::OnClockCall(std::uint64_t tag) {
+    // A piece that left outside the clock's entries is freed before a later moment's first entry.
+    if (!leaving_.empty() && rules_.Now() > leavingSince_) FreeLeavingItems();
     if (tag & kStepCall) {
         RunStep(tag & ~kStepCall);
         return;
@@ -159,6 +161,19 @@ void Board::OnClockCall(std::uint64_t tag) {
     const PieceTimer timer = pieceTimers_[slot];
     pieceTimers_[slot] = PieceTimer{};
     freePieceTimers_.push_back(static_cast<std::uint32_t>(slot));
+    switch (timer.step) {
+        case PieceStep::PopupGone:
+            PopupGone(timer.serial);
+            return;
+        case PieceStep::SlideStart:
+            BeginSlide(timer.serial);
+            return;
+        case PieceStep::SlideEnd:
+            EndSlide(timer.serial);
+            return;
+        default:
+            break;
+    }
     Item* piece = PieceById(timer.piece);
     if (!piece) return;
     switch (timer.step) {
@@ -170,6 +185,8 @@ void Board::OnClockCall(std::uint64_t tag) {
             break;
         case PieceStep::Call:
             piece->Run(timer.call);
+            break;
+        default:
             break;
     }
 }

@@ -244,6 +244,19 @@ void RuleClock::RunNext() {
     queue_.pop();
     time_ = e.time;
     Handle(e);
+    if (handler_ && !closed_ && MomentOver()) handler_->OnMomentEnd();
+}
+
+bool RuleClock::MomentOver() {
+    while (!queue_.empty()) {
+        const Entry& e = queue_.top();
+        if (e.time > time_) return true;
+        // A fixed step with no waiter yet may get one later at this moment: it is not dropped here,
+        // and the moment is not taken as over.
+        if (e.kind == Kind::FixedStep || Live(e)) return false;
+        queue_.pop();
+    }
+    return true;
 }
 
 bool RuleClock::Save(Snapshot& out) const {

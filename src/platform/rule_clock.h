@@ -43,6 +43,9 @@ class RuleClock : public TimedSource {
         virtual void OnClockCall(std::uint64_t tag) = 0;
         // A call whose reason is gone is dropped unseen, as a resume of an ended routine is.
         virtual bool IsCallLive(std::uint64_t) const { return true; }
+        // Every entry of this clock due at the moment just handled has run (the next one, if any, is
+        // later).
+        virtual void OnMomentEnd() {}
     };
 
     RuleClock() = default;
@@ -129,6 +132,8 @@ class RuleClock : public TimedSource {
     std::uint64_t TakeSeq();
     void Schedule(double time, Kind kind, std::uint64_t target);
     bool Live(const Entry& e);
+    // No live entry is left at the moment just handled (stale ones at its head are dropped).
+    bool MomentOver();
     void Handle(const Entry& e);
     Task* Find(std::uint64_t id);
     const Task* Find(std::uint64_t id) const;

@@ -79,8 +79,51 @@ TEST(BoardHint, DeadBoardIsRecolouredWithoutCostingAMove) {
         regenerated |= e.fields["state"] == "NO_MATCHES_REGENERATING";
     EXPECT_TRUE(regenerated);
     EXPECT_EQ(b.moveLeft, 10);
-    EXPECT_EQ(b.gameObject()->position().x, 0.0f) << "the board is back in place";
+    EXPECT_EQ(b.BoardPosition().x, 0.0f) << "the board is back in place";
+    EXPECT_FALSE(b.PopupShown(Board::PopupKind::NoMatches));
     EXPECT_EQ(World::Find("NoMatchesdPopup(Clone)"), nullptr);
+}
+
+// The dead board's popup and slide are the board's own data on its clock, read at the sequence's
+// moments: the popup shows from its open until 0.5 s after its close, the board is off screen when it
+// is recoloured, and home when play goes on.
+TEST(BoardHint, DeadBoardPopupAndSlideFollowTheRulesClock) {
+    Scenario s(ScenarioOptions{.showHint = true});
+    Board* b = nullptr;
+    double opened = -1.0;
+    std::vector<std::string> seen;
+    s.onEvent = [&](const RecordedEvent& e) {
+        const double now = s.backend().world().clock().time;
+        if (e.name == "state" && e.fields["state"] == "NO_MATCHES_REGENERATING") {
+            opened = now;
+            b = Board::Instance;
+            for (float at : {0.01f, 0.99f, 1.01f})
+                b->Invoke([&seen, at, b] {
+                    seen.push_back("popup " + std::to_string(at) + " " +
+                                   (b->PopupShown(Board::PopupKind::NoMatches) ? "shown" : "-"));
+                }, at);
+        } else if (e.name == "recolour" && b && seen.size() == 3) {
+            seen.push_back("recolour " + std::to_string(now - opened) + " " +
+                           (b->PopupShown(Board::PopupKind::NoMatches) ? "shown" : "-") + " " +
+                           (b->BoardPosition().x < -1.0f ? "out" : "in"));
+        } else if (e.name == "state" && e.fields["state"] == "WAITING_USER_SWAP" && b && opened >= 0.0) {
+            seen.push_back("back " + std::to_string(now - opened) + " x=" + std::to_string(b->BoardPosition().x) +
+                           (b->Sliding() ? " sliding" : ""));
+        }
+    };
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b C1 g C1 b\n"
+                                             "C1 g C1 b C1\n"
+                                             "g C1 b C1 g",
+                                    .moves = 10,
+                                    .cookies = "1,1,0,0,0,0",
+                                    .cookiesWeight = "1,1,0,0,0,0"}));
+    s.onEvent = nullptr;
+    const std::vector<std::string> expected = {"popup 0.010000 shown", "popup 0.990000 shown",
+                                               "popup 1.010000 -", "recolour 1.500000 - out",
+                                               "back 2.000000 x=0.000000"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(s.board().gameObject()->position().x, 0.0f) << "the object follows the board's place";
+    EXPECT_TRUE(s.board().Popups().empty()) << "the target and no-matches popups are gone";
 }
 
 TEST(BoardHint, DeadBoardGetsAMoveBackByRecolouring) {

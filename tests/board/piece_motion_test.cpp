@@ -57,10 +57,13 @@ class Twins {
         board_->drawPieces = false;
         // Cells stand at the board's origin, as the board makes them; the object hangs under an object
         // of its cell, as a picture does.
+        // The board slides as data; the twin's cells hang under an object that a tween slides.
+        twinBoard_ = w.CreateObject("Twin board");
+        twinBoard_->SetPosition(boardObject->position());
         for (int k = 0; k < 2; ++k) {
             cells_[k] = std::make_unique<Node>();
             cells_[k]->board = Ref<Board>(board_);
-            cellObjects_[k] = w.CreateObject("Node", boardObject);
+            cellObjects_[k] = w.CreateObject("Node", twinBoard_);
         }
         const Vec3 local{1.9f, -2.85f, 0};
         piece_ = board_->NewItem(cells_[0].get(), local);
@@ -128,7 +131,12 @@ class Twins {
                     piece_->StopFalls();
                     Tweens::Stop(object_, "fall");
                     const float d = SomeDuration();
-                    Tweens::MoveTo(board_->gameObject(), SomePoint(), Fall(d));
+                    const Vec3 to = SomePoint();
+                    board_->SlideTo(to, d, Ease::EaseOutBack);
+                    TweenOptions slide = Fall(d);
+                    slide.ease = Ease::EaseOutBack;
+                    slide.name = "slide";
+                    Tweens::MoveTo(twinBoard_, to, slide);
                     slideEnd_ = Now() + static_cast<double>(d);
                     break;
                 }
@@ -171,6 +179,7 @@ class Twins {
     Board* board_ = nullptr;
     std::unique_ptr<Node> cells_[2];
     GameObject* cellObjects_[2] = {};
+    GameObject* twinBoard_ = nullptr;
     Item* piece_ = nullptr;
     GameObject* object_ = nullptr;
     std::vector<std::string> failures_;
