@@ -28,6 +28,9 @@ void EnsureGameServices(World& world) {
     if (!GameData::instance) world.CreateObject("GameData")->AddComponent<GameData>();
     if (!AudioManager::instance) world.CreateObject("AudioManager")->AddComponent<AudioManager>();
     if (!AdmobManager1::Instance()) world.CreateObject("AdmobManager1")->AddComponent<AdmobManager1>();
+    // The sound switches start on for a new player; a run that keeps no save seeds nothing either.
+    if (GameData::WritesSave() && !World::Find("InitialPlayerPrefs"))
+        world.CreateObject("InitialPlayerPrefs")->AddComponent<InitialPlayerPrefs>();
 }
 
 void SetPlaySortingLayers(World& world) {
