@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "progress/booster.h"
+#include "progress/booster_layout.h"
 #include "progress/game_data.h"
 #include "services/admob_manager.h"
 #include "ui/help.h"
@@ -56,7 +57,10 @@ PopupOpener* AddOpener(GameObject* holder, const char* name) {
 Board* BuildPlayScene(World& world, PlayTemplates templates) {
     EnsureGameServices(world);
     SetPlaySortingLayers(world);
-    if (templates == PlayTemplates::Register) RegisterBoardTemplates();
+    if (templates == PlayTemplates::Register) {
+        RegisterBoardTemplates();
+        RegisterBoosterPopupTemplates();
+    }
 
     // Frame the grid with a margin of about one cell, leaving the top of the screen to the top bar.
     GameObject* cameraObject = world.CreateObject("Main Camera");
@@ -75,7 +79,6 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     // The top bar and the target slots; "Target 1".."Target 4" are where collected pieces fly.
     const PlayHud hud = BuildPlayHud(world, canvasObject);
     auto* help = world.CreateObject("Help")->AddComponent<Help>();
-    auto* boosterBar = world.CreateObject("Booster")->AddComponent<Booster>();
 
     GameObject* boardObject = world.CreateObject("Board");
     auto* board = boardObject->AddComponent<Board>();
@@ -101,10 +104,13 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     uiSettings->settingsPopup = Ref<PopupOpener>(AddOpener(canvasObject, "SettingsPopup"));
 
     board->host.tutorial = Ref<TutorialGate>(help);
-    board->host.boosterBar = Ref<BoosterBar>(boosterBar);
     board->host.progress = Ref<ProgressStore>(GameData::instance);
     board->host.ads = Ref<InterstitialAds>(AdmobManager1::Instance());
     board->host.settings = Ref<SettingsMenu>(uiSettings);
+    // The booster bar and its purchase, shop and package popups (it sets board->host.boosterBar).
+    BuildBoosterBar(world, canvasObject, *board, [canvasObject](std::string_view name) {
+        return AddOpener(canvasObject, std::string(name).c_str());
+    });
     return board;
 }
 
