@@ -87,11 +87,37 @@ damaged = [
     (start + [press, line("input", 1.1, kind="move", x=3.0, y=4.0, dt=0.2)], "frames overlapping"),
     ([line("session", level=1)] + start[1:], "no seed"),
     (start + [line("session_end", 2.0), move], "a line after the end"),
+    # A far time would play every deadline up to it (a hint line every few seconds of it).
+    (start + [line("input", 604800.5, kind="move", x=1.0, y=2.0, dt=0.0)], "past a week"),
+    # The JSON library recurses per level; this deep it would overflow the stack.
+    (start + ['{"t":1,"ev":"session_end","summary":' + "[" * 100000 + "]" * 100000 + "}"], "nested deep"),
 ]
 for lines, why in damaged:
     p = play(lines)
     if p.returncode != 2 or p.stderr.count("\n") != 1 or p.stdout:
         fail("%s: expected one error line and status 2, got %d %r" % (why, p.returncode, p.stderr))
+for lines, why, at in [(damaged[-2][0], "a week", "line 3"), (damaged[-1][0], "nests deeper", "line 3")]:
+    p = play(lines)
+    if why not in p.stderr or at not in p.stderr:
+        fail("the refusal must say why and name the line: %r" % p.stderr)
+
+# A kill or a full disk mid-write leaves the last line without its end: the game up to it plays, and
+# one warning names the line dropped.
+path = os.path.join(tmp, "cut.jsonl")
+with open(path, "w") as f:
+    f.write("".join(l + "\n" for l in start + [move]) + '{"t":1,"ev":"input","kind":"pre')
+p = subprocess.run([bin, "--assets", src, "replay", "--from-events", path], capture_output=True, text=True,
+                   timeout=120)
+if p.returncode != 0 or "line 4 is cut short" not in p.stderr or json.loads(p.stdout) != json.loads(scripted.stdout):
+    fail("a log cut mid-line must play to its last whole line with a warning: %d %r" % (p.returncode, p.stderr))
+
+# Read as a level file is: a FIFO is not waited on, a device not read without end.
+fifo = os.path.join(tmp, "fifo")
+os.mkfifo(fifo)
+for source in (fifo, "/dev/zero"):
+    p = subprocess.run([bin, "replay", "--from-events", source], capture_output=True, text=True, timeout=60)
+    if p.returncode != 2 or p.stderr.count("\n") != 1 or "not a regular file" not in p.stderr:
+        fail("%s: expected a refusal, got %d %r" % (source, p.returncode, p.stderr))
 for args in (["--from-events", os.path.join(tmp, "missing.jsonl")],
              ["--from-events", os.path.join(tmp, "log.jsonl"), "--seed", "3"]):
     p = subprocess.run([bin, "replay", *args], capture_output=True, text=True)

@@ -244,6 +244,11 @@ int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream&
     return 0;
 }
 
+std::string Shortened(const std::string& line) {
+    constexpr size_t kMax = 160;
+    return line.size() <= kMax ? line : line.substr(0, kMax) + "...";
+}
+
 // A level played headlessly for a replay, with its data folder, event log, backend and board.
 class ReplayGame {
   public:
@@ -288,8 +293,15 @@ class ReplayGame {
         if (width > 0 && height > 0) backend_->SetScreenSize(width, height);
         GameEvents::SetEventSink([this](const Event& event) {
             watch_.See(event);
-            lines_.push_back(event.Line());
-            if (events_) *events_ << lines_.back() << "\n";
+            std::string line = event.Line();
+            // Checked against the recording as it comes and not kept: a playback to a far time makes
+            // a hint line every few seconds of it.
+            if (recorded_) {
+                if (!difference_ && (played_ >= recorded_->size() || line != (*recorded_)[played_].text))
+                    difference_ = Difference{played_, Shortened(line)};
+            }
+            ++played_;
+            if (events_) *events_ << line << "\n";
         });
         EnsureGameServices(backend_->world());
         LevelLoader* loader = LevelLoader::instance;
@@ -311,8 +323,15 @@ class ReplayGame {
     // Recolouring found no board with a move and the level goes on: only a booster could help.
     bool Stuck() const { return board_ && board_->noMoveLeft && !watch_.end.ended; }
     const ScriptedWatch& watch() const { return watch_; }
-    // Every event line of the game so far, as the log has them.
-    const std::vector<std::string>& lines() const { return lines_; }
+    // Compare every game event from now on with these, in order (they must outlive the game).
+    void CheckAgainst(const std::vector<RecordedEvent>& recorded) { recorded_ = &recorded; }
+    // The first game event that is not the recorded one at its place: its index and what was played.
+    struct Difference {
+        std::size_t index = 0;
+        std::string played;
+    };
+    const std::optional<Difference>& difference() const { return difference_; }
+    std::size_t played() const { return played_; }  // game events so far
 
     // Runs until the board has waited for a swap, with nothing moving, for a moment; or the
     // level has ended; or recolouring found no board with a move.
@@ -335,7 +354,9 @@ class ReplayGame {
     bool dataDirSet_ = false;
     std::unique_ptr<OutputFile> events_;
     ScriptedWatch watch_;
-    std::vector<std::string> lines_;
+    const std::vector<RecordedEvent>* recorded_ = nullptr;
+    std::optional<Difference> difference_;
+    std::size_t played_ = 0;
     std::optional<HeadlessBackend> backend_;
     Ref<Board> board_;
     int level_ = 0;
@@ -426,34 +447,25 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
     return status;
 }
 
-// The first recorded game event the playback did not give, or -1 when every one came as recorded.
-long FirstDifference(const std::vector<RecordedEvent>& recorded, const std::vector<std::string>& played) {
-    for (size_t k = 0; k < recorded.size(); ++k)
-        if (k >= played.size() || played[k] != recorded[k].text) return static_cast<long>(k);
-    return -1;
-}
-
-std::string Shortened(const std::string& line) {
-    constexpr size_t kMax = 160;
-    return line.size() <= kMax ? line : line.substr(0, kMax) + "...";
-}
-
 // A window's game again, from its event log: the same level, seed and screen, and every input in a
 // frame that ends at the same time and is as long as the window's. The world takes a frame's input at
 // its end, each event in a frame of its own, as the window did.
 int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     const std::string where = "replay: --from-events " + options.fromEvents + ": ";
-    std::ifstream in(options.fromEvents, std::ios::binary);
-    if (!in) {
-        err << where << "cannot be read\n";
+    // Read as level files are: a regular file of bounded size, never waited on (a FIFO, /dev/zero).
+    std::string why;
+    const std::optional<std::string> text = Storage::ReadText(fs::absolute(options.fromEvents), why);
+    if (!text) {
+        err << where << "cannot be read: " << why << "\n";
         return 2;
     }
     std::string error;
-    const std::optional<SessionLog> log = ReadSessionLog(in, error);
+    const std::optional<SessionLog> log = ReadSessionLog(*text, error);
     if (!log) {
         err << where << error << "\n";
         return 2;
     }
+    if (!log->cutShort.empty()) err << where << log->cutShort << "\n";
     ReplayLevel level;
     const std::string levelName = log->levelFile.empty() ? std::to_string(log->level) : log->levelFile;
     if (const int status = LoadReplayLevel(levelName, level, err)) return status;
@@ -461,6 +473,7 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
     ReplayGame game;
     if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 2;
     if (game.board()) AttachPlayView(*game.board());
+    game.CheckAgainst(log->gameEvents);
     HeadlessBackend& backend = game.backend();
     World& world = backend.world();
     InputState& input = world.input();
@@ -513,16 +526,17 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
 
     // A playback that leaves the recorded game says where: a change of the rules since the recording,
     // or a fault of the playback itself.
-    const long k = FirstDifference(log->gameEvents, game.lines());
-    if (k >= 0) {
-        const size_t at = static_cast<size_t>(k);
+    const std::size_t recorded = log->gameEvents.size();
+    const std::optional<ReplayGame::Difference>& differs = game.difference();
+    if ((differs && differs->index < recorded) || game.played() < recorded) {
+        const size_t at = differs && differs->index < recorded ? differs->index : game.played();
         err << "replay: the playback leaves the recorded game at line " << log->gameEvents[at].line
             << ": recorded " << Shortened(log->gameEvents[at].text) << ", played "
-            << (at < game.lines().size() ? Shortened(game.lines()[at]) : std::string("nothing")) << "\n";
+            << (at < game.played() ? differs->played : std::string("nothing")) << "\n";
         return 1;
     }
-    if (log->endTime && game.lines().size() != log->gameEvents.size()) {
-        err << "replay: the playback gives " << game.lines().size() - log->gameEvents.size()
+    if (log->endTime && game.played() != recorded) {
+        err << "replay: the playback gives " << game.played() - recorded
             << " game events more than the recording\n";
         return 1;
     }

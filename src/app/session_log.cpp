@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/input.h"
+#include "platform/json_depth.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -48,11 +49,23 @@ bool IsFinite(const json& line, const char* key) {
 // Reads the log line by line; the first problem ends it with a message naming the line.
 class LogReader {
   public:
-    std::optional<SessionLog> Read(std::istream& in, std::string& error) {
-        std::string text;
-        while (std::getline(in, text)) {
+    std::optional<SessionLog> Read(std::string_view all, std::string& error) {
+        std::size_t at = 0;
+        while (at < all.size()) {
+            const std::size_t end = all.find('\n', at);
+            const bool last = end == std::string_view::npos;
+            std::string text(all.substr(at, last ? std::string_view::npos : end - at));
+            at = last ? all.size() : end + 1;
             ++line_;
             if (!text.empty() && text.back() == '\r') text.pop_back();
+            // The window ends every line it writes; a last line without its end that does not read
+            // is what a kill or a full disk leaves mid-write: the game up to it is still whole.
+            if (last && !text.empty() && !JsonNestsDeeperThan(text) &&
+                json::parse(text, nullptr, false).is_discarded()) {
+                log_.cutShort = "line " + std::to_string(line_) + " is cut short (the window stopped while "
+                                "writing it); played to line " + std::to_string(line_ - 1);
+                break;
+            }
             if (!Take(text)) {
                 error = wholeLog_ ? problem_ : "line " + std::to_string(line_) + ": " + problem_;
                 return std::nullopt;
@@ -76,6 +89,9 @@ class LogReader {
     }
 
     bool Take(const std::string& text) {
+        // The JSON library recurses per level: a summary nested 100,000 deep would overflow the stack.
+        if (JsonNestsDeeperThan(text))
+            return Fail("nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         const json line = json::parse(text, nullptr, false);
         if (line.is_discarded() || !line.is_object() || !IsFinite(line, "t") || !line.contains("ev") ||
             !line["ev"].is_string())
@@ -90,6 +106,9 @@ class LogReader {
         }
         if (sawEnd_) return Fail("comes after the session_end line, which closes the log");
         if (t < 0.0) return Fail("the time t is below 0");
+        if (t > kMaxLogSeconds)
+            return Fail("the time t is past " + std::to_string(static_cast<long>(kMaxLogSeconds)) +
+                        " s (a week), the longest game a log may hold");
         log_.lastTime = std::max(log_.lastTime, t);
         if (ev == kSession) return TakeSession(line);
         if (ev == kScreen) return TakeScreen(line, t);
@@ -272,8 +291,8 @@ void SessionRecorder::End(const nlohmann::ordered_json& summary) {
     Write(kSessionEnd, {{"summary", summary}}, world_.clock().time);
 }
 
-std::optional<SessionLog> ReadSessionLog(std::istream& in, std::string& error) {
-    return LogReader().Read(in, error);
+std::optional<SessionLog> ReadSessionLog(std::string_view text, std::string& error) {
+    return LogReader().Read(text, error);
 }
 
 }  // namespace crumble

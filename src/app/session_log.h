@@ -85,10 +85,19 @@ struct SessionLog {
     std::optional<double> endTime;          // from the closing line, absent when the window died
     std::optional<nlohmann::ordered_json> summary;
     double lastTime = 0.0;  // the latest time of any line
+    // Set when the last line was cut mid-write (a kill, a full disk): what was dropped, for a warning.
+    std::string cutShort;
 };
 
-// Reads an event log the window wrote. A log with no session line, or with a damaged line, gives
-// nothing and one line in `error` (naming the line).
-std::optional<SessionLog> ReadSessionLog(std::istream& in, std::string& error);
+// The latest time a log may hold: a week of game time. A playback runs every deadline up to its last
+// line, so a far-future time would cost minutes and gigabytes; a line past it is refused.
+inline constexpr double kMaxLogSeconds = 7.0 * 24.0 * 3600.0;
+
+// Reads the text of an event log the window wrote (read whole through Storage::ReadText, so it is a
+// regular file of bounded size). A log with no session line, a line that nests deeper than
+// kMaxJsonDepth, a time past kMaxLogSeconds or any other damaged line gives nothing and one line in
+// `error` (naming the line). Only a last line with no line end that does not parse is taken as cut
+// short by a kill: it is dropped and `cutShort` says so.
+std::optional<SessionLog> ReadSessionLog(std::string_view text, std::string& error);
 
 }  // namespace crumble

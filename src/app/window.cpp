@@ -215,6 +215,7 @@ int RunWindow(const WindowOptions& options) {
             if (backend.SaveScreenshot(options.screenshot)) {
                 Log("Screenshot written to " + options.screenshot);
             } else {
+                Log("Screenshot " + options.screenshot + " not written");
                 status = 3;
             }
             break;

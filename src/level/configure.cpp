@@ -1,10 +1,12 @@
 #include "level/configure.h"
 
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <variant>
 
+#include "platform/json_depth.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
@@ -17,68 +19,75 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A tuning field by name, with the smallest value that makes sense for it.
+// A tuning field by name, with the values it may take (numbers only; data/README.md lists them). A
+// value outside is refused: a near-zero time or a huge price or score makes a game no player can
+// play, and sums of them must stay well inside 32 bits.
 struct TuningField {
     std::string_view name;
     std::variant<float Configure::*, int32_t Configure::*, bool Configure::*, std::string Configure::*>
         member;
     double minimum = 0;
+    double maximum = 0;
 };
+
+constexpr double kMaxCoins = 1'000'000;   // prices and rewards
+constexpr double kMaxPoints = 10'000;     // points per item, before the cascade number
+constexpr double kMaxLevelNumber = 10'000;
 
 const std::vector<TuningField>& TuningFields() {
     using C = Configure;
     static const std::vector<TuningField> fields = {
-        {"swapTime", &C::swapTime},
-        {"destroyTime", &C::destroyTime},
-        {"dropTime", &C::dropTime},
-        {"changingTime", &C::changingTime},
-        {"hintDelay", &C::hintDelay},
-        {"scoreItem", &C::scoreItem},
-        {"finishedScoreItem", &C::finishedScoreItem},
-        {"bonus1Star", &C::bonus1Star},
-        {"bonus2Star", &C::bonus2Star},
-        {"bonus3Star", &C::bonus3Star},
-        {"package1Amount", &C::package1Amount, 1},
-        {"package2Amount", &C::package2Amount, 1},
-        {"beginFiveMovesLevel", &C::beginFiveMovesLevel, 1},
-        {"beginRainbowLevel", &C::beginRainbowLevel, 1},
-        {"beginBombBreakerLevel", &C::beginBombBreakerLevel, 1},
-        {"beginFiveMovesCost1", &C::beginFiveMovesCost1},
-        {"beginFiveMovesCost2", &C::beginFiveMovesCost2},
-        {"beginRainbowCost1", &C::beginRainbowCost1},
-        {"beginRainbowCost2", &C::beginRainbowCost2},
-        {"beginBombBreakerCost1", &C::beginBombBreakerCost1},
-        {"beginBombBreakerCost2", &C::beginBombBreakerCost2},
-        {"keepPlayingCost", &C::keepPlayingCost},
-        {"skipLevelCost", &C::skipLevelCost},
-        {"singleBreakerCost1", &C::singleBreakerCost1},
-        {"singleBreakerCost2", &C::singleBreakerCost2},
-        {"rowBreakerCost1", &C::rowBreakerCost1},
-        {"rowBreakerCost2", &C::rowBreakerCost2},
-        {"columnBreakerCost1", &C::columnBreakerCost1},
-        {"columnBreakerCost2", &C::columnBreakerCost2},
-        {"rainbowBreakerCost1", &C::rainbowBreakerCost1},
-        {"rainbowBreakerCost2", &C::rainbowBreakerCost2},
-        {"ovenBreakerCost1", &C::ovenBreakerCost1},
-        {"ovenBreakerCost2", &C::ovenBreakerCost2},
-        {"plusMoves", &C::plusMoves},
+        {"swapTime", &C::swapTime, 0.01, 10},
+        {"destroyTime", &C::destroyTime, 0.01, 10},
+        {"dropTime", &C::dropTime, 0.01, 1},
+        {"changingTime", &C::changingTime, 0.01, 10},
+        {"hintDelay", &C::hintDelay, 0.5, 3600},
+        {"scoreItem", &C::scoreItem, 0, kMaxPoints},
+        {"finishedScoreItem", &C::finishedScoreItem, 0, kMaxPoints},
+        {"bonus1Star", &C::bonus1Star, 0, kMaxCoins},
+        {"bonus2Star", &C::bonus2Star, 0, kMaxCoins},
+        {"bonus3Star", &C::bonus3Star, 0, kMaxCoins},
+        {"package1Amount", &C::package1Amount, 1, 1000},
+        {"package2Amount", &C::package2Amount, 1, 1000},
+        {"beginFiveMovesLevel", &C::beginFiveMovesLevel, 1, kMaxLevelNumber},
+        {"beginRainbowLevel", &C::beginRainbowLevel, 1, kMaxLevelNumber},
+        {"beginBombBreakerLevel", &C::beginBombBreakerLevel, 1, kMaxLevelNumber},
+        {"beginFiveMovesCost1", &C::beginFiveMovesCost1, 0, kMaxCoins},
+        {"beginFiveMovesCost2", &C::beginFiveMovesCost2, 0, kMaxCoins},
+        {"beginRainbowCost1", &C::beginRainbowCost1, 0, kMaxCoins},
+        {"beginRainbowCost2", &C::beginRainbowCost2, 0, kMaxCoins},
+        {"beginBombBreakerCost1", &C::beginBombBreakerCost1, 0, kMaxCoins},
+        {"beginBombBreakerCost2", &C::beginBombBreakerCost2, 0, kMaxCoins},
+        {"keepPlayingCost", &C::keepPlayingCost, 0, kMaxCoins},
+        {"skipLevelCost", &C::skipLevelCost, 0, kMaxCoins},
+        {"singleBreakerCost1", &C::singleBreakerCost1, 0, kMaxCoins},
+        {"singleBreakerCost2", &C::singleBreakerCost2, 0, kMaxCoins},
+        {"rowBreakerCost1", &C::rowBreakerCost1, 0, kMaxCoins},
+        {"rowBreakerCost2", &C::rowBreakerCost2, 0, kMaxCoins},
+        {"columnBreakerCost1", &C::columnBreakerCost1, 0, kMaxCoins},
+        {"columnBreakerCost2", &C::columnBreakerCost2, 0, kMaxCoins},
+        {"rainbowBreakerCost1", &C::rainbowBreakerCost1, 0, kMaxCoins},
+        {"rainbowBreakerCost2", &C::rainbowBreakerCost2, 0, kMaxCoins},
+        {"ovenBreakerCost1", &C::ovenBreakerCost1, 0, kMaxCoins},
+        {"ovenBreakerCost2", &C::ovenBreakerCost2, 0, kMaxCoins},
+        {"plusMoves", &C::plusMoves, 0, 100},
         {"showHint", &C::showHint},
-        {"autoPopup", &C::autoPopup},
+        {"autoPopup", &C::autoPopup, 0, kMaxLevelNumber},
         {"beginFiveMoves", &C::beginFiveMoves},
         {"beginRainbow", &C::beginRainbow},
         {"beginBombBreaker", &C::beginBombBreaker},
         {"touchIsSwallowed", &C::touchIsSwallowed},
-        {"maxLevel", &C::maxLevel, 1},
+        {"maxLevel", &C::maxLevel, 1, kMaxLevelNumber},
         {"checkSwap", &C::checkSwap},
-        {"encouragingPopup", &C::encouragingPopup, 1},
-        {"life", &C::life},
-        {"timer", &C::timer},
+        {"encouragingPopup", &C::encouragingPopup, 1, 1000},
+        {"life", &C::life, 0, 100},
+        {"timer", &C::timer, 0, 86400},
         {"exitDateTime", &C::exitDateTime},
-        {"maxLife", &C::maxLife, 1},
-        {"lifeRecoveryHour", &C::lifeRecoveryHour},
-        {"lifeRecoveryMinute", &C::lifeRecoveryMinute},
-        {"lifeRecoverySecond", &C::lifeRecoverySecond},
-        {"recoveryCostPerLife", &C::recoveryCostPerLife},
+        {"maxLife", &C::maxLife, 1, 100},
+        {"lifeRecoveryHour", &C::lifeRecoveryHour, 0, 23},
+        {"lifeRecoveryMinute", &C::lifeRecoveryMinute, 0, 59},
+        {"lifeRecoverySecond", &C::lifeRecoverySecond, 0, 59},
+        {"recoveryCostPerLife", &C::recoveryCostPerLife, 0, kMaxCoins},
     };
     return fields;
 }
@@ -89,8 +98,14 @@ std::string Shown(const Json& v) {
 }
 
 // The problem with setting `field` from `v`, or nullopt after setting it.
+std::string Number(double d) {
+    Json j = d;
+    if (d == std::floor(d)) j = static_cast<int64_t>(d);
+    return j.dump();
+}
+
 std::optional<std::string> Apply(Configure& c, const TuningField& field, const Json& v) {
-    const std::string min = field.minimum == 0 ? "0" : "1";
+    const std::string range = "must be from " + Number(field.minimum) + " to " + Number(field.maximum);
     return std::visit(
         [&](auto member) -> std::optional<std::string> {
             using T = std::remove_reference_t<decltype(c.*member)>;
@@ -103,16 +118,14 @@ std::optional<std::string> Apply(Configure& c, const TuningField& field, const J
             } else if constexpr (std::is_same_v<T, float>) {
                 if (!v.is_number()) return "must be a number of seconds";
                 const double d = v.get<double>();
-                if (!(d >= field.minimum) || d > std::numeric_limits<float>::max())
-                    return "must be at least " + min;
+                if (!(d >= field.minimum && d <= field.maximum)) return range + " seconds";
                 c.*member = static_cast<float>(d);
             } else {
                 if (!v.is_number_integer()) return "must be an integer";
-                if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()}
-                                           : v.get<int64_t>() > std::numeric_limits<int32_t>::max())
-                    return "is too large";
+                if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()})
+                    return range;
                 const int64_t i = v.get<int64_t>();
-                if (i < field.minimum) return "must be at least " + min;
+                if (i < field.minimum || i > field.maximum) return range;
                 c.*member = static_cast<int32_t>(i);
             }
             return std::nullopt;
@@ -315,7 +328,11 @@ std::vector<std::string> Configure::ApplyTuning(std::string_view jsonText, std::
     std::vector<std::string> problems;
     const std::string where(source);
     Json doc;
-    try {
+    // The JSON library recurses per level, also when it shows a bad value: refuse deep text first.
+    if (JsonNestsDeeperThan(jsonText))
+        problems.push_back(where + ": nests deeper than " + std::to_string(kMaxJsonDepth) +
+                           " levels, every tuning value keeps its default");
+    if (problems.empty()) try {
         doc = Json::parse(jsonText.begin(), jsonText.end());
     } catch (const Json::parse_error& e) {
         problems.push_back(where + ": not valid JSON, every tuning value keeps its default (" + e.what() +
@@ -343,6 +360,17 @@ std::vector<std::string> Configure::ApplyTuning(std::string_view jsonText, std::
     }
     for (const std::string& p : problems) Log(p);
     return problems;
+}
+
+std::vector<Configure::TuningRange> Configure::TuningRanges() {
+    std::vector<TuningRange> ranges;
+    for (const TuningField& f : TuningFields()) {
+        if (std::holds_alternative<float Configure::*>(f.member))
+            ranges.push_back({f.name, f.minimum, f.maximum, false});
+        else if (std::holds_alternative<int32_t Configure::*>(f.member))
+            ranges.push_back({f.name, f.minimum, f.maximum, true});
+    }
+    return ranges;
 }
 
 std::string Configure::Cake(std::string_view name) {

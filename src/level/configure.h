@@ -300,7 +300,18 @@ class Configure : public SingleInstance<Configure, InstanceLife::Persistent> {
 
     // Applies a tuning document (a JSON object of field name -> value) to this object. Unknown names,
     // wrong types and out-of-range values keep the current value; each problem is logged and returned.
+    // A text nested deeper than kMaxJsonDepth keeps every value.
     std::vector<std::string> ApplyTuning(std::string_view jsonText, std::string_view source = "configure");
+
+    // The values a numeric tuning field may take (data/README.md lists them); true and false, and
+    // any text, for the others.
+    struct TuningRange {
+        std::string_view name;
+        double minimum = 0;
+        double maximum = 0;
+        bool whole = true;  // an integer field; else seconds
+    };
+    static std::vector<TuningRange> TuningRanges();
 
     // The instance, or the shipped defaults when this world has none, so code that reads a tuning
     // value always reads the same default.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,15 +225,76 @@ TEST_F(ConfigureTest, BadTuningValuesKeepTheirDefaults) {
     const std::vector<std::string> expected = {
         "configure: \"swapTime\" must be a number of seconds, found \"fast\"; the default is kept",
         "configure: \"scoreItem\" must be an integer, found 2.5; the default is kept",
-        "configure: \"maxLife\" must be at least 1, found 0; the default is kept",
+        "configure: \"maxLife\" must be from 1 to 100, found 0; the default is kept",
         "configure: \"showHint\" must be true or false, found 1; the default is kept",
-        "configure: \"dropTime\" must be at least 0, found -0.1; the default is kept",
-        "configure: \"bonus1Star\" is too large, found 99999999999; the default is kept",
+        "configure: \"dropTime\" must be from 0.01 to 1 seconds, found -0.1; the default is kept",
+        "configure: \"bonus1Star\" must be from 0 to 1000000, found 99999999999; the default is kept",
         "configure: \"exitDateTime\" must be a text, found 5; the default is kept",
         "configure: unknown tuning value \"swapTme\" ignored",
     };
     EXPECT_EQ(problems, expected);
     EXPECT_EQ(log.lines(), expected);  // each problem is also a log line
+}
+
+// Every number has both ends: the values that overflowed the score or froze the board are refused by
+// file and name, and each end itself is taken.
+TEST_F(ConfigureTest, EveryNumberIsRefusedOutsideItsRange) {
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {R"({"scoreItem": 2147483647})", "configure: \"scoreItem\" must be from 0 to 10000, found 2147483647"},
+        {R"({"dropTime": 1e-30})", "configure: \"dropTime\" must be from 0.01 to 1 seconds, found 1e-30"},
+        {R"({"hintDelay": 1e300})", "configure: \"hintDelay\" must be from 0.5 to 3600 seconds, found 1e+300"},
+        {R"({"lifeRecoveryMinute": -1})", "configure: \"lifeRecoveryMinute\" must be from 0 to 59, found -1"},
+    };
+    for (const auto& [text, problem] : hostile) {
+        Configure* c = Make();
+        const std::vector<std::string> p = c->ApplyTuning(text);
+        ASSERT_EQ(p.size(), 1u) << text;
+        EXPECT_EQ(p[0], problem + "; the default is kept");
+        EXPECT_EQ(c->scoreItem, 20);
+        EXPECT_FLOAT_EQ(c->dropTime, 0.08f);
+    }
+    const std::vector<Configure::TuningRange> ranges = Configure::TuningRanges();
+    // The designers' table in data/README.md states every range as the reader has it.
+    std::ifstream readme(fs::path(CRUMBLE_SOURCE_DIR) / "data" / "README.md");
+    const std::string documented((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    for (const Configure::TuningRange& r : ranges) {
+        const std::string name(r.name);
+        std::ostringstream row;
+        if (r.whole)
+            row << "| `" << name << "` | " << static_cast<long long>(r.minimum) << " to "
+                << static_cast<long long>(r.maximum) << " |";
+        else
+            row << "| `" << name << "` | " << r.minimum << " to " << r.maximum << " s |";
+        EXPECT_NE(documented.find(row.str()), std::string::npos) << "data/README.md lacks " << row.str();
+        EXPECT_LT(r.minimum, r.maximum) << name;
+        EXPECT_LE(r.maximum, 1e6) << name;  // sums of them stay far inside 32 bits
+        auto document = [&](double v) {
+            std::ostringstream text;
+            text.precision(17);
+            text << "{\"" << name << "\": ";
+            if (r.whole) text << static_cast<long long>(v); else text << v;
+            text << "}";
+            return text.str();
+        };
+        for (const double v : {r.minimum, r.maximum})
+            EXPECT_EQ(Make()->ApplyTuning(document(v)), std::vector<std::string>{}) << document(v);
+        const double step = r.whole ? 1 : r.minimum > 0 ? r.minimum / 2 : 0.001;
+        for (const double v : {r.minimum - step, r.maximum + step}) {
+            const std::vector<std::string> p = Make()->ApplyTuning(document(v));
+            ASSERT_EQ(p.size(), 1u) << document(v);
+            EXPECT_NE(p[0].find("configure: \"" + name + "\" must be from"), std::string::npos) << p[0];
+        }
+    }
+}
+
+TEST_F(ConfigureTest, DeepTuningTextKeepsEveryDefault) {
+    // A known value nested 100,000 deep: the JSON library would recurse once per level.
+    const std::string deep = "{\"scoreItem\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    Configure* c = Make();
+    const std::vector<std::string> p = c->ApplyTuning(deep, "data/configure.json");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0], "data/configure.json: nests deeper than 64 levels, every tuning value keeps its default");
+    EXPECT_EQ(c->scoreItem, 20);
 }
 
 TEST_F(ConfigureTest, ABrokenTuningFileKeepsEveryDefault) {

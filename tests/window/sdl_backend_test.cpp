@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,6 +148,25 @@ TEST_F(SdlSoftware, ManifestKeepsOnlySoundEntries) {
     WriteFile(dir / "broken.json", "{\"sprites\": {");
     EXPECT_FALSE(ReadSpriteManifest(dir / "broken.json").has_value());
     EXPECT_FALSE(ReadSpriteManifest(dir / "none.json").has_value());
+}
+
+// A kill while the cache fills leaves a PNG temporary; the next run's first fill removes the old ones
+// and leaves a fresh one (a game writing it now), the pictures and anything not ours by name.
+TEST_F(SdlSoftware, CacheFillRemovesTemporariesOfKilledRuns) {
+    const fs::path sizes = dir / "cache" / "20x20";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    WriteFile(sizes / "0123456789abcdef.png.tmp123-456", "half a png");
+    fs::last_write_time(sizes / "0123456789abcdef.png.tmp123-456", old);
+    WriteFile(sizes / "fedcba9876543210.png.tmp9-9", "being written");
+    WriteFile(sizes / "notes.txt", "kept");
+    fs::last_write_time(sizes / "notes.txt", old);
+    SpriteStore store(renderer, dir / "cache");
+    ASSERT_TRUE(store.LoadManifest(dir / "art" / "sprites.json"));
+    store.Prewarm(1.0f);
+    store.FinishBackgroundWork();
+    EXPECT_FALSE(fs::exists(sizes / "0123456789abcdef.png.tmp123-456"));
+    EXPECT_TRUE(fs::exists(sizes / "fedcba9876543210.png.tmp9-9"));
+    EXPECT_TRUE(fs::exists(sizes / "notes.txt"));
 }
 
 TEST_F(SdlSoftware, RasterStepsCoverTheNeededSize) {

@@ -11,6 +11,12 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -218,6 +224,25 @@ World& SdlBackend::world() {
     return impl_->world;
 }
 
+// Address space the window needs beyond what it holds when it opens, with the arenas and librsvg's pool
+// kept small (level 1 ran to its screenshot with 150 MB left, Release build; 107 MB was too little).
+constexpr long kAddressSpaceNeededMb = 150;
+
+// How much address space is left under RLIMIT_AS, in MB, or -1 without such a limit.
+long AddressSpaceLeftMb() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    long usedKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) usedKb = std::atol(line.c_str() + 7);
+    return std::max(0L, static_cast<long>(limit.rlim_cur / (1024 * 1024)) - usedKb / 1024);
+}
+
+// Threads the window starts besides its sprite workers: the sound device's and the libraries' own
+// (kThreadsKeptForLibraries).
+constexpr int kThreadsNeeded = 1 + kThreadsKeptForLibraries;
+
 bool SdlBackend::Open(const SdlOptions& options) {
     Impl& d = *impl_;
     if (d.open) return true;
@@ -226,6 +251,30 @@ bool SdlBackend::Open(const SdlOptions& options) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the pointer already
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Under a thread limit (ulimit -u) a library that cannot start a thread aborts the process
+    // (librsvg's pool panics): refuse a limit that leaves too little, and ask that pool for one thread.
+    if (const int left = ThreadsLeftForUser(); left >= 0) {
+        if (left < kThreadsNeeded) {
+            Log("The user's thread limit (ulimit -u) leaves " + std::to_string(left) +
+                " more threads; the window needs " + std::to_string(kThreadsNeeded));
+            return false;
+        }
+        setenv("RAYON_NUM_THREADS", "1", 0);
+    }
+    // Under an address-space limit (ulimit -v) librsvg aborts on an allocation or a thread it cannot
+    // get, and every thread's heap arena and stack take their share up front: refuse a limit that
+    // leaves too little, and keep the arenas and the pool small.
+    if (const long left = AddressSpaceLeftMb(); left >= 0) {
+        if (left < kAddressSpaceNeededMb) {
+            Log("The address-space limit (ulimit -v) leaves " + std::to_string(left) + " MB; the window needs " +
+                std::to_string(kAddressSpaceNeededMb) + " MB");
+            return false;
+        }
+        setenv("RAYON_NUM_THREADS", "1", 0);
+#if defined(__GLIBC__)
+        mallopt(M_ARENA_MAX, 2);
+#endif
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log(std::string("Can not start the video system: ") + SDL_GetError());
         return false;

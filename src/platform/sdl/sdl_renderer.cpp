@@ -553,11 +553,18 @@ void SdlRenderer::AddText(const DrawItem& item) {
 
 bool SdlRenderer::SaveScreenshot(const std::string& path) {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        Log(std::string("Can not take a screenshot: the window has no size (") + SDL_GetError() + ")");
+        return false;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     Submit();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return false;
+    if (!surface) {
+        Log("Can not take a screenshot: no memory for a " + std::to_string(w) + " x " + std::to_string(h) +
+            " picture (" + SDL_GetError() + ")");
+        return false;
+    }
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
                                    surface->pitch) == 0;
     if (!ok) Log(std::string("Can not read the frame for a screenshot: ") + SDL_GetError());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -14,8 +15,13 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,6 +31,7 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sprite_manifest.h"
 #include "platform/storage.h"
 
 namespace crumble {
@@ -33,7 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxSpriteSide = 4096;
 constexpr int kMaxTextureSide = 2048;
 
 std::optional<std::vector<char>> ReadBytes(const fs::path& path) {
@@ -119,6 +125,58 @@ fs::path DefaultCacheDir() {
 
 }  // namespace
 
+int ThreadsLeftForUser() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || geteuid() == 0) return -1;
+    // The limit counts the tasks of every process whose real user is ours.
+    const std::string uid = std::to_string(getuid());
+    long tasks = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        bool ours = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("Uid:", 0) == 0) {
+                std::istringstream fields(line.substr(4));
+                std::string real;
+                fields >> real;
+                ours = real == uid;
+            } else if (ours && line.rfind("Threads:", 0) == 0) {
+                tasks += std::atol(line.c_str() + 8);
+            }
+        }
+    }
+    const long left = static_cast<long>(limit.rlim_cur) - tasks;
+    return static_cast<int>(std::clamp<long>(left, 0, 1 << 20));
+}
+
+int RemoveStaleCacheTemporaries(const fs::path& cacheDir) {
+    constexpr auto kStale = std::chrono::minutes(10);
+    const auto before = fs::file_time_type::clock::now() - kStale;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator sizes(cacheDir, ec), end; !ec && sizes != end; sizes.increment(ec)) {
+        if (sizes->is_symlink(ec) || !sizes->is_directory(ec)) continue;
+        std::error_code inner;
+        for (fs::directory_iterator it(sizes->path(), inner); !inner && it != end; it.increment(inner)) {
+            const fs::path& p = it->path();
+            if (p.filename().string().find(".png.tmp") == std::string::npos) continue;
+            struct stat st {};
+            if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+            std::error_code e;
+            const auto written = fs::last_write_time(p, e);
+            if (!e && written < before && fs::remove(p, e)) ++removed;
+        }
+    }
+    if (removed > 0)
+        Log("removed " + std::to_string(removed) + " unfinished picture(s) from the sprite cache " +
+            cacheDir.string());
+    return removed;
+}
+
 std::uint64_t ContentHash(const void* data, std::size_t size) {
     std::uint64_t h = 1469598103934665603ull;
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -138,34 +196,11 @@ float RasterScaleFor(float needed) {
 }
 
 std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifest(const fs::path& manifest) {
-    auto bytes = ReadBytes(manifest);
-    if (!bytes) {
-        Log("Can not read sprite manifest " + manifest.string());
-        return std::nullopt;
-    }
-    nlohmann::json doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
-        Log("Sprite manifest " + manifest.string() + " is not a sprite table");
-        return std::nullopt;
-    }
+    std::optional<SpriteManifest> sprites = ReadSpriteManifestFile(manifest);
+    if (!sprites) return std::nullopt;
     const fs::path base = manifest.parent_path();
     std::map<std::string, SpriteEntry, std::less<>> out;
-    for (const auto& [name, e] : doc["sprites"].items()) {
-        if (!e.is_object() || !e.contains("file") || !e["file"].is_string() || !e.contains("width") ||
-            !e.contains("height") || !e["width"].is_number() || !e["height"].is_number()) {
-            Log("Sprite manifest: entry \"" + name + "\" skipped (needs file, width, height)");
-            continue;
-        }
-        const std::string file = e["file"].get<std::string>();
-        const double w = e["width"].get<double>(), h = e["height"].get<double>();
-        if (name.empty() || !Resources::IsSafeResourcePath(file) || !(w >= 1 && w <= kMaxSpriteSide) ||
-            !(h >= 1 && h <= kMaxSpriteSide)) {
-            Log("Sprite manifest: entry \"" + name + "\" skipped (bad path or size)");
-            continue;
-        }
-        out[name] =
-            SpriteEntry{base / file, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
-    }
+    for (auto& [name, e] : *sprites) out[name] = SpriteEntry{base / e.file, e.width, e.height};
     return out;
 }
 
@@ -297,9 +332,21 @@ struct SpriteStore::Picture {
 // always finds some free.
 class SpriteStore::Workers {
   public:
-    explicit Workers(int threads) : backgroundLimit_(std::max(1, threads / 2)) {
-        for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { Loop(); });
+    // Starts up to `threads`; a thread the system refuses (a process limit, no memory for its stack)
+    // leaves fewer, and none at all leaves the calling thread to do every batch alone.
+    explicit Workers(int threads) {
+        for (int k = 0; k < threads; ++k) {
+            try {
+                threads_.emplace_back([this] { Loop(); });
+            } catch (const std::exception& e) {
+                failure_ = e.what();
+                break;
+            }
+        }
+        backgroundLimit_ = std::max(1, static_cast<int>(threads_.size()) / 2);
     }
+    int started() const { return static_cast<int>(threads_.size()); }
+    const std::string& failure() const { return failure_; }
     ~Workers() {
         {
             std::lock_guard lock(mutex_);
@@ -327,12 +374,15 @@ class SpriteStore::Workers {
         batch_.reset();
     }
 
-    void Background(std::function<void()> job) {
+    // False when no thread runs background work: the job is dropped (filling the cache is optional).
+    bool Background(std::function<void()> job) {
+        if (threads_.empty()) return false;
         {
             std::lock_guard lock(mutex_);
             background_.push_back(std::move(job));
         }
         wake_.notify_one();
+        return true;
     }
 
     void WaitForBackground() {
@@ -408,7 +458,8 @@ class SpriteStore::Workers {
     std::shared_ptr<Batch> batch_;
     std::deque<std::function<void()>> background_;
     int busyBackground_ = 0;
-    const int backgroundLimit_;
+    int backgroundLimit_ = 1;
+    std::string failure_;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
@@ -426,7 +477,17 @@ SpriteStore::~SpriteStore() {
 SpriteStore::Workers& SpriteStore::workers() {
     if (!workers_) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        workers_ = std::make_unique<Workers>(std::clamp(cores - 1, 1, 7));
+        int wanted = std::clamp(cores - 1, 1, 7);
+        if (const int left = ThreadsLeftForUser(); left >= 0)
+            wanted = std::clamp(left - kThreadsKeptForLibraries, 0, wanted);
+        workers_ = std::make_unique<Workers>(wanted);
+        const int usual = std::clamp(cores - 1, 1, 7);
+        if (workers_->started() < usual)
+            Log("Sprite pictures: " + std::to_string(workers_->started()) + " worker threads instead of " +
+                std::to_string(usual) + " (" +
+                (workers_->started() < wanted ? "the system refused a thread: " + workers_->failure()
+                                              : std::string("the user's thread limit, ulimit -u")) +
+                ")" + (workers_->started() == 0 ? "; pictures are made on the main thread" : ""));
     }
     return *workers_;
 }
@@ -544,13 +605,18 @@ void SpriteStore::Prepare(const std::vector<Want>& wants) {
 
 void SpriteStore::Prewarm(float scale) {
     if (!cacheWritable_) return;  // nothing would be kept
+    if (!swept_) {
+        // Kills while the cache filled left temporaries. Here, after the first frame, not before it.
+        swept_ = true;
+        RemoveStaleCacheTemporaries(cacheDir_);
+    }
     for (auto& [name, slot] : entries_) {
         const float at = FirstScale(scale);
         if (slot.broken || (slot.texture && slot.scale >= at)) continue;
         auto picture = PictureFor(name, slot, at);
         if (!picture) continue;
         picture->keep = false;
-        workers().Background([p = std::make_shared<Picture>(std::move(*picture))] { p->Make(); });
+        if (!workers().Background([p = std::make_shared<Picture>(std::move(*picture))] { p->Make(); })) return;
     }
 }
 

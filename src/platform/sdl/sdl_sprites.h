@@ -28,10 +28,23 @@ struct SpriteEntry {
     int height = 0;
 };
 
-// Reads {"sprites": {name: {"file", "width", "height"}}}. Entries with a bad name, an unsafe file
-// path or a size outside 1..4096 are skipped and logged; a broken document gives nullopt (logged).
+// The manifest through ReadSpriteManifestFile (platform/sprite_manifest.h), with each file made
+// absolute against the manifest's folder. Bad entries are skipped and logged; a broken document
+// gives nullopt (logged).
 std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifest(
     const std::filesystem::path& manifest);
+
+// How many more threads this user may start under its process limit (ulimit -u, which counts every
+// thread of every process of the user), or -1 when no such limit binds (none set, or root).
+int ThreadsLeftForUser();
+// Threads the sprite store keeps free for the libraries it calls: librsvg starts a thread pool on its
+// first picture and aborts the process when it cannot.
+inline constexpr int kThreadsKeptForLibraries = 2;
+
+// Removes from the sprite cache (its size folders) the PNG temporaries of writes a kill cut short:
+// "*.png.tmp*" files of this user last written over ten minutes ago (a write takes milliseconds, so
+// none is a live game's). Gives the count, and logs it.
+int RemoveStaleCacheTemporaries(const std::filesystem::path& cacheDir);
 
 // 64-bit FNV-1a, used to key the cache by file content.
 std::uint64_t ContentHash(const void* data, std::size_t size);
@@ -131,6 +144,7 @@ class SpriteStore {
     int cacheHits_ = 0;
     std::uint64_t texturesMade_ = 0;
     std::unique_ptr<Workers> workers_;
+    bool swept_ = false;  // the cache's stale temporaries, once a run
 };
 
 // Sprites drawn with additive blending (sparks: light on light stays light).
