@@ -15,6 +15,7 @@
 // The harnesses are compiled in here, registering themselves; a new harness needs one more line.
 #include "../../fuzz/level_reader_fuzz.cpp"
 #include "../../fuzz/prefs_reader_fuzz.cpp"
+#include "../../fuzz/sprite_manifest_fuzz.cpp"
 
 namespace crumble::fuzz {
 namespace {
