@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <unordered_map>
 #include <memory>
 #include <string_view>
@@ -74,6 +75,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     Ref<Item> pressedItem;
     // Items a press set dragging, followed after every update until their drag ends.
     std::vector<Ref<Item>> draggedItems;
+    std::vector<Ref<Item>> followingDrag_;  // Update's copy of draggedItems, kept for its buffer
     Ref<Item> selectedItem;
     Vec3 selectedScale{1.0f, 1.0f, 1.0f};  // its scale before the highlight
     Ref<GameObject> target1;
@@ -229,6 +231,23 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void ClearSelection();
 
     // Matching.
+    // Lines in one flat buffer: kept by whoever scans often, so a scan allocates nothing.
+    struct MatchLines {
+        std::vector<Item*> items;
+        std::vector<std::uint32_t> ends;  // where each line ends in `items`
+        std::size_t size() const { return ends.size(); }
+        bool empty() const { return ends.empty(); }
+        std::span<Item* const> line(std::size_t k) const {
+            const std::uint32_t from = k == 0 ? 0 : ends[k - 1];
+            return {items.data() + from, ends[k] - from};
+        }
+        void clear() {
+            items.clear();
+            ends.clear();
+        }
+    };
+    // The lines GetMatches gives, into `out`.
+    void ScanLines(FIND_DIRECTION direction, int matches, MatchLines& out) const;
     std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches) const;
     std::vector<Item*> GetListItems() const;
     void GenerateNoMatches();
@@ -374,6 +393,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;
+    std::vector<Item*> spareLeaving_;  // the last freed list's buffer, for the next one
+    // Freed pieces made anew in place, for the next pieces: a piece costs no allocation of its own
+    // and keeps its lists' buffers.
+    std::vector<std::unique_ptr<Item>> spareItems_;
     double leavingSince_ = 0.0;  // the moment the pieces in leaving_ left
     void FreeLeavingItems();
     // The rules' clock has handled every entry of a moment: pieces that left in it are freed.
@@ -401,10 +424,23 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
 
     bool IsCallLive(std::uint64_t tag) const override;
     std::uint64_t nextPieceId_ = 1;
-    std::unordered_map<std::uint64_t, Item*> pieceById_;
+    // Indexed by piece number (numbers only grow within a play): a lookup with no node to allocate.
+    std::vector<Item*> pieceById_;
+    void IndexPiece(Item* piece);
+    void Recycle(std::unique_ptr<Item> gone);
 
     // The running routines by number (a routine's number is its handle).
+    // The resolve's check for lines, handed to the destroy that follows it at once with the board
+    // unchanged (DestroyMatches), so the board is scanned once for both.
+    MatchLines checkedLines_;
+    bool checkedLinesFresh_ = false;
+    MatchLines spareLines_;
+    std::vector<Item*> lineScratch_;
     std::map<std::uint64_t, RuleStep> steps_;
+    // Nodes of steps that ended, for the next ones: a routine's start allocates nothing.
+    std::vector<std::map<std::uint64_t, RuleStep>::node_type> spareSteps_;
+    void AddStep(RuleStep&& step);
+    void EraseStep(std::map<std::uint64_t, RuleStep>::iterator it);
     std::uint64_t nextStep_ = 1;
     enum class StepEnd : std::uint8_t { Waits, Ends };
     void RunStep(std::uint64_t id);

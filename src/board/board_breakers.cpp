@@ -153,19 +153,19 @@ void Item::ChangeToColRowBreaker() {
     if (!IsCookie()) return;
     const ITEM_TYPE changed = r == 0 ? GetColumnBreaker(type) : GetRowBreaker(type);
     type = changed;
-    CopySpriteFrom(ItemTemplatePath(changed));
+    CopySpriteFrom(ItemTemplateKey(changed));
 }
 
 void Item::ChangeToBombBreaker() {
     if (!IsCookie()) return;
     type = GetBombBreaker(type);
-    CopySpriteFrom(ItemTemplatePath(type));
+    CopySpriteFrom(ItemTemplateKey(type));
 }
 
 void Item::ChangeToXBreaker() {
     if (!IsCookie()) return;
     type = GetXBreaker(type);
-    CopySpriteFrom(ItemTemplatePath(type));
+    CopySpriteFrom(ItemTemplateKey(type));
 }
 
 void Item::ChangeToRainbow() {
@@ -186,7 +186,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (IsCookie()) PlayEffect(EffectPath(BoardEffect::CookieBurst, color), Position());
     if (!ItemKind::IsGingerbread(check)) return;
     color = ItemKind::CreationColor(check);
-    if (CopySpriteFrom(ItemTemplatePath(check))) {
+    if (CopySpriteFrom(ItemTemplateKey(check))) {
         type = check;
         effect = BREAKER_EFFECT::NORMAL;
         if (GameEvents::Wants("gingerbread"))

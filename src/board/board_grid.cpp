@@ -1,7 +1,9 @@
 // Geometry of the grid, neighbour relations, and the construction of every layer from the level.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "board/board.h"
 #include "board/board_templates.h"
@@ -200,13 +202,19 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
 }
 
 Item* Board::NewItem(Node* cell, Vec3 localPosition) {
-    auto piece = std::make_unique<Item>();
+    std::unique_ptr<Item> piece;
+    if (spareItems_.empty()) {
+        piece = std::make_unique<Item>();
+    } else {
+        piece = std::move(spareItems_.back());
+        spareItems_.pop_back();
+    }
     Item* created = piece.get();
     created->PlaceIn(cell);
     created->SetLocalPosition(localPosition);
     created->slot_ = items_.size();
     created->id_ = nextPieceId_++;
-    pieceById_.emplace(created->id_, created);
+    IndexPiece(created);
     items_.push_back(std::move(piece));
     return created;
 }
@@ -248,21 +256,48 @@ std::vector<Item*> Board::Pieces() const {
 
 void Board::FreeLeavingItems() {
     if (leaving_.empty()) return;
-    const std::vector<Item*> leaving = std::move(leaving_);
+    std::vector<Item*> leaving = std::exchange(leaving_, std::move(spareLeaving_));
     leaving_.clear();
     for (Item* item : leaving) {
         const std::size_t slot = item->slot_;
         if (slot >= items_.size() || items_[slot].get() != item) continue;
         // What it started ends with it, as routines end with the object that started them.
         for (RoutineHandle routine : item->ownedRoutines_) StopStep(routine);
-        pieceById_.erase(item->id_);
+        if (item->id_ < pieceById_.size()) pieceById_[item->id_] = nullptr;
         std::unique_ptr<Item> gone = std::move(items_[slot]);
         if (slot + 1 < items_.size()) {
             items_[slot] = std::move(items_.back());
             items_[slot]->slot_ = slot;
         }
         items_.pop_back();
+        Recycle(std::move(gone));
     }
+    leaving.clear();
+    spareLeaving_ = std::move(leaving);
+}
+
+// The piece ends here as it would when deleted (its references read empty, its picture goes), and a
+// new one takes its place in the same memory with the old one's emptied lists.
+void Board::Recycle(std::unique_ptr<Item> gone) {
+    Item* piece = gone.get();
+    std::vector<Item::Motion> motions = std::move(piece->motions_);
+    std::vector<RoutineHandle> routines = std::move(piece->ownedRoutines_);
+    std::vector<Vec3> path = std::move(piece->dropPath);
+    std::destroy_at(piece);
+    std::construct_at(piece);
+    motions.clear();
+    routines.clear();
+    path.clear();
+    piece->motions_ = std::move(motions);
+    piece->ownedRoutines_ = std::move(routines);
+    piece->dropPath = std::move(path);
+    spareItems_.push_back(std::move(gone));
+}
+
+void Board::IndexPiece(Item* piece) {
+    const std::uint64_t id = piece->id_;
+    if (id >= pieceById_.size()) pieceById_.resize(id + 1, nullptr);
+    pieceById_[id] = piece;
 }
 
 void Board::OnDestroy() {

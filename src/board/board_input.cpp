@@ -44,8 +44,11 @@ void Board::Update() {
     UpdateInput();
     // After the press and release above, as a drag has always been followed.
     if (draggedItems.empty()) return;
-    for (const Ref<Item>& r : std::vector<Ref<Item>>(draggedItems))
+    // A copy: following a drag may start a swap, which changes the list.
+    followingDrag_.assign(draggedItems.begin(), draggedItems.end());
+    for (const Ref<Item>& r : followingDrag_)
         if (Item* item = r.get(); item && item->drag) item->FollowDrag();
+    followingDrag_.clear();
     std::erase_if(draggedItems, [](const Ref<Item>& r) { return !r || !r->drag; });
 }
 

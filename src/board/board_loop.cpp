@@ -128,7 +128,10 @@ Board::StepEnd Board::DestroyMatches(RuleStep& s) {
                 [[fallthrough]];
             case kDropping:
                 if (WaitWhileBusy(s, droppingItems)) return StepEnd::Waits;
-                if (!GetMatches(FIND_DIRECTION::NONE, 3).empty() || CollectCollectible()) {
+                ScanLines(FIND_DIRECTION::NONE, 3, checkedLines_);
+                // The destroy below runs at once on this same board, so it takes these lines.
+                checkedLinesFresh_ = !checkedLines_.empty();
+                if (checkedLinesFresh_ || CollectCollectible()) {
                     dropTime += 1;
                     s.stage = kDestroy;
                     continue;

@@ -48,8 +48,14 @@ void Node::FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND
 
 std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) const {
     std::vector<Item*> counted;
+    FindMatchesInto(direction, matches, counted);
+    return counted;
+}
+
+void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<Item*>& counted) const {
+    counted.clear();
     Item* it = GetItem();
-    if (!it || !it->Matchable()) return counted;
+    if (!it || !it->Matchable()) return;
     if (direction != FIND_DIRECTION::COLUMN) {
         FindMoreMatches(it->color, counted, FIND_DIRECTION::ROW);
         if (static_cast<int>(counted.size()) < matches) counted.clear();
@@ -58,16 +64,27 @@ std::vector<Item*> Node::FindMatches(FIND_DIRECTION direction, int matches) cons
         FindMoreMatches(it->color, counted, FIND_DIRECTION::COLUMN);
         if (static_cast<int>(counted.size()) < matches) counted.clear();
     }
-    return counted;
 }
 
 // Every cell's line as Node::FindMatches gives it, from one look at the board. A cell's line in a
 // direction is the whole run of joining pieces of its colour through it, so the scan measures each
 // run once: the columns' runs first, then the rows' runs in reading order, giving the lines.
 std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int matches) const {
+    MatchLines lines;
+    ScanLines(direction, matches, lines);
     std::vector<std::vector<Item*>> lists;
+    lists.reserve(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::span<Item* const> line = lines.line(k);
+        lists.emplace_back(line.begin(), line.end());
+    }
+    return lists;
+}
+
+void Board::ScanLines(FIND_DIRECTION direction, int matches, MatchLines& lists) const {
+    lists.clear();
     const int rows = Rows(), columns = Columns();
-    if (rows <= 0 || columns <= 0) return lists;
+    if (rows <= 0 || columns <= 0) return;
     struct Cell {
         Item* item = nullptr;
         int32_t color = 0;
@@ -109,11 +126,11 @@ std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int 
     }
     // The piece itself, the ones before it nearest first, then the ones after it.
     const auto add = [&](int at, int first, int length, auto&& itemAt) {
-        std::vector<Item*>& line = lists.emplace_back();
-        line.reserve(static_cast<std::size_t>(length));
+        std::vector<Item*>& line = lists.items;
         line.push_back(itemAt(at));
         for (int k = at - 1; k >= first; --k) line.push_back(itemAt(k));
         for (int k = at + 1; k < first + length; ++k) line.push_back(itemAt(k));
+        lists.ends.push_back(static_cast<std::uint32_t>(line.size()));
     };
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns;) {
@@ -134,7 +151,6 @@ std::vector<std::vector<Item*>> Board::GetMatches(FIND_DIRECTION direction, int 
             j = end;
         }
     }
-    return lists;
 }
 
 std::vector<Item*> Board::GetListItems() const {
@@ -145,19 +161,30 @@ std::vector<Item*> Board::GetListItems() const {
 }
 
 void Board::DestroyMatchedItems() {
-    const std::vector<std::vector<Item*>> lists = GetMatches(FIND_DIRECTION::NONE, 3);
-    for (const std::vector<Item*>& line : lists) {
+    MatchLines lists = std::move(spareLines_);
+    if (checkedLinesFresh_) {
+        std::swap(lists, checkedLines_);
+        checkedLinesFresh_ = false;
+    } else {
+        ScanLines(FIND_DIRECTION::NONE, 3, lists);
+    }
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        const std::span<Item* const> line = lists.line(k);
         if (line.size() == 3 && lists.size() >= 4) {
             SetBombBreakerOrXBreakerCombine(GetMatches(FIND_DIRECTION::ROW, 3));
         } else if (line.size() == 4) {
-            SetColRowBreakerCombine(line);
+            lineScratch_.assign(line.begin(), line.end());
+            SetColRowBreakerCombine(lineScratch_);
         } else if (line.size() >= 5) {
-            SetRainbowCombine(line);
+            lineScratch_.assign(line.begin(), line.end());
+            SetRainbowCombine(lineScratch_);
         }
         for (Item* item : line) {
             if (item) item->Destroy(false);
         }
     }
+    lists.clear();
+    spareLines_ = std::move(lists);
 }
 
 // The board-building loop recolours random cookies until no line is left. A line of fixed pieces cannot
@@ -228,7 +255,7 @@ void Item::ChangeSpriteAndType(int32_t itemColor) {
     const ITEM_TYPE cookie = ItemKind::CookieOfColor(itemColor);
     if (cookie == ITEM_TYPE::NONE) return;
     type = cookie;
-    CopySpriteFrom(ItemTemplatePath(cookie));
+    CopySpriteFrom(ItemTemplateKey(cookie));
 }
 
 void Item::SetRandomNextType() {

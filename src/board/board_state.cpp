@@ -171,7 +171,7 @@ bool Board::RestoreRules(const RulesState& s) {
         it->board = Ref<Board>(this);
     }
     pieceById_.clear();
-    for (const auto& it : items_) pieceById_.emplace(it->id_, it.get());
+    for (const auto& it : items_) IndexPiece(it.get());
     for (std::size_t k = 0; k < s.pieces.size(); ++k) {
         const RulesState::Piece& p = s.pieces[k];
         Item& it = *items_[k];

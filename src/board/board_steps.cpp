@@ -20,9 +20,28 @@ RoutineHandle Board::StartStep(RuleStep step) {
     step.id = nextStep_++;
     step.stage = 0;
     const std::uint64_t id = step.id;
-    steps_.emplace(id, std::move(step));
+    AddStep(std::move(step));
     RunStep(id);
     return steps_.count(id) ? RoutineHandle{id} : RoutineHandle{};
+}
+
+void Board::AddStep(RuleStep&& step) {
+    if (spareSteps_.empty()) {
+        const std::uint64_t id = step.id;
+        steps_.emplace(id, std::move(step));
+        return;
+    }
+    auto node = std::move(spareSteps_.back());
+    spareSteps_.pop_back();
+    node.key() = step.id;
+    node.mapped() = std::move(step);
+    steps_.insert(std::move(node));
+}
+
+void Board::EraseStep(std::map<std::uint64_t, RuleStep>::iterator it) {
+    auto node = steps_.extract(it);
+    node.mapped() = RuleStep{};  // nothing of it outlives it
+    spareSteps_.push_back(std::move(node));
 }
 
 void Board::StopStep(RoutineHandle handle) {
@@ -40,7 +59,7 @@ void Board::StopStep(RoutineHandle handle) {
         it->second.stopped = true;  // ends once it gives control back
         return;
     }
-    steps_.erase(it);
+    EraseStep(it);
 }
 
 void Board::LetGoOnce(RuleStep& s) {
@@ -66,13 +85,13 @@ void Board::RunStep(std::uint64_t id) {
     }
     s.running = false;
     if (s.stopped) {
-        steps_.erase(id);
+        EraseStep(it);
         return;
     }
     if (end == StepEnd::Waits) return;
     const std::uint64_t parent = s.parent;
     LetGoOnce(s);
-    steps_.erase(id);
+    EraseStep(it);
     // A parent that is running started this child and goes on by itself; one that waits is resumed.
     if (parent) RunStep(parent);
 }
@@ -96,7 +115,7 @@ bool Board::WaitChild(RuleStep& s, std::uint8_t next, RuleRoutine child) {
     c.parent = s.id;
     c.id = nextStep_++;
     const std::uint64_t id = c.id;
-    steps_.emplace(id, std::move(c));
+    AddStep(std::move(c));
     RunStep(id);
     return steps_.count(id) != 0;
 }
@@ -192,8 +211,7 @@ void Board::OnClockCall(std::uint64_t tag) {
 }
 
 Item* Board::PieceById(std::uint64_t id) const {
-    auto it = pieceById_.find(id);
-    return it == pieceById_.end() ? nullptr : it->second;
+    return id < pieceById_.size() ? pieceById_[id] : nullptr;
 }
 
 }  // namespace crumble

@@ -286,15 +286,20 @@ void Item::OnCompleteSwap(bool forced) {
     other->SetPosition(b->NodeLocalPosition(from->i, from->j));
     SwapItem();
 
-    const int a = static_cast<int>(node->FindMatches(FIND_DIRECTION::NONE, 3).size());
-    const int bCount =
-        other->node ? static_cast<int>(other->node->FindMatches(FIND_DIRECTION::NONE, 3).size()) : 0;
+    thread_local std::vector<Item*> line;  // only its length is read
+    node->FindMatchesInto(FIND_DIRECTION::NONE, 3, line);
+    const int a = static_cast<int>(line.size());
+    int bCount = 0;
+    if (other->node) {
+        other->node->FindMatchesInto(FIND_DIRECTION::NONE, 3, line);
+        bCount = static_cast<int>(line.size());
+    }
     const bool special = (IsRainbow(this) && IsCookieBreakerOrRainbow(other)) ||
                          (IsRainbow(other) && IsCookieBreakerOrRainbow(this)) ||
                          (IsBreaker(type) && IsBreaker(other->type));
     const bool checkSwap = Config().checkSwap;
-    const nlohmann::ordered_json fromCell = EventCell(from);
-    const nlohmann::ordered_json toCell = EventCell(node.get());
+    const EventCellValue fromCell = EventCell(from);
+    const EventCellValue toCell = EventCell(node.get());
 
     if (a == 0 && bCount == 0 && !special && !forced && checkSwap) {
         GameEvents::Emit(

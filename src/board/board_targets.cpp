@@ -30,8 +30,8 @@ namespace {
 constexpr std::uint64_t kFlightStream = 0x666c69676874ULL;
 constexpr float kFlightLength = 0.4f;
 
-std::string CookiePicture(int32_t c) {
-    return ItemTemplatePath(ItemKind::CookieOfColor(c));
+std::string_view CookiePicture(int32_t c) {
+    return ItemTemplateKey(ItemKind::CookieOfColor(c));
 }
 
 // Creates the flying object at `position`; a missing picture leaves it invisible but it still flies.
@@ -57,7 +57,7 @@ GameObject* MakeFlying(const char* name, Vec3 position, std::string_view picture
 void Board::CollectItem(Item* item) {
     if (!item) return;
     TARGET_TYPE kind;
-    std::string picture;
+    std::string_view picture;
     const char* name;
     if (item->IsCookie()) {
         kind = TARGET_TYPE::COOKIE, name = "Flying Cookie", picture = CookiePicture(item->color);

@@ -62,6 +62,8 @@ class Node : public RefTarget {
     // Lines.
     void FindMoreMatches(int32_t color, std::vector<Item*>& countedNodes, FIND_DIRECTION direction) const;
     std::vector<Item*> FindMatches(FIND_DIRECTION direction, int matches) const;
+    // The same into `counted` (cleared first), for a caller that keeps the buffer.
+    void FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<Item*>& counted) const;
 
     // Gravity.
     Node* GetSourceNode() const;
