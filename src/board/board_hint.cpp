@@ -267,7 +267,8 @@ bool Board::GetHintByColor() {
         {0, -1, 0, 1, 0, 2},  {0, 1, 0, -1, 0, -2},  {-1, 0, 1, 0, 2, 0},   {1, 0, -1, 0, -2, 0},
     };
     // A copy: the level's own colour order is read by the rules (recolouring) and stays as loaded.
-    std::vector<int32_t> colors = level->usingColors;
+    thread_local std::vector<int32_t> colors;  // its buffer is kept between searches
+    colors.assign(level->usingColors.begin(), level->usingColors.end());
     Shuffle(colors);
     // The search looks at every cell for every colour, so it reads plain copies of what it needs and
     // makes references only for the hint it chooses.

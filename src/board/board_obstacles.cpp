@@ -105,7 +105,7 @@ void Node::WaffleExplode() {
 void Node::CageExplode() {
     if (!cage) return;
     Item* it = GetItem();
-    std::string burst;
+    std::string_view burst;
     if (it && ItemKind::IsCookie(Item::GetCookie(it->type))) {
         burst = EffectPath(BoardEffect::CookieBurst, ItemKind::ColorOf(it->type));
     }

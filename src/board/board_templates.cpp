@@ -168,20 +168,20 @@ std::string_view ItemTemplateKey(ITEM_TYPE type) {
     return {};
 }
 
-std::string EffectPath(BoardEffect effect, int color) {
+std::string_view EffectPath(BoardEffect effect, int color) {
     if (color < 1 || color > 6) return {};
     const size_t c = static_cast<size_t>(color - 1);
     switch (effect) {
         case BoardEffect::CookieBurst:
-            return std::string(kCookieBursts[c]());
+            return kCookieBursts[c]();
         case BoardEffect::BreakerBurst:
-            return std::string(kBreakerBursts[c]());
+            return kBreakerBursts[c]();
         case BoardEffect::StripeBurst:
-            return std::string(kStripeBursts[c]());
+            return kStripeBursts[c]();
         case BoardEffect::StripeAnimation:
-            return std::string(kStripeAnims[c]());
+            return kStripeAnims[c]();
         case BoardEffect::BigStripeAnimation:
-            return std::string(kBigStripeAnims[c]());
+            return kBigStripeAnims[c]();
     }
     return {};
 }

@@ -33,6 +33,7 @@ std::string_view ItemTemplateKey(ITEM_TYPE type);
 
 // Coloured effects of destruction, by colour number 1..6; empty for any other colour.
 enum class BoardEffect { CookieBurst, BreakerBurst, StripeBurst, StripeAnimation, BigStripeAnimation };
-std::string EffectPath(BoardEffect effect, int color);
+// A view of the catalogue's constant, so a destroy that shows nothing copies nothing.
+std::string_view EffectPath(BoardEffect effect, int color);
 
 }  // namespace crumble

@@ -250,5 +250,43 @@ TEST(BoardDestroy, RainbowInABlastClearsADrawnColour) {
     EXPECT_TRUE(count(1) == 0 || count(2) == 0 || count(3) == 0 || count(6) == 0) << s.Picture();
 }
 
+// A piece that left lends its memory to the next one made. Nothing of the old piece may read the
+// new one: its references read empty, its number finds nothing, and the new piece has a number of
+// its own.
+TEST(BoardDestroy, APieceMadeInAFreedOnesMemoryIsANewPiece) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "b g o\no p r\nr y b"}));
+    struct Gone {
+        Item* address;
+        Ref<Item> ref;
+        std::uint64_t id;
+    };
+    std::vector<Gone> gone;
+    for (int j = 0; j < 3; ++j) {
+        Item* it = s.ItemAt(0, j);
+        ASSERT_NE(it, nullptr);
+        gone.push_back({it, Ref<Item>(it), it->Id()});
+        it->Destroy(false);
+    }
+    s.Run(0.4f);
+    s.board().Drop();
+    ASSERT_TRUE(s.RunUntilQuiet());
+    int reused = 0;
+    for (const Gone& g : gone) {
+        EXPECT_EQ(g.ref.get(), nullptr);
+        EXPECT_EQ(s.board().PieceById(g.id), nullptr);
+        for (Item* piece : s.board().Pieces()) {
+            if (piece != g.address) continue;
+            ++reused;
+            EXPECT_NE(piece->Id(), g.id);
+            EXPECT_EQ(s.board().PieceById(piece->Id()), piece);
+            EXPECT_FALSE(piece->destroying) << "a new piece starts with nothing of the old one";
+        }
+    }
+    EXPECT_GT(reused, 0) << "the refill is made in the freed pieces' memory";
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NE(s.ItemAt(i, j), nullptr) << i << "," << j;
+}
+
 }  // namespace
 }  // namespace crumble::test
