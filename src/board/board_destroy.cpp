@@ -1,4 +1,6 @@
 // The destruction life cycle of an item, its explosion, the area actions and the cell sets they use.
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "audio/audio_manager.h"
@@ -117,7 +119,10 @@ void Item::OnCompleteDestroy() {
         const Configure& config = Config();
         const int perItem =
             b->state == GAME_STATE::PRE_WIN_AUTO_PLAYING ? config.finishedScoreItem : config.scoreItem;
-        const int points = b->dropTime * perItem;
+        // The score stops at the 32-bit limit (the save keeps it in 32 bits) instead of wrapping.
+        constexpr std::int64_t kMaxScore = std::numeric_limits<std::int32_t>::max();
+        const std::int64_t earned = std::int64_t{b->dropTime} * perItem;
+        const int points = static_cast<int>(std::clamp<std::int64_t>(earned, 0, kMaxScore - b->score));
         b->score += points;
         if (points != 0 && GameEvents::Wants("score"))
             GameEvents::Emit("score", EventFields()

@@ -99,6 +99,11 @@ void Board::PopupGone(std::uint64_t number) {
 
 // The automatic finish after a win: each move left becomes a special, then the specials go off one
 // by one, each on a settled board with a resolve of its own, and the level ends.
+// What bounds the automatic finish on any board: at most this many moves left become specials, and at
+// most this many specials are set off (s.slot counts them); what is left then stays on the board.
+constexpr std::int32_t kMaxFinishMoves = 100;
+constexpr std::int32_t kMaxFinishSpecials = 100;
+
 Board::StepEnd Board::PreWinAutoPlay(RuleStep& s) {
     enum : std::uint8_t { kBegin, kPopupOpen, kPopupShown, kPlay, kNextCookie, kStarLanded, kCookieGone,
                           kSpecials, kNextSpecial, kSpecialDestroying, kSpecialDropping, kResolve,
@@ -121,8 +126,10 @@ Board::StepEnd Board::PreWinAutoPlay(RuleStep& s) {
             case kPlay:
                 SetState(GAME_STATE::PRE_WIN_AUTO_PLAYING);
                 s.pieces.clear();
-                for (Item* item : GetRandomItems(moveLeft)) s.pieces.push_back(item->Id());
+                for (Item* item : GetRandomItems(std::min(moveLeft, kMaxFinishMoves)))
+                    s.pieces.push_back(item->Id());
                 s.index = 0;
+                s.slot = 0;
                 s.stage = kNextCookie;
                 [[fallthrough]];
             case kNextCookie: {
@@ -166,14 +173,16 @@ Board::StepEnd Board::PreWinAutoPlay(RuleStep& s) {
                 s.stage = kNextCookie;
                 continue;
             case kSpecials:
-                s.stage = GetAllSpecialItems().empty() ? kSettleDestroying : kNextSpecial;
+                s.stage = GetAllSpecialItems().empty() || s.slot >= kMaxFinishSpecials ? kSettleDestroying
+                                                                                         : kNextSpecial;
                 continue;
             case kNextSpecial: {
                 std::vector<Item*> specials = GetAllSpecialItems();
-                if (specials.empty()) {
+                if (specials.empty() || s.slot >= kMaxFinishSpecials) {
                     s.stage = kResolve;
                     continue;
                 }
+                ++s.slot;
                 Item* special = specials[static_cast<size_t>(Rng().Range(0, static_cast<int>(specials.size())))];
                 if (special->type == ITEM_TYPE::COOKIE_RAINBOW && Level()) {
                     special->DestroyItemsSameColor(Level()->RandomColor());
@@ -189,7 +198,7 @@ Board::StepEnd Board::PreWinAutoPlay(RuleStep& s) {
                 [[fallthrough]];
             case kSpecialDropping:
                 if (WaitWhileBusy(s, droppingItems)) return StepEnd::Waits;
-                s.stage = GetAllSpecialItems().empty() ? kResolve : kNextSpecial;
+                s.stage = GetAllSpecialItems().empty() || s.slot >= kMaxFinishSpecials ? kResolve : kNextSpecial;
                 continue;
             case kResolve:
                 if (WaitChild(s, kSpecials, RuleRoutine::DestroyMatches)) return StepEnd::Waits;

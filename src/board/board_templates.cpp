@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "board/fx/effect_templates.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -15,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/resources.h"
+#include "platform/sprite_manifest.h"
 #include "platform/storage.h"
 #include "platform/world.h"
 
@@ -121,23 +120,19 @@ void RegisterItem(std::string_view path) {
 }
 
 void LoadSpriteManifest() {
+    // The window's sprite store reads the same file through the same reader, so both skip the same
+    // bad entries (each logged) and agree on what exists.
     const auto path = Resources::AssetsDir() / "assets" / "art" / "sprites.json";
-    std::optional<std::string> text = Storage::ReadText(path);
-    if (!text) {
-        Log("Board: no sprite manifest at " + path.string() + "; sprites keep their names only");
+    const std::optional<SpriteManifest> sprites = ReadSpriteManifestFile(path);
+    if (!sprites) {
+        Log("Board: sprites keep their names only");
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
-        Log("Board: the sprite manifest " + path.string() + " is damaged; sprites keep their names only");
-        return;
-    }
-    for (const auto& [name, entry] : doc["sprites"].items()) {
-        if (!entry.is_object()) continue;
+    for (const auto& [name, entry] : *sprites) {
         Sprite sprite;
         sprite.name = name;
-        sprite.width = entry.value("width", kCellPixels);
-        sprite.height = entry.value("height", kCellPixels);
+        sprite.width = static_cast<float>(entry.width);
+        sprite.height = static_cast<float>(entry.height);
         Resources::RegisterSprite(sprite);
     }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -227,6 +229,23 @@ TEST(BoardDestroy, ScoreFollowsTheCascadeNumber) {
     EXPECT_EQ(b.destroyingItems, 1);
     s.Run(0.3f);
     EXPECT_EQ(b.destroyingItems, 0);
+}
+
+// Near the 32-bit limit the score stops there rather than wrapping below zero (the save keeps 32 bits).
+TEST(BoardDestroy, ScoreStopsAtTheThirtyTwoBitLimit) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "# # #\nb g o\no p r"}));
+    Board& b = s.board();
+    b.lockSwap = true;
+    b.dropTime = 1000;
+    b.score = std::numeric_limits<std::int32_t>::max() - 5;
+    s.ItemAt(1, 0)->Destroy(false);
+    s.ItemAt(1, 1)->Destroy(false);
+    s.Run(0.3f);
+    EXPECT_EQ(b.score, std::numeric_limits<std::int32_t>::max());
+    const auto scores = s.EventsNamed("score");
+    ASSERT_EQ(scores.size(), 1u) << "the second piece earns nothing once the score is full";
+    EXPECT_EQ(scores[0].fields["points"], 5);
 }
 
 TEST(BoardDestroy, RainbowInABlastClearsADrawnColour) {

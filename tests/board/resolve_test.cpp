@@ -140,6 +140,20 @@ TEST(BoardResolve, TargetsMetWithMovesLeftPlayTheRestAutomatically) {
     EXPECT_EQ(ends[0].fields["score"], b.score);
 }
 
+// A board won with more moves left than the finish turns into specials: at most 100 become specials,
+// so the finish of any board ends within a bounded time, and the level still ends as a win.
+TEST(BoardResolve, TheAutomaticFinishIsBounded) {
+    Scenario s(ScenarioOptions{.fastForward = true});
+    ASSERT_TRUE(s.Load(LevelFixture{.items = "? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\n? ? ? ? ? ? ? ? ? ? ? ?\nb b p g o r y g p o r y\no g b r p y g o r y b g\ng r o b y p o g y r p o",
+                                    .moves = 150,
+                                    .target1 = "2,3,1"}));
+    s.Drag(10, 2, SWAP_DIRECTION::TOP);
+    Board& b = s.board();
+    ASSERT_EQ(s.EventsNamed("level_end").size(), 1u);
+    EXPECT_EQ(s.EventsNamed("level_end")[0].fields["result"], "win");
+    EXPECT_EQ(b.moveLeft, 149 - 100) << "100 of the moves left became specials";
+}
+
 TEST(BoardLoop, BackKeyClosesAnOpenPopupFirst) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
