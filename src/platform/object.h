@@ -301,6 +301,13 @@ class GameObject : public detail::Lifetime {
         for (std::uint32_t i = 0; i < l.count; ++i) out.push_back(static_cast<T*>(lookupHits_[l.first + i]));
         return out;
     }
+    // The same without a list of its own: valid only until the next component lookup on this object,
+    // so copy it before calling anything that may look up another type. Each entry is a T*.
+    template <class T>
+    std::span<void* const> ComponentsOfType() const {
+        Lookup l = Find<T>();
+        return l.count ? std::span<void* const>(lookupHits_.data() + l.first, l.count) : std::span<void* const>();
+    }
     // On this object or a descendant, depth first in child order. Inactive descendants are skipped
     // unless includeInactive (this object itself is always searched).
     template <class T>

@@ -1,6 +1,9 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
 #include <cmath>
 
 #include "platform/input.h"
@@ -37,6 +40,28 @@ std::vector<Canvas*> RootCanvases(const World& world) {
     return out;
 }
 
+// A copy of a short list of pointers, on the stack unless it is long.
+template <class T, std::size_t N = 16>
+class SmallCopy {
+  public:
+    template <class List>
+    explicit SmallCopy(const List& list) : size_(list.size()) {
+        if (size_ <= N) {
+            std::copy(list.begin(), list.end(), inline_.begin());
+        } else {
+            heap_.assign(list.begin(), list.end());
+        }
+    }
+    std::span<T* const> items() const {
+        return size_ <= N ? std::span<T* const>(inline_.data(), size_) : std::span<T* const>(heap_);
+    }
+
+  private:
+    std::size_t size_;
+    std::array<T*, N> inline_;  // only the first size_ are set
+    std::vector<T*> heap_;
+};
+
 // `onObject(object, alpha)` runs after the object's graphics, before its children.
 template <class OnObject>
 void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Graphic&, float, bool)>& fn,
@@ -46,11 +71,16 @@ void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Gra
         alpha *= group->alpha;
         raycast = raycast && group->blocksRaycasts;
     }
-    for (auto* g : o->GetComponents<Graphic>())
+    // Copies, as callbacks must not disturb the walk; kept on the stack, since a raycast walks every
+    // object of the screen on each press and a heap copy per object showed in every headless turn.
+    const SmallCopy<void> graphics(o->ComponentsOfType<Graphic>());
+    for (void* entry : graphics.items()) {
+        auto* g = static_cast<Graphic*>(entry);
         if (g->isActiveAndEnabled()) fn(*g, alpha, raycast && g->raycastTarget);
+    }
     onObject(*o, alpha);
-    auto children = o->children();  // a copy: callbacks must not disturb the walk
-    for (auto* c : children) Walk(c, alpha, raycast, fn, onObject);
+    const SmallCopy<GameObject> children(o->children());
+    for (auto* c : children.items()) Walk(c, alpha, raycast, fn, onObject);
 }
 
 bool GraphicContains(const Graphic& g, Vec2 screen) {
