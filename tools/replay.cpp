@@ -21,6 +21,7 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
+#include "level/configure.h"
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "platform/headless/headless.h"
@@ -28,6 +29,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
+#include "progress/booster_catalog.h"
 #include "progress/game_data.h"
 #include "scenes/play_scene.h"
 #include "scenes/scripted_player.h"
@@ -90,6 +92,70 @@ std::optional<ScriptedSwap> ParseSwap(const std::string& text, std::string& erro
         return std::nullopt;
     }
     return swap;
+}
+
+struct ScriptedBooster {
+    BOOSTER_TYPE type = BOOSTER_TYPE::NONE;
+    std::vector<std::pair<int, int>> cells;
+    std::string text;
+};
+
+std::optional<ScriptedBooster> ParseBooster(const std::string& text, std::string& error) {
+    static constexpr std::pair<std::string_view, BOOSTER_TYPE> kKinds[] = {
+        {"single", BOOSTER_TYPE::SINGLE_BREAKER},
+        {"row", BOOSTER_TYPE::ROW_BREAKER},
+        {"column", BOOSTER_TYPE::COLUMN_BREAKER},
+        {"rainbow", BOOSTER_TYPE::RAINBOW_BREAKER},
+        {"oven", BOOSTER_TYPE::OVEN_BREAKER}};
+    const auto parts = SplitCommaList(text);
+    ScriptedBooster booster;
+    booster.text = text;
+    for (const auto& [name, type] : kKinds)
+        if (!parts.empty() && parts[0] == name) booster.type = type;
+    if (booster.type == BOOSTER_TYPE::NONE) {
+        error = "--booster " + text + ": KIND must be single, row, column, rainbow or oven";
+        return std::nullopt;
+    }
+    const size_t numbers = booster.type == BOOSTER_TYPE::OVEN_BREAKER ? 4 : 2;
+    if (parts.size() != numbers + 1) {
+        error = "--booster " + text + ": expected " +
+                (numbers == 4 ? std::string("oven,I,J,I2,J2") : parts[0] + ",I,J");
+        return std::nullopt;
+    }
+    for (size_t k = 1; k < parts.size(); k += 2) {
+        auto i = ParseInt(parts[k]);
+        auto j = ParseInt(parts[k + 1]);
+        if (!i || !j) {
+            error = "--booster " + text + ": I and J must be whole numbers";
+            return std::nullopt;
+        }
+        booster.cells.emplace_back(*i, *j);
+    }
+    return booster;
+}
+
+struct BeginBoosters {
+    bool fiveMoves = false;
+    bool rainbow = false;
+    bool bomb = false;
+};
+
+std::optional<BeginBoosters> ParseBegin(const std::string& text, std::string& error) {
+    BeginBoosters begin;
+    if (text.empty()) return begin;
+    for (const std::string& name : SplitCommaList(text)) {
+        if (name == "five_moves") {
+            begin.fiveMoves = true;
+        } else if (name == "rainbow") {
+            begin.rainbow = true;
+        } else if (name == "bomb") {
+            begin.bomb = true;
+        } else {
+            error = "--begin " + text + ": each must be five_moves, rainbow or bomb";
+            return std::nullopt;
+        }
+    }
+    return begin;
 }
 
 constexpr std::string_view kTempPrefix = "crumble-replay-";
@@ -366,8 +432,9 @@ class ReplayGame {
 // Scripted swaps and waits on a level and seed.
 int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     struct Step {
-        std::optional<ScriptedSwap> swap;  // empty: a wait
+        std::optional<ScriptedSwap> swap;  // neither swap nor booster: a wait
         float wait = 0.0f;
+        std::optional<ScriptedBooster> booster;
     };
     std::vector<Step> steps;
     for (const ReplayStep& given : options.steps) {
@@ -379,21 +446,45 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
                     << "\n";
                 return 2;
             }
-            steps.push_back({std::nullopt, seconds});
+            steps.push_back({std::nullopt, seconds, std::nullopt});
             continue;
         }
         std::string error;
+        if (given.kind == ReplayStep::Kind::Booster) {
+            auto booster = ParseBooster(given.text, error);
+            if (!booster) {
+                err << "replay: " << error << "\n";
+                return 2;
+            }
+            steps.push_back({std::nullopt, 0.0f, std::move(booster)});
+            continue;
+        }
         auto swap = ParseSwap(given.text, error);
         if (!swap) {
             err << "replay: " << error << "\n";
             return 2;
         }
-        steps.push_back({swap, 0.0f});
+        steps.push_back({swap, 0.0f, std::nullopt});
+    }
+    std::string beginError;
+    const std::optional<BeginBoosters> begin = ParseBegin(options.begin, beginError);
+    if (!begin) {
+        err << "replay: " << beginError << "\n";
+        return 2;
     }
 
     ReplayLevel level;
     if (const int status = LoadReplayLevel(options.level, level, err)) return status;
     for (const Step& step : steps) {
+        if (step.booster) {
+            for (const auto& [i, j] : step.booster->cells) {
+                if (i < 0 || j < 0 || i >= level.parsed.level.row || j >= level.parsed.level.column) {
+                    err << "replay: --booster " << step.booster->text << ": cell is outside the "
+                        << level.parsed.level.row << " x " << level.parsed.level.column << " board\n";
+                    return 2;
+                }
+            }
+        }
         if (!step.swap) continue;
         const ScriptedSwap& swap = *step.swap;
         if (swap.i < 0 || swap.j < 0 || swap.i >= level.parsed.level.row ||
@@ -407,6 +498,24 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
     ReplayGame game;
     if (!game.Open(options, level, options.seed, 0, 0, err)) return 2;
     HeadlessBackend& backend = game.backend();
+    // Chosen as on the level's start popup, before the board is built: only those with stock.
+    if (Configure::instance && GameData::instance) {
+        const GameData& data = *GameData::instance;
+        const std::pair<bool, BOOSTER_TYPE> chosen[] = {{begin->fiveMoves, BOOSTER_TYPE::BEGIN_FIVE_MOVES},
+                                                        {begin->rainbow, BOOSTER_TYPE::BEGIN_RAINBOW_BREAKER},
+                                                        {begin->bomb, BOOSTER_TYPE::BEGIN_BOMB_BREAKER}};
+        Configure& config = *Configure::instance;
+        bool* flags[] = {&config.beginFiveMoves, &config.beginRainbow, &config.beginBombBreaker};
+        const char* names[] = {"five_moves", "rainbow", "bomb"};
+        for (size_t k = 0; k < 3; ++k) {
+            if (!chosen[k].first) continue;
+            if (BoosterStock(data, chosen[k].second) < 1) {
+                err << "replay: --begin " << names[k] << ": no stock in the save; not applied\n";
+                continue;
+            }
+            *flags[k] = true;
+        }
+    }
 
     int status = 0;
     if (!game.Settle()) {
@@ -414,6 +523,26 @@ int RunScript(const ReplayOptions& options, std::ostream& out, std::ostream& err
         status = 1;
     }
     for (size_t k = 0; status == 0 && k < steps.size() && !game.Stuck(); ++k) {
+        if (steps[k].booster) {
+            const ScriptedBooster& booster = *steps[k].booster;
+            if (game.Ended()) {
+                err << "replay: --booster " << booster.text << " not used: the level has ended\n";
+                break;
+            }
+            std::string why;
+            const BoosterStep made = MakeScriptedBooster(backend.driver(), *game.board(), game.watch(),
+                                                         booster.type, booster.cells, why);
+            if (made == BoosterStep::NoMoveLeft) break;
+            if (made == BoosterStep::Refused)
+                err << "replay: --booster " << booster.text << " refused: " << why << "\n";
+            if (made == BoosterStep::NotSettledBefore || made == BoosterStep::NotSettledAfter) {
+                err << "replay: the board did not settle "
+                    << (made == BoosterStep::NotSettledBefore ? "before" : "after") << " --booster "
+                    << booster.text << "\n";
+                status = 1;
+            }
+            continue;
+        }
         if (!steps[k].swap) {
             if (!game.Ended()) backend.RunFastForward(steps[k].wait);
             continue;

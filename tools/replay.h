@@ -18,15 +18,16 @@ class Board;
 
 // One step of a replay script, in the order given on the command line.
 struct ReplayStep {
-    enum class Kind { Swap, Wait };
+    enum class Kind { Swap, Wait, Booster };
     Kind kind = Kind::Swap;
-    std::string text;  // "I,J,DIR" for a swap, seconds for a wait
+    std::string text;  // "I,J,DIR" for a swap, seconds for a wait, "KIND,I,J[,I2,J2]" for a booster
 };
 
 struct ReplayOptions {
     std::string level;  // a level number or a level file
     std::uint64_t seed = 0;
     std::vector<ReplayStep> steps;
+    std::string begin;       // start boosters, comma-separated (five_moves, rainbow, bomb)
     std::string eventsFile;  // empty: no event log
     std::string dataDir;     // empty: a fresh temporary folder
     // A window's event log to play back instead of a level, seed and steps.

@@ -113,6 +113,7 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     crumble::ReplayOptions replay;
     std::vector<std::string> replaySwaps;
     std::vector<std::string> replayWaits;
+    std::vector<std::string> replayBoosters;
     auto* replayCmd = app.add_subcommand(
         "replay",
         "Play a level headlessly with a seed and scripted swaps, or a game a window recorded; print the "
@@ -134,12 +135,23 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
                                         "or after the swaps, in the order given")
                            ->expected(1)
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    auto* boosterOption =
+        replayCmd
+            ->add_option("--booster", replayBoosters,
+                         "KIND,I,J: press the bar's booster KIND (single, row, column, rainbow) and then the "
+                         "cell; oven,I,J,I2,J2 exchanges two pieces. Spends the save's stock; in the order "
+                         "given with --swap and --wait")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    replayCmd->add_option("--begin", replay.begin,
+                          "Start boosters, comma-separated: five_moves, rainbow, bomb; each applies only "
+                          "with stock and takes one");
     replayCmd->add_option("--events", replay.eventsFile, "Write an event log, one JSON object a line");
     replayCmd->add_option("--data-dir", replay.dataDir,
                           "Folder for saves and preferences (default: a fresh temporary folder)");
     replayCmd->add_option("--from-events", replay.fromEvents,
                           "Play again the game a window recorded with --events FILE: its level, seed, screen "
-                          "and input, in place of --level, --seed, --swap and --wait");
+                          "and input, in place of --level, --seed, --swap, --wait, --booster and --begin");
 
     // check
     std::vector<std::string> checkPaths;
@@ -181,12 +193,12 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
 
     if (*replayCmd) {
         // The level and seed come from the command line or, for a recorded game, from its log.
-        const bool scripted =
-            levelOption->count() || seedOption->count() || !replaySwaps.empty() || !replayWaits.empty();
+        const bool scripted = levelOption->count() || seedOption->count() || !replaySwaps.empty() ||
+                              !replayWaits.empty() || !replayBoosters.empty() || !replay.begin.empty();
         if (!replay.fromEvents.empty() && scripted) {
             std::cerr
                 << "crumble: replay --from-events takes the level, seed and input from the log; it goes "
-                   "without --level, --seed, --swap and --wait (see --help)\n";
+                   "without --level, --seed, --swap, --wait, --booster and --begin (see --help)\n";
             return 2;
         }
         if (replay.fromEvents.empty() && (!levelOption->count() || !seedOption->count())) {
@@ -199,14 +211,17 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
             if (!parsed) return BadSeed(replaySeedText);
             replay.seed = *parsed;
         }
-        // Swaps and waits are one script, in the order they were given.
+        // Swaps, waits and boosters are one script, in the order they were given.
         size_t nextSwap = 0;
         size_t nextWait = 0;
+        size_t nextBooster = 0;
         for (const CLI::Option* option : replayCmd->parse_order()) {
             if (option == swapOption && nextSwap < replaySwaps.size()) {
                 replay.steps.push_back({crumble::ReplayStep::Kind::Swap, replaySwaps[nextSwap++]});
             } else if (option == waitOption && nextWait < replayWaits.size()) {
                 replay.steps.push_back({crumble::ReplayStep::Kind::Wait, replayWaits[nextWait++]});
+            } else if (option == boosterOption && nextBooster < replayBoosters.size()) {
+                replay.steps.push_back({crumble::ReplayStep::Kind::Booster, replayBoosters[nextBooster++]});
             }
         }
         return WrittenWhole(crumble::RunReplay(replay, std::cout, std::cerr));

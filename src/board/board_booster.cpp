@@ -3,6 +3,7 @@
 #include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/board_util.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
@@ -24,6 +25,14 @@ std::vector<Item*> MovablePlainCookies(const Board& board) {
     return candidates;
 }
 
+// The log's record of an armed booster acting on the pressed cell(s).
+void EmitBoosterUsed(BOOSTER_TYPE type, std::initializer_list<const Node*> cells) {
+    if (!GameEvents::Wants("booster")) return;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Node* node : cells) list.push_back(EventCell(node));
+    GameEvents::Emit("booster", {{"kind", std::string(ToString(type))}, {"cells", std::move(list)}});
+}
+
 Item* PickOne(const std::vector<Item*>& candidates) {
     if (candidates.empty()) return nullptr;
     return candidates[static_cast<size_t>(Rng().Range(0, static_cast<int>(candidates.size())))];
@@ -34,20 +43,29 @@ Item* PickOne(const std::vector<Item*>& candidates) {
 void Board::BeginBooster() {
     Configure& config = Config();
     ProgressStore* data = host.progress.get();
+    // Each applies only with stock, which it takes one from: never below 0.
     if (config.beginFiveMoves) {
-        if (data) data->SaveBeginFiveMoves(data->GetBeginFiveMoves() - 1);
-        moveLeft += config.plusMoves;
+        if (data && data->GetBeginFiveMoves() >= 1) {
+            data->SaveBeginFiveMoves(data->GetBeginFiveMoves() - 1);
+            moveLeft += config.plusMoves;
+        } else {
+            config.beginFiveMoves = false;  // no extra moves shown, no popup for them
+        }
     }
     if (config.beginRainbow) {
         config.beginRainbow = false;
-        if (data) data->SaveBeginRainbow(data->GetBeginRainbow() - 1);
-        // A board without a movable plain cookie has nowhere to put it; the booster is spent anyway.
-        if (Item* item = PickOne(MovablePlainCookies(*this))) item->ChangeToRainbow();
+        if (data && data->GetBeginRainbow() >= 1) {
+            data->SaveBeginRainbow(data->GetBeginRainbow() - 1);
+            // A board without a movable plain cookie has nowhere to put it; the booster is spent anyway.
+            if (Item* item = PickOne(MovablePlainCookies(*this))) item->ChangeToRainbow();
+        }
     }
     if (config.beginBombBreaker) {
         config.beginBombBreaker = false;
-        if (data) data->SaveBeginBombBreaker(data->GetBeginBombBreaker() - 1);
-        if (Item* item = PickOne(MovablePlainCookies(*this))) item->ChangeToBombBreaker();
+        if (data && data->GetBeginBombBreaker() >= 1) {
+            data->SaveBeginBombBreaker(data->GetBeginBombBreaker() - 1);
+            if (Item* item = PickOne(MovablePlainCookies(*this))) item->ChangeToBombBreaker();
+        }
     }
 }
 
@@ -56,6 +74,7 @@ void Board::DestroyBoosterItems(Item* boosterItem) {
     if (boosterItem->Destroyable() && booster != BOOSTER_TYPE::OVEN_BREAKER) {
         if (booster == BOOSTER_TYPE::RAINBOW_BREAKER && !boosterItem->IsCookie()) return;
         lockSwap = true;
+        EmitBoosterUsed(booster, {boosterItem->node.get()});
         switch (booster) {
             case BOOSTER_TYPE::SINGLE_BREAKER:
                 DestroySingleBooster(boosterItem);
@@ -162,6 +181,7 @@ Board::StepEnd Board::DestroyOvenBooster(RuleStep& s) {
                 return WaitFixedStep(s, kEnd);
             }
             lockSwap = true;
+            EmitBoosterUsed(BOOSTER_TYPE::OVEN_BREAKER, {ovenTouchItem->node.get(), second->node.get()});
             const int level = Level() ? Level()->level : 0;
             if (level == 25 && host.tutorial && host.tutorial->step == 2) host.tutorial->Hide();
             if (second->node) second->node->AddOvenBoosterActive();

@@ -7,8 +7,13 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
+#include "level/level_loader.h"
 #include "platform/frame_driver.h"
+#include "platform/ui.h"
 #include "platform/world.h"
+#include "progress/booster.h"
+#include "progress/booster_catalog.h"
+#include "progress/game_data.h"
 
 namespace crumble {
 
@@ -95,6 +100,72 @@ SwapStep MakeScriptedSwap(FrameDriver& driver, Board& board, const ScriptedWatch
             "swap", {{"from", {i, j}}, {"to", {i + di, j + dj}}, {"result", "refused"}, {"reason", reason}});
     }
     return settled ? SwapStep::Made : SwapStep::NotSettledAfter;
+}
+
+namespace {
+
+// A press and a release on a UI object, at the middle of where the screen shows it (the canvas is in
+// screen pixels).
+void TapUi(FrameDriver& driver, GameObject& ui) {
+    const auto* rect = ui.GetComponent<RectTransform>();
+    if (!rect) return;
+    const auto corners = rect->GetWorldCorners();
+    const Vec3 centre = (corners[0] + corners[2]) * 0.5f;
+    driver.Press(Vec2{centre.x, centre.y});
+    driver.Step(kFrame);
+    driver.Release();
+    driver.Step(kFrame);
+}
+
+void TapCell(FrameDriver& driver, Board& board, int i, int j) {
+    const Vec2 at = driver.ScreenPointOf(board.gameObject()->TransformPoint(board.NodeLocalPosition(i, j)));
+    driver.Press(at);
+    driver.Step(kFrame);
+    driver.Release();
+    driver.Step(kFrame);
+}
+
+}  // namespace
+
+BoosterStep MakeScriptedBooster(FrameDriver& driver, Board& board, const ScriptedWatch& watch,
+                                BOOSTER_TYPE type, const std::vector<std::pair<int, int>>& cells,
+                                std::string& why) {
+    if (!SettleScripted(driver, board, watch)) return BoosterStep::NotSettledBefore;
+    if (board.noMoveLeft && !watch.end.ended) return BoosterStep::NoMoveLeft;
+    Booster* bar = Booster::instance;
+    Booster::Slot* slot = bar ? bar->SlotOf(type) : nullptr;
+    if (!slot || !slot->button || !GameData::instance) {
+        why = "the play screen has no booster bar";
+        return BoosterStep::Refused;
+    }
+    const int level = LevelLoader::instance ? LevelLoader::instance->level : 0;
+    const BoosterKindInfo* info = BoosterInfo(type);
+    if (!slot->button->activeInHierarchy() || (info && info->firstLevel > level)) {
+        why = "locked until level " + std::to_string(info ? info->firstLevel : 0);
+        return BoosterStep::Refused;
+    }
+    if (BoosterStock(*GameData::instance, type) < 1) {
+        why = "no stock";
+        return BoosterStep::Refused;
+    }
+    TapUi(driver, *slot->button);
+    if (board.booster != type) {
+        why = "the board did not arm it";
+        return BoosterStep::Refused;
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+        TapCell(driver, board, cells[k].first, cells[k].second);
+        // The oven marks its first piece in a step of its own; the second tap comes once it is done.
+        if (k + 1 < cells.size() && !SettleScripted(driver, board, watch))
+            return BoosterStep::NotSettledAfter;
+    }
+    if (!SettleScripted(driver, board, watch)) return BoosterStep::NotSettledAfter;
+    if (board.booster == BOOSTER_TYPE::NONE) return BoosterStep::Used;
+    // Not taken on those cells: put back as a player would, so the swaps after it are not refused.
+    TapUi(driver, *slot->button);
+    why = "the board took no touch on the cell";
+    if (!SettleScripted(driver, board, watch)) return BoosterStep::NotSettledAfter;
+    return BoosterStep::Refused;
 }
 
 void LevelEndWatch::See(const Event& event) {

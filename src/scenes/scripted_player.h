@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "kinds/board_types.h"
 
 namespace crumble {
 
@@ -68,6 +73,22 @@ enum class SwapStep {
 // "swap" event by then is reported as a refused one, with DragCell's reason.
 SwapStep MakeScriptedSwap(FrameDriver& driver, Board& board, const ScriptedWatch& watch, int i, int j, int di,
                           int dj);
+
+enum class BoosterStep {
+    Used,        // armed from the bar and used on the cell(s); the board settled again
+    Refused,     // not used (`why` says so): the board is as it was, no booster armed
+    NoMoveLeft,  // as for a swap
+    NotSettledBefore,
+    NotSettledAfter,
+};
+
+// One in-play booster as a player uses it: the board settles as before a swap, the finger presses the
+// booster's button on the bar where the screen shows it, then taps each cell (the oven takes two).
+// A booster that is locked or has no stock is refused without a press (a press would offer a
+// purchase); one the board does not take on the cell is put back with a second press on its button.
+BoosterStep MakeScriptedBooster(FrameDriver& driver, Board& board, const ScriptedWatch& watch,
+                                BOOSTER_TYPE type, const std::vector<std::pair<int, int>>& cells,
+                                std::string& why);
 
 // The summary a replay prints: state, moves, score, stars, targets and every layer of the board.
 nlohmann::ordered_json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end);

@@ -106,5 +106,28 @@ TEST(BoardBooster, StartBoostersAreAppliedWhenTheBoardIsBuilt) {
     Configure::instance->beginFiveMoves = false;
 }
 
+TEST(BoardBooster, StartBoostersWithNoStockAreNotApplied) {
+    Scenario s;
+    LevelFixture fixture{.items = "? ? ? ? ?\n? ? ? ? ?\n? ? ? ? ?\n? ? ? ? ?", .moves = 20};
+    ASSERT_TRUE(s.Load(fixture));
+    Configure::instance->beginFiveMoves = true;
+    Configure::instance->beginRainbow = true;
+    Configure::instance->beginBombBreaker = true;
+    GameData::instance->SaveBeginFiveMoves(0);
+    GameData::instance->SaveBeginRainbow(0);
+    GameData::instance->SaveBeginBombBreaker(0);
+    s.board().BeginBooster();
+    EXPECT_EQ(s.board().moveLeft, 20);
+    EXPECT_EQ(GameData::instance->GetBeginFiveMoves(), 0);
+    EXPECT_EQ(GameData::instance->GetBeginRainbow(), 0);
+    EXPECT_EQ(GameData::instance->GetBeginBombBreaker(), 0);
+    EXPECT_FALSE(Configure::instance->beginFiveMoves) << "no extra moves to show or announce";
+    for (Item* item : s.board().GetListItems()) {
+        ASSERT_TRUE(item);
+        EXPECT_NE(item->type, ITEM_TYPE::COOKIE_RAINBOW);
+        EXPECT_FALSE(Item::IsBombBreaker(item->type));
+    }
+}
+
 }  // namespace
 }  // namespace crumble::test
