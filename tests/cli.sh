@@ -8,6 +8,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export CRUMBLE_DATA_DIR="$tmp/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 fails=0
+# A build without the window (CRUMBLE_SDL=OFF) skips the cases that open it.
+window=false
+[ -x "$(dirname "$bin")/crumble-window" ] && window=true
 
 # want STATUS PATTERN ARGS...: the run ends with STATUS and one stderr line matching PATTERN.
 want() {
@@ -60,39 +63,45 @@ ln -s "$tmp/F.keep" "$tmp/link.log"; mkfifo "$tmp/pipe.log"
 want 2 'events .*F.json: cannot be written: it is the same file as' replay --level "$tmp/F.json" --seed 1 --events "$tmp/F.json"
 want 2 'events .*link.log: cannot be written: it is a symbolic link' replay --level 1 --seed 1 --events "$tmp/link.log"
 want 2 'events .*pipe.log: cannot be written: it is a FIFO' replay --level 1 --seed 1 --events "$tmp/pipe.log"
-want 2 'events .*F.json: cannot be written: it is the same file as' --level "$tmp/F.json" --events "$tmp/F.json" --screenshot "$tmp/s.png" --after 0.3
-want 2 'events .*pipe.log: cannot be written: it is a FIFO' --level 1 --events "$tmp/pipe.log" --screenshot "$tmp/s.png" --after 0.3
+if $window; then
+    want 2 'events .*F.json: cannot be written: it is the same file as' --level "$tmp/F.json" --events "$tmp/F.json" --screenshot "$tmp/s.png" --after 0.3
+    want 2 'events .*pipe.log: cannot be written: it is a FIFO' --level 1 --events "$tmp/pipe.log" --screenshot "$tmp/s.png" --after 0.3
+fi
 cmp -s "$tmp/F.json" "$tmp/F.keep" || { echo "FAIL: an output replaced the level"; fails=$((fails + 1)); }
 rc=0
 ( trap '' XFSZ; ulimit -f 4; exec "$bin" replay --level 1 --seed 1 --events "$tmp/full.log" ) >/dev/null 2>"$tmp/err" || rc=$?
 [ "$rc" -eq 1 ] && grep -q "full.log: write failed: File too large" "$tmp/err" || { echo "FAIL: a full event log passed"; fails=$((fails + 1)); }
-rc=0
-( trap '' XFSZ; ulimit -f 4; exec timeout 60 "$bin" --level 1 --seed 1 --events "$tmp/wfull.log" --screenshot "$tmp/s.png" --after 0.5 ) >/dev/null 2>"$tmp/err" || rc=$?
-[ "$rc" -eq 3 ] && grep -q "cannot write the event log .*wfull.log: File too large" "$tmp/err" || { echo "FAIL: a window log on a full disk: status $rc"; fails=$((fails + 1)); }
+if $window; then
+    rc=0
+    ( trap '' XFSZ; ulimit -f 4; exec timeout 60 "$bin" --level 1 --seed 1 --events "$tmp/wfull.log" --screenshot "$tmp/s.png" --after 0.5 ) >/dev/null 2>"$tmp/err" || rc=$?
+    [ "$rc" -eq 3 ] && grep -q "cannot write the event log .*wfull.log: File too large" "$tmp/err" || { echo "FAIL: a window log on a full disk: status $rc"; fails=$((fails + 1)); }
 
-# The window opens a level file as replay does, and its recorded game plays back to the same board,
-# the board's first frame included.
-cp "$src/data/levels/3.json" "$tmp/mine.json"
-rc=0
-timeout 60 "$bin" --level "$tmp/mine.json" --seed 5 --events "$tmp/mine.events" --screenshot "$tmp/m.png" --after 1 \
-    >/dev/null 2>&1 || rc=$?
-[ "$rc" -eq 0 ] && grep -q '"file":"'"$tmp/mine.json"'"' "$tmp/mine.events" ||
-    { echo "FAIL: the window did not play the level file: status $rc"; fails=$((fails + 1)); }
-"$bin" replay --from-events "$tmp/mine.events" >/dev/null 2>"$tmp/err" ||
-    { echo "FAIL: the level file's game did not play back"; cat "$tmp/err"; fails=$((fails + 1)); }
+    # The window opens a level file as replay does, and its recorded game plays back to the same board,
+    # the board's first frame included.
+    cp "$src/data/levels/3.json" "$tmp/mine.json"
+    rc=0
+    timeout 60 "$bin" --level "$tmp/mine.json" --seed 5 --events "$tmp/mine.events" --screenshot "$tmp/m.png" --after 1 \
+        >/dev/null 2>&1 || rc=$?
+    [ "$rc" -eq 0 ] && grep -q '"file":"'"$tmp/mine.json"'"' "$tmp/mine.events" ||
+        { echo "FAIL: the window did not play the level file: status $rc"; fails=$((fails + 1)); }
+    "$bin" replay --from-events "$tmp/mine.events" >/dev/null 2>"$tmp/err" ||
+        { echo "FAIL: the level file's game did not play back"; cat "$tmp/err"; fails=$((fails + 1)); }
+fi
 echo '{' >"$tmp/broken.json"
 want 2 'broken.json: not valid JSON' --level "$tmp/broken.json"
 want 2 'cannot be read: no such file' --level "$tmp/none.json"
 
-# Without a sound card the terminal shows one line about it, not the sound library's own complaints.
-timeout 60 env -u SDL_AUDIODRIVER "$bin" --level 1 --seed 1 --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || true
-if grep -q "^ALSA lib" "$tmp/err"; then echo "FAIL: the sound library's noise reached the terminal"; cat "$tmp/err"; fails=$((fails + 1)); fi
+if $window; then
+    # Without a sound card the terminal shows one line about it, not the sound library's own complaints.
+    timeout 60 env -u SDL_AUDIODRIVER "$bin" --level 1 --seed 1 --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || true
+    if grep -q "^ALSA lib" "$tmp/err"; then echo "FAIL: the sound library's noise reached the terminal"; cat "$tmp/err"; fails=$((fails + 1)); fi
 
-# The screenshot's format follows its name.
-timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.jpg" --after 0.2 >/dev/null 2>&1 || true
-head -c 3 "$tmp/shot.jpg" | od -An -tx1 | grep -q "ff d8 ff" || { echo "FAIL: a .jpg screenshot is not JPEG"; fails=$((fails + 1)); }
-timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.png" --after 0.2 >/dev/null 2>&1 || true
-head -c 4 "$tmp/shot.png" | od -An -tx1 | grep -q "89 50 4e 47" || { echo "FAIL: a .png screenshot is not PNG"; fails=$((fails + 1)); }
+    # The screenshot's format follows its name.
+    timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.jpg" --after 0.2 >/dev/null 2>&1 || true
+    head -c 3 "$tmp/shot.jpg" | od -An -tx1 | grep -q "ff d8 ff" || { echo "FAIL: a .jpg screenshot is not JPEG"; fails=$((fails + 1)); }
+    timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.png" --after 0.2 >/dev/null 2>&1 || true
+    head -c 4 "$tmp/shot.png" | od -An -tx1 | grep -q "89 50 4e 47" || { echo "FAIL: a .png screenshot is not PNG"; fails=$((fails + 1)); }
+fi
 
 # No temporary folder: one line and status 2, for a missing TMPDIR and for one that is a file.
 touch "$tmp/afile"

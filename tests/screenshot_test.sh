@@ -7,6 +7,8 @@ set -euo pipefail
 
 crumble=${1:?usage: screenshot_test.sh path/to/crumble source-dir}
 src=${2:?usage: screenshot_test.sh path/to/crumble source-dir}
+# shellcheck source=support/needs_window.sh
+source "$src/tests/support/needs_window.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-screenshot-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT

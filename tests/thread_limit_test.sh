@@ -8,6 +8,8 @@ set -euo pipefail
 
 crumble=${1:?usage: thread_limit_test.sh path/to/crumble source-dir}
 src=${2:?usage: thread_limit_test.sh path/to/crumble source-dir}
+# shellcheck source=support/needs_window.sh
+source "$src/tests/support/needs_window.sh"
 
 if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null || ! id nobody >/dev/null 2>&1; then
     echo "skipped: needs root and runuser to run the window as nobody under a thread limit"

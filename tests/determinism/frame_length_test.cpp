@@ -157,16 +157,20 @@ class HintDelay {
     explicit HintDelay(std::optional<float> delay) {
         if (!delay || !Configure::instance) return;
         saved_ = Configure::instance->hintDelay;
+        restore_ = true;
         Configure::instance->hintDelay = *delay;
     }
     ~HintDelay() {
-        if (saved_ && Configure::instance) Configure::instance->hintDelay = *saved_;
+        if (restore_ && Configure::instance) Configure::instance->hintDelay = saved_;
     }
     HintDelay(const HintDelay&) = delete;
     HintDelay& operator=(const HintDelay&) = delete;
 
   private:
-    std::optional<float> saved_;
+    // A flag and a value rather than an optional: an optimising build warned (wrongly) that the
+    // optional's value might be read unset.
+    bool restore_ = false;
+    float saved_ = 0.0f;
 };
 
 std::optional<LevelParseResult> ParseSampleLevel(const std::string& level) {

@@ -4,6 +4,8 @@
 # Sets $work, $DISPLAY; `fail MESSAGE` ends the test; $game_pid, when set, is killed at exit. Exits 77
 # (reported skipped) when no display server can be started.
 
+# shellcheck source=needs_window.sh
+source "$src/tests/support/needs_window.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-${work_prefix:-window}-test.XXXXXX")
 xvfb_pid=""
 game_pid=""
