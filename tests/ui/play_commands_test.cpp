@@ -106,6 +106,33 @@ TEST(PlayCommands, BackKeyDuringTheLastCascadeNeverFreezesTheLevel) {
     for (const std::string& line : CommandResults(s)) EXPECT_EQ(line, "open_settings refused busy");
 }
 
+// With moves left the board still "waits for a swap" while a cascade resolves: the settings stay shut
+// until it is quiet, and then open.
+TEST(PlayCommands, BackKeyDuringACascadeWaitsForTheBoardToSettle) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue, .moves = 5, .target1 = "2,10,1"}));
+    RegisterSettingsPopup();
+    Board& b = s.board();
+    s.ClearEvents();
+    int presses = 0;
+    s.onEvent = [&](const RecordedEvent& e) {
+        if (e.name == "command" || b.IsQuiet()) return;
+        s.backend().BackKey();
+        ++presses;
+    };
+    s.Drag(2, 2, SWAP_DIRECTION::TOP);
+    s.onEvent = nullptr;
+    EXPECT_GT(presses, 5);
+    const std::vector<std::string> during = CommandResults(s);
+    ASSERT_FALSE(during.empty());
+    for (const std::string& line : during) EXPECT_EQ(line, "open_settings refused busy");
+    EXPECT_EQ(b.moveLeft, 4);
+    EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr);
+    s.backend().BackKey();
+    s.Run(0.1f);
+    EXPECT_EQ(b.playerPopup, PlayerPopup::Settings) << "at rest the same key opens the settings";
+}
+
 TEST(PlayCommands, KeepPlayingAfterALossGivesMovesAndPlayGoesOn) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue, .moves = 1, .target1 = "2,10,1"}));
