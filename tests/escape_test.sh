@@ -80,15 +80,7 @@ for _ in range(3):
     time.sleep(1.5)
 PY
 
-for _ in $(seq 1 600); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not exit after its screenshot time"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the game exited with status $status"
+wait_for_game_exit 60
 
 "$crumble" --assets "$src" replay --from-events "$work/events.jsonl" >"$work/played.json" 2>"$work/played.err" ||
     fail "the playback is not the window's game: $(tail -n 3 "$work/played.err")"

@@ -138,16 +138,7 @@ PY
 ) || fail "the drags could not be made: $first"
 read -r si sj sdi sdj <<<"$first"
 
-# The game writes its screenshot and exits by itself; a game that hangs is a failure, not a stuck test.
-for _ in $(seq 1 900); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not exit after its screenshot time"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the game exited with status $status"
+wait_for_game_exit 90
 
 # ---- the game again, from its log: the same game events and the same board at the end ----
 "$crumble" --assets "$src" replay --from-events "$work/events.jsonl" --events "$work/played.jsonl" \

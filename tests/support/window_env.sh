@@ -56,3 +56,17 @@ if ! start_xvfb && [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 command -v xdotool >/dev/null || fail "xdotool is needed to drive the window (./setup.sh --window-tests)"
+
+# wait_for_game_exit SECONDS: the game writes its screenshot and exits by itself; one that hangs or
+# exits with a failure fails the test instead of leaving it stuck.
+wait_for_game_exit() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not exit after its screenshot time"
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=""
+    [ "$status" -eq 0 ] || fail "the game exited with status $status"
+}
