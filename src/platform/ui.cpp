@@ -518,4 +518,16 @@ void DispatchPointer(World& world) {
 
 }  // namespace detail
 
+GameObject* MakeUIObject(GameObject* parent, std::string name, const UIRect& rect) {
+    GameObject* obj = parent->world().CreateObject(std::move(name), parent);
+    auto* rt = obj->AddComponent<RectTransform>();
+    rt->anchorMin = rect.anchorMin;
+    rt->anchorMax = rect.anchorMax;
+    rt->pivot = rect.pivot;
+    rt->sizeDelta = rect.size;
+    // Also records the placement, so a later change of the parent's size keeps it.
+    rt->SetAnchoredPosition(rect.position);
+    return obj;
+}
+
 }  // namespace crumble

@@ -33,28 +33,11 @@ constexpr Color kBody = Color::Hex(0x5a2d12);
 constexpr Color kLocked = Color::Hex(0x8c7a6b, 0.85f);
 constexpr Color kArmed = Color::Hex(0xffd84a, 0.95f);
 
-struct Box {
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 position{};
-    Vec2 size{100.0f, 100.0f};
-};
-
-Box Centred(float x, float y, float width, float height) {
-    Box b;
-    b.position = Vec2{x, y};
-    b.size = Vec2{width, height};
-    return b;
-}
-
-GameObject* UIObject(GameObject* parent, std::string name, const Box& box) {
-    GameObject* obj = parent->world().CreateObject(std::move(name), parent);
-    auto* rt = obj->AddComponent<RectTransform>();
-    rt->anchorMin = box.anchorMin;
-    rt->anchorMax = box.anchorMax;
-    rt->sizeDelta = box.size;
-    rt->SetAnchoredPosition(box.position);
-    return obj;
+UIRect Centred(float x, float y, float width, float height) {
+    UIRect r;
+    r.position = Vec2{x, y};
+    r.size = Vec2{width, height};
+    return r;
 }
 
 UIImage* Image(GameObject* obj, std::string_view sprite, bool touchable = false) {
@@ -65,14 +48,14 @@ UIImage* Image(GameObject* obj, std::string_view sprite, bool touchable = false)
     return image;
 }
 
-GameObject* Picture(GameObject* parent, std::string name, const Box& box, std::string_view sprite) {
-    GameObject* obj = UIObject(parent, std::move(name), box);
+GameObject* Picture(GameObject* parent, std::string name, const UIRect& box, std::string_view sprite) {
+    GameObject* obj = MakeUIObject(parent, std::move(name), box);
     Image(obj, sprite);
     return obj;
 }
 
-GameObject* Label(GameObject* parent, std::string name, const Box& box, std::string text, int size, Color color) {
-    GameObject* obj = UIObject(parent, std::move(name), box);
+GameObject* Label(GameObject* parent, std::string name, const UIRect& box, std::string text, int size, Color color) {
+    GameObject* obj = MakeUIObject(parent, std::move(name), box);
     auto* label = obj->AddComponent<UIText>();
     label->text = std::move(text);
     label->fontSize = size;
@@ -167,7 +150,7 @@ GameObject* Panel(GameObject* root, std::string_view title, float height) {
 
 // The corner close button; `dismiss` runs before the popup closes itself.
 void CloseButton(GameObject* panel, float height, std::function<void()> dismiss) {
-    GameObject* close = UIObject(panel, "Close", Centred(262, height * 0.5f - 30, 84, 84));
+    GameObject* close = MakeUIObject(panel, "Close", Centred(262, height * 0.5f - 30, 84, 84));
     GameObject* self = panel->parent();
     Button(close, "ui/close", [self, dismiss = std::move(dismiss)] {
         if (dismiss) dismiss();
@@ -190,7 +173,7 @@ GameObject* BuildPurchasePopup(World& world, BOOSTER_TYPE type) {
     for (int package = 1; package <= 2; ++package) {
         const float y = package == 1 ? -20.0f : -170.0f;
         const int amount = package == 1 ? config.package1Amount : config.package2Amount;
-        GameObject* buy = UIObject(panel, "Buy " + std::to_string(package), Centred(0, y, 420, 120));
+        GameObject* buy = MakeUIObject(panel, "Buy " + std::to_string(package), Centred(0, y, 420, 120));
         Button(buy, package == 1 ? "ui/button_orange" : "ui/button_blue",
                [popup, package] { popup->BuyButtonClick(package); });
         Label(buy, "Amount", Centred(-110, 6, 180, 60), "x" + std::to_string(amount), 40, kValue);
@@ -210,7 +193,7 @@ GameObject* BuildShopPopup(World& world) {
     CloseButton(panel, kHeight, [shop] { shop->CloseButtonClick(); });
     Picture(panel, "Coin", Centred(0, 110, 110, 110), "ui/coin");
     Label(panel, "Offer", Centred(0, 20, 520, 60), "Watch a video for 100 coins", 30, kBody);
-    GameObject* watch = UIObject(panel, "Watch", Centred(0, -90, 300, 110));
+    GameObject* watch = MakeUIObject(panel, "Watch", Centred(0, -90, 300, 110));
     Button(watch, "ui/button_blue", [shop] { shop->WatchVideoForCoinButtonClick(); });
     Label(watch, "Caption", Centred(0, 6, 260, 60), "Watch", 40, kValue);
     shop->watch = Ref<GameObject>(watch);
@@ -253,10 +236,10 @@ Booster* BuildBoosterBar(World& world, GameObject* canvas, Board& board, const P
         const BoosterKindInfo& info = *BoosterInfo(type);
         const int k = *BarSlot(type);
         Booster::Slot& slot = bar->slots[static_cast<size_t>(k)];
-        GameObject* holder = UIObject(root, std::string(ToString(type)), Centred(0, 0, kSlotSize, kSlotSize));
+        GameObject* holder = MakeUIObject(root, std::string(ToString(type)), Centred(0, 0, kSlotSize, kSlotSize));
         fit->slots[static_cast<size_t>(k)] = Ref<GameObject>(holder);
 
-        GameObject* button = UIObject(holder, "Button", Centred(0, 0, kSlotSize, kSlotSize));
+        GameObject* button = MakeUIObject(holder, "Button", Centred(0, 0, kSlotSize, kSlotSize));
         // The armed glow comes first, so it sits behind the slot's picture.
         GameObject* active = Picture(button, "Active", Centred(0, 0, 170, 170), "fx/glow");
         active->GetComponent<UIImage>()->color = kArmed;

@@ -43,18 +43,6 @@ Vec3 UIWorldPoint(const GameObject* uiObject) {
     return world;
 }
 
-GameObject* MakeUIObject(GameObject* parent, std::string name, const UIRect& rect) {
-    GameObject* obj = parent->world().CreateObject(std::move(name), parent);
-    auto* rt = obj->AddComponent<RectTransform>();
-    rt->anchorMin = rect.anchorMin;
-    rt->anchorMax = rect.anchorMax;
-    rt->pivot = rect.pivot;
-    rt->sizeDelta = rect.size;
-    // Also records the placement, so a later change of the parent's size keeps it.
-    rt->SetAnchoredPosition(rect.position);
-    return obj;
-}
-
 UIImage* AddImage(GameObject* object, std::string_view sprite, bool preserveAspect) {
     auto* image = object->AddComponent<UIImage>();
     image->sprite = Resources::LoadSprite(sprite);

@@ -30,16 +30,6 @@ std::optional<Sprite> TemplatePicture(std::string_view path);
 // camera (or for an object that is not laid out) its own position.
 Vec3 UIWorldPoint(const GameObject* uiObject);
 
-// A UI object with its layout rectangle: anchors and pivot in the parent's rectangle, position from the
-// anchor reference point, size added to the anchored span (the usual rectangle rules).
-struct UIRect {
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 position{};
-    Vec2 size{100.0f, 100.0f};
-};
-GameObject* MakeUIObject(GameObject* parent, std::string name, const UIRect& rect);
 
 UIImage* AddImage(GameObject* object, std::string_view sprite, bool preserveAspect = true);
 UIText* AddText(GameObject* object, std::string text, int fontSize, Color color,
