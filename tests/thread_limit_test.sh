@@ -15,13 +15,23 @@ if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null || ! id nobody >/dev/n
     echo "skipped: needs root and runuser to run the window as nobody under a thread limit"
     exit 77
 fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-thread-limit.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+chmod 777 "$work"
+# A build or source tree in a folder nobody may not enter (a fresh clone in a private temporary
+# folder) is copied where nobody can read it: the two programs, the data and the art.
+if ! runuser -u nobody -- test -x "$crumble" || ! runuser -u nobody -- test -r "$src/assets/art/sprites.json"; then
+    mkdir -p "$work/bin" "$work/tree"
+    cp "$crumble" "$(dirname "$crumble")/crumble-window" "$work/bin/"
+    cp -r "$src/data" "$src/assets" "$work/tree/"
+    chmod -R a+rX "$work/bin" "$work/tree"
+    crumble="$work/bin/$(basename "$crumble")"
+    src="$work/tree"
+fi
 if ! runuser -u nobody -- test -x "$crumble" || ! runuser -u nobody -- test -r "$src/assets/art/sprites.json"; then
     echo "skipped: nobody cannot reach the build or the source tree"
     exit 77
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-thread-limit.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-chmod 777 "$work"
 
 fail() {
     echo "FAIL: $*" >&2
