@@ -127,6 +127,10 @@ bool FrameDriver::RunUntil(const std::function<bool()>& pred, float maxSeconds, 
     return pred && pred();
 }
 
+bool FrameDriver::RunMoments(double time, const std::function<bool()>& stop) {
+    return world_.RunMoments(time, stop);
+}
+
 void FrameDriver::Press(Vec2 screen) {
     pointer_ = screen;
     world_.input().QueuePointerDown(screen);

@@ -40,6 +40,9 @@ class FrameDriver {
     // Runs until pred() is true after a frame (true) or maxSeconds have passed (false).
     bool RunUntil(const std::function<bool()>& pred, float maxSeconds, RunMode mode = RunMode::Fixed,
                   float step = 1.0f / 60.0f);
+    // Moments without frames up to `time` (World::RunMoments): every deadline by then runs, no input
+    // is taken. True when it stopped early, after a moment at whose end stop() held.
+    bool RunMoments(double time, const std::function<bool()>& stop = {});
     void SetFastForwardCap(float seconds) { cap_ = seconds > 0.0f ? seconds : cap_; }
     float fastForwardCap() const { return cap_; }
 

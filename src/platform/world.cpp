@@ -684,6 +684,52 @@ void World::TickSeconds(double dt) {
     w.inTick = false;
 }
 
+bool World::RunMoments(double time, const std::function<bool()>& stop) {
+    auto& w = *impl_;
+    if (w.inTick) {
+        Log("World::RunMoments called from inside a frame; ignored");
+        return false;
+    }
+    Scope scope(*this);
+    w.inTick = true;
+    const double scale = static_cast<double>(w.clock.timeScale);
+    // Real time follows game time; to the bit while the scale is 1.
+    const auto moveTo = [&](double t) {
+        if (t <= w.clock.time) return;
+        const double unscaled = scale == 1.0 && w.clock.unscaledTime == w.clock.time
+                                    ? t
+                                    : w.clock.unscaledTime + (scale > 0.0 ? (t - w.clock.time) / scale : 0.0);
+        w.clock.time = t;
+        w.clock.unscaledTime = std::max(w.clock.unscaledTime, unscaled);
+    };
+    bool stopped = false;
+    for (;;) {
+        double next = NextDeadline();
+        while (!w.realtimeWaits.empty() && !w.tasks.count(w.realtimeWaits.top().task)) w.realtimeWaits.pop();
+        if (!w.realtimeWaits.empty() && scale > 0.0) {
+            const double real = w.realtimeWaits.top().time;
+            next = std::min(next, scale == 1.0 && w.clock.unscaledTime == w.clock.time
+                                      ? real
+                                      : w.clock.time + (real - w.clock.unscaledTime) * scale);
+        }
+        if (!(next <= time)) break;
+        moveTo(next);
+        w.RunDueEvents(w.clock.time);
+        w.ProcessPendingDestruction();
+        w.FreeTornDown();
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped) {
+        moveTo(time);
+        w.ApplyTweens(w.clock.time);
+    }
+    w.inTick = false;
+    return stopped;
+}
+
 double World::NextDeadline() const {
     auto& w = *impl_;
     double best = std::numeric_limits<double>::infinity();

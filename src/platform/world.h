@@ -114,6 +114,12 @@ class World {
     // Frames: dt seconds of real time, cut into more frames where queued input falls (see above).
     void Tick(float dt);
     void TickSeconds(double dt);  // the same with a double-precision frame length
+    // Moments without frames: every entry due by `time` runs, moment by moment in (time, seq) order,
+    // with the tweens brought to each entry and what was destroyed at a moment gone after it; no
+    // input, Start, Update, drawing or end-of-frame routine runs. For plays nobody watches, whose
+    // input comes at moments of their own. Stops after the first moment at whose end stop() holds
+    // (true), else stands at `time` (false). Refused (logged) from inside a frame.
+    bool RunMoments(double time, const std::function<bool()>& stop = {});
     // Game time of the earliest pending deadline (wait, tween start or end, invoke, delayed destroy,
     // fixed step someone waits for), or +infinity.
     double NextDeadline() const;

@@ -180,7 +180,7 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     if (!SettleScripted(driver, *board, watch)) result.stop = PlayStop::NeverReady;
     if (from && result.stop == PlayStop::Played) {
         // The board waits for its first swap; it stands still (hints aside) until the copy's moment.
-        driver.RunTo(from->rules.clock.time, RunMode::FastForward);
+        driver.RunMoments(from->rules.clock.time);
         if (!board || !board->RestoreRules(from->rules))
             result.stop = PlayStop::NeverReady;
         else

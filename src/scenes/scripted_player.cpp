@@ -32,26 +32,36 @@ bool TakesInput(const Board& board) {
 
 bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
                  float maxSeconds) {
-    const auto now = [&driver] { return driver.world().clock().unscaledTime; };
+    // A scene just built starts in a first frame, as the window's first frame starts it.
+    if (driver.world().clock().frameCount == 0) driver.Step(kFrame);
+    const auto now = [&driver] { return driver.world().clock().time; };
     const double limit = now() + static_cast<double>(std::max(0.0f, maxSeconds));
+    // Nobody watches these stretches and no input falls in them: the rules' deadlines run moment by
+    // moment with no frames, so nothing a screen times moves the next swap.
     for (;;) {
         if (stop()) return true;
         if (!TakesInput(board)) {
-            const double left = limit - now();
-            if (left <= 0.0 || !driver.RunUntil([&] { return stop() || TakesInput(board); },
-                                                static_cast<float>(left), RunMode::FastForward))
-                return false;
+            if (!driver.RunMoments(limit, [&] { return stop() || TakesInput(board); })) return false;
             continue;
         }
-        // Quiet from this moment: the window ends exactly 0.3 s on, whatever else is due meanwhile
-        // (a look's deadline cuts a frame, never the window), unless the board stops taking input.
+        // Quiet from this moment: the window ends exactly 0.3 s on, unless the board stops taking input.
         const double until = now() + static_cast<double>(kQuietSeconds);
         if (until > limit) return false;
-        if (driver.RunTo(
-                until, [&] { return stop() || !TakesInput(board); }, RunMode::FastForward))
-            return true;
+        if (!driver.RunMoments(until, [&] { return stop() || !TakesInput(board); })) return true;
     }
 }
+
+namespace {
+
+// The finger's next event at `at`: the deadlines up to it run first, then a frame of its own takes it.
+template <class Give>
+void InputAt(FrameDriver& driver, double at, Give give) {
+    driver.RunMoments(at);
+    give();
+    driver.Step(0.0f);
+}
+
+}  // namespace
 
 const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, int dj) {
     Node* node = board.GetNode(i, j);
@@ -65,14 +75,16 @@ const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, in
     const Vec3 start = item->Position();
     const Vec3 offset{static_cast<float>(dj) * Board::NodeSize(), static_cast<float>(-di) * Board::NodeSize(),
                       0};
-    driver.Press(driver.ScreenPointOf(start));
-    driver.Step(kFrame);
-    driver.MoveTo(driver.ScreenPointOf(start + offset * 0.5f));
-    driver.Step(kFrame);
-    driver.MoveTo(driver.ScreenPointOf(start + offset));
-    driver.Step(kFrame);
-    driver.Release();
-    driver.Step(kFrame);
+    // A press now, then the drag's half way, its end and the release 1/60 s apart, as a finger at 60
+    // frames a second gives them.
+    double at = driver.world().clock().time;
+    InputAt(driver, at, [&] { driver.Press(driver.ScreenPointOf(start)); });
+    at += static_cast<double>(kFrame);
+    InputAt(driver, at, [&] { driver.MoveTo(driver.ScreenPointOf(start + offset * 0.5f)); });
+    at += static_cast<double>(kFrame);
+    InputAt(driver, at, [&] { driver.MoveTo(driver.ScreenPointOf(start + offset)); });
+    at += static_cast<double>(kFrame);
+    InputAt(driver, at, [&] { driver.Release(); });
     return reason;
 }
 

@@ -23,16 +23,16 @@ class FrameDriver;
 // The board waits for a swap with nothing moving and moves left.
 bool TakesInput(const Board& board);
 
-// Runs fast-forward until stop() holds, or until the board has taken input without anything moving
-// for 0.3 s: a second resolve (after a gingerbread climb) can release the input a moment after the
-// first, and a swap given in between would land in the middle of the turn. The window ends exactly
-// 0.3 s after the board began to take input, so deadlines that decide nothing (a look's timer) do not
-// move the next swap. False after maxSeconds.
+// Runs the deadlines, with no frames, until stop() holds, or until the board has taken input without
+// anything moving for 0.3 s: a second resolve (after a gingerbread climb) can release the input a
+// moment after the first, and a swap given in between would land in the middle of the turn. The
+// window ends exactly 0.3 s after the rule moment at which the board began to take input. False after
+// maxSeconds.
 bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
                  float maxSeconds);
 
-// Presses on the item of cell (i, j), drags one cell towards (i + di, j + dj) and releases, a frame
-// each, as a player's finger does. Returns why the board would refuse the drag, read before it:
+// Presses on the item of cell (i, j) now, drags one cell towards (i + di, j + dj) and releases, 1/60 s
+// apart, each in a frame of its own at its moment, as a player's finger does. Returns why the board would refuse the drag, read before it:
 // "no_cell", "no_item", "not_movable", "booster_armed", or "busy" when nothing should stop it (the
 // board itself reports the refusals it sees, such as a neighbour that cannot move).
 const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, int dj);

@@ -6,10 +6,12 @@ random piece and sometimes waits for hints; its swaps are chosen on the NEW buil
 
     tools/levels/compare_builds.py OLD_EXE NEW_EXE [--seeds 100] [--swaps 30] [--jobs 12] [--games]
 
-With --games a game counts as the same when its summary and the pieces' story are: every create,
-destroy, score, target, waffle, cage, chocolate, gingerbread, collect, recolour and level_end line,
-in order, without times. For a change that may move when looks and hints happen, or the order of lines
-written at one moment, but must not change what the player's moves do.
+With --games a game counts as the same when its summary and the pieces' story are: every swap (kept,
+undone or refused), combo, schedule, create, destroy, score, target, waffle, cage, chocolate,
+gingerbread, collect, recolour and level_end line, in order, without times. For a change that may move
+when looks, hints and input happen, but must not change what the player's moves do. It also counts the
+games that are the same but whose logs are not byte for byte (their times moved), and says by how much
+the times of the story's lines moved at most.
 """
 import argparse
 import concurrent.futures
@@ -53,20 +55,20 @@ def script(exe, level, seed, swaps, tmp):
     return args
 
 
-GAME_EVENTS = {"create", "destroy", "score", "target", "waffle", "cage", "chocolate", "gingerbread",
-               "collect", "recolour", "level_end"}
+GAME_EVENTS = {"swap", "combo", "schedule", "create", "destroy", "score", "target", "waffle", "cage",
+               "chocolate", "gingerbread", "collect", "recolour", "level_end"}
 
 
 def story(result):
-    """The summary and the pieces' events of a run, without times."""
+    """The summary and the pieces' events of a run without times, and the times apart."""
     rc, out, log = result
-    lines = []
+    lines, times = [], []
     for line in log.splitlines():
         event = json.loads(line)
         if event.get("ev") in GAME_EVENTS:
-            event.pop("t", None)
+            times.append(event.pop("t", 0.0))
             lines.append(json.dumps(event, sort_keys=True))
-    return rc, out, lines
+    return (rc, out, lines), times
 
 
 def game(old, new, level, seed, swaps, games_only):
@@ -74,8 +76,15 @@ def game(old, new, level, seed, swaps, games_only):
         args = script(new, level, seed, swaps, tmp)
         a = run(old, args, f"{tmp}/old")
         b = run(new, args, f"{tmp}/new")
-    same = story(a) == story(b) if games_only else a == b
-    return level, seed, same, b[2].count("\n"), b[2].count('"result":"kept"')
+    moved = 0.0
+    if games_only:
+        (sa, ta), (sb, tb) = story(a), story(b)
+        same = sa == sb
+        if same:
+            moved = max((abs(x - y) for x, y in zip(ta, tb)), default=0.0)
+    else:
+        same = a == b
+    return level, seed, same, a == b, moved, b[2].count("\n"), b[2].count('"result":"kept"')
 
 
 def main():
@@ -88,16 +97,24 @@ def main():
     p.add_argument("--games", action="store_true", help="compare the games without their times")
     o = p.parse_args()
     jobs = [(level, seed) for level in LEVELS for seed in range(1, o.seeds + 1)]
-    differ = lines = kept = 0
+    differ = lines = kept = retimed = 0
+    moved = 0.0
     with concurrent.futures.ThreadPoolExecutor(o.jobs) as pool:
-        for level, seed, same, n, k in pool.map(lambda j: game(o.old, o.new, *j, o.swaps, o.games), jobs):
+        for level, seed, same, exact, by, n, k in pool.map(
+                lambda j: game(o.old, o.new, *j, o.swaps, o.games), jobs):
             lines += n
             kept += k
             if not same:
                 differ += 1
                 print(f"differs: --level {level} --seed {seed}", flush=True)
+            elif not exact:
+                retimed += 1
+                moved = max(moved, by)
     what = "games (without times)" if o.games else "games"
     print(f"{len(jobs)} {what}, {kept} kept swaps, {lines} event lines: {differ} differ")
+    if o.games:
+        print(f"of the same games, {retimed} have logs that differ in times or hint lines; "
+              f"the story's times moved by at most {moved:.6f} s")
     return 1 if differ else 0
 
 
