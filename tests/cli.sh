@@ -82,7 +82,9 @@ if $window; then
     rc=0
     timeout 60 "$bin" --level "$tmp/mine.json" --seed 5 --events "$tmp/mine.events" --screenshot "$tmp/m.png" --after 1 \
         >/dev/null 2>&1 || rc=$?
-    [ "$rc" -eq 0 ] && grep -q '"file":"'"$tmp/mine.json"'"' "$tmp/mine.events" ||
+    # The session names the file from the working folder, never by its absolute path.
+    rel=$(/usr/bin/python3 -c 'import os,sys; print(os.path.relpath(sys.argv[1]))' "$tmp/mine.json")
+    [ "$rc" -eq 0 ] && grep -q '"file":"'"$rel"'"' "$tmp/mine.events" ||
         { echo "FAIL: the window did not play the level file: status $rc"; fails=$((fails + 1)); }
     "$bin" replay --from-events "$tmp/mine.events" >/dev/null 2>"$tmp/err" ||
         { echo "FAIL: the level file's game did not play back"; cat "$tmp/err"; fails=$((fails + 1)); }
@@ -93,13 +95,32 @@ want 2 'cannot be read: no such file' --level "$tmp/none.json"
 
 if $window; then
     # Without a sound card the terminal shows one line about it, not the sound library's own complaints.
-    timeout 60 env -u SDL_AUDIODRIVER "$bin" --level 1 --seed 1 --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || true
+    rc=0
+    timeout 60 env -u SDL_AUDIODRIVER "$bin" --level 1 --seed 1 --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || rc=$?
+    [ "$rc" -eq 0 ] || { echo "FAIL: the game without a sound card: status $rc"; cat "$tmp/err"; fails=$((fails + 1)); }
     if grep -q "^ALSA lib" "$tmp/err"; then echo "FAIL: the sound library's noise reached the terminal"; cat "$tmp/err"; fails=$((fails + 1)); fi
+    # Without a display: one line of the game's own, not the Wayland probe's; --verbose keeps that one.
+    for verbose in "" --verbose; do
+        rc=0
+        timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "$bin" $verbose --level 1 --seed 1 \
+            --screenshot "$tmp/q.png" --after 0.3 >/dev/null 2>"$tmp/err" || rc=$?
+        grep -q "No display to open the game window on" "$tmp/err" && [ "$rc" -eq 1 ] ||
+            { echo "FAIL: no display ($verbose): status $rc"; cat "$tmp/err"; fails=$((fails + 1)); }
+        if [ -z "$verbose" ] && [ "$(wc -l <"$tmp/err")" -ne 1 ]; then
+            echo "FAIL: more than the game's line without a display"; cat "$tmp/err"; fails=$((fails + 1))
+        fi
+        if [ -n "$verbose" ] && ! grep -q "XDG_RUNTIME_DIR" "$tmp/err"; then
+            echo "FAIL: --verbose did not keep the video library's line"; cat "$tmp/err"; fails=$((fails + 1))
+        fi
+    done
 
     # The screenshot's format follows its name.
-    timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.jpg" --after 0.2 >/dev/null 2>&1 || true
+    for shot in shot.jpg shot.png; do
+        rc=0
+        timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/$shot" --after 0.2 >/dev/null 2>"$tmp/err" || rc=$?
+        [ "$rc" -eq 0 ] || { echo "FAIL: the screenshot $shot: status $rc"; cat "$tmp/err"; fails=$((fails + 1)); }
+    done
     head -c 3 "$tmp/shot.jpg" | od -An -tx1 | grep -q "ff d8 ff" || { echo "FAIL: a .jpg screenshot is not JPEG"; fails=$((fails + 1)); }
-    timeout 60 "$bin" --level 1 --seed 1 --screenshot "$tmp/shot.png" --after 0.2 >/dev/null 2>&1 || true
     head -c 4 "$tmp/shot.png" | od -An -tx1 | grep -q "89 50 4e 47" || { echo "FAIL: a .png screenshot is not PNG"; fails=$((fails + 1)); }
 fi
 

@@ -119,6 +119,12 @@ for key in ["stars", "waffle", "cage"]:
 for key in ["waffle", "cage"]:
     if len(start[key]) != rows or any(len(r) != cols for r in start[key]):
         fail(key + " is not rows x columns")
+# A hole in the level's shape (level 2's cut corners) has no layers: null, as for its piece.
+p = subprocess.run([bin, "replay", "--level", "2", "--seed", "1"], capture_output=True, text=True)
+holes = json.loads(p.stdout)
+for key in ["waffle", "cage"]:
+    if holes[key][0][0] is not None or holes[key][0][2] is None or holes["board"][0][0] is not None:
+        fail("a cell that does not exist must be null in %s: %r" % (key, holes[key][0]))
 
 # A script of legal swaps plays one move per swap: on the gingerbread level, a second resolve after a
 # climb releases the input a moment after the first, and a swap given then was once refused ("busy")

@@ -1,6 +1,7 @@
 #include "app/session_log.h"
 
 #include <cmath>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -241,7 +242,15 @@ SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t 
     width_ = world_.app().screenWidth;
     height_ = world_.app().screenHeight;
     json session = {{"seed", seed}, {"level", level}};
-    if (!levelFile.empty()) session["file"] = levelFile;
+    // Relative to the working folder, as a playback started there finds it: the log names no folders
+    // of the player's machine beyond what the command line gave.
+    if (!levelFile.empty()) {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        const std::filesystem::path file = std::filesystem::path(levelFile).lexically_normal();
+        const std::filesystem::path relative = ec ? file : file.lexically_relative(here);
+        session["file"] = (relative.empty() ? file : relative).generic_string();
+    }
     Write(kSession, session, lastTime_);
     Write(kScreen, {{"width", width_}, {"height", height_}}, lastTime_);
     hook_ = world_.AddFrameStartHook([this] { OnFrame(); });

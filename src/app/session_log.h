@@ -77,7 +77,8 @@ struct RecordedEvent {
 struct SessionLog {
     std::uint64_t seed = 0;
     int level = 0;
-    std::string levelFile;  // absolute; empty for one of the game's own levels
+    std::string levelFile;  // relative to the window's working folder (absolute in older logs); empty
+                            // for one of the game's own levels
     int width = 0;          // the screen the game started on
     int height = 0;
     std::vector<RecordedFrame> frames;

@@ -212,6 +212,7 @@ Board::StepEnd Board::DestroyOvenBooster(RuleStep& s) {
                 second->node = Ref<Node>(firstNode);
                 first->PlaceIn(secondNode);
                 second->PlaceIn(firstNode);
+                first->ReportMove(firstNode, secondNode, true);
             }
             ovenTouchItem = Ref<Item>();
             if (host.boosterBar) host.boosterBar->BoosterComplete();

@@ -154,24 +154,29 @@ void Item::ChangeToColRowBreaker() {
     const ITEM_TYPE changed = r == 0 ? GetColumnBreaker(type) : GetRowBreaker(type);
     type = changed;
     CopySpriteFrom(ItemTemplateKey(changed));
+    ReportChange();
 }
 
 void Item::ChangeToBombBreaker() {
     if (!IsCookie()) return;
     type = GetBombBreaker(type);
     CopySpriteFrom(ItemTemplateKey(type));
+    ReportChange();
 }
 
 void Item::ChangeToXBreaker() {
     if (!IsCookie()) return;
     type = GetXBreaker(type);
     CopySpriteFrom(ItemTemplateKey(type));
+    ReportChange();
 }
 
 void Item::ChangeToRainbow() {
     color = 0;
+    const bool changed = type != ITEM_TYPE::COOKIE_RAINBOW;
     type = ITEM_TYPE::COOKIE_RAINBOW;
     CopySpriteFrom(Configure::CookieRainbow());
+    if (changed) ReportChange();
 }
 
 void Item::ChangeToGingerbread(ITEM_TYPE check) {
@@ -190,7 +195,11 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
         type = check;
         effect = BREAKER_EFFECT::NORMAL;
         if (GameEvents::Wants("gingerbread"))
-            GameEvents::Emit("gingerbread", EventFields().Add("created", EventCell(node.get())).Take());
+            GameEvents::Emit("gingerbread", EventFields()
+                                                .Add("created", EventCell(node.get()))
+                                                .Add("type", static_cast<int>(type))
+                                                .Take());
+        ReportChange();
     }
 }
 

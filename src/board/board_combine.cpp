@@ -123,6 +123,7 @@ void Item::ColRowBreakerAndBombBreakerDestroy(Item* thisItem, Item* otherItem) {
         IsRowBreaker(breaker->type) ? BREAKER_EFFECT::BIG_ROW_BREAKER : BREAKER_EFFECT::BIG_COLUMN_BREAKER;
     // Only the type changes: the bomb keeps its picture and waits for the sweep as a plain cookie.
     bomb->type = GetCookie(bomb->type);
+    bomb->ReportChange();
     breaker->ChangeToBig();
 }
 
@@ -134,6 +135,7 @@ void Item::ColRowBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem) {
     ReportCombo("ColRowBreakerAndXBreakerDestroy", thisItem, otherItem);
     thisItem->effect = BREAKER_EFFECT::CROSS_X_BREAKER;
     otherItem->type = GetCookie(otherItem->type);
+    otherItem->ReportChange();
     thisItem->Destroy(false);
     otherItem->Destroy(false);
     if (Board* b = B()) b->FindMatches();
@@ -147,6 +149,7 @@ void Item::BombBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem) {
     ReportCombo("BombBreakerAndXBreakerDestroy", thisItem, otherItem);
     thisItem->effect = BREAKER_EFFECT::BOMB_X_BREAKER;
     otherItem->type = GetCookie(otherItem->type);
+    otherItem->ReportChange();
     thisItem->Destroy(false);
     otherItem->Destroy(false);
     if (Board* b = B()) b->FindMatches();

@@ -49,6 +49,7 @@ void Item::Destroy(bool forced) {
     }
     Board* b = B();
     if (b) b->destroyingItems += 1;
+    destroyStarted_ = true;
     if (node && GameEvents::Wants("destroy"))
         GameEvents::Emit("destroy", EventFields()
                                         .Add("cell", EventCell(node->i, node->j))

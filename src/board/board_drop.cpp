@@ -27,6 +27,7 @@ void Item::MoveToNode(Node* target) {
     PlaceIn(target);
     node = Ref<Node>(target);
     if (from && from != target && from->item.get() == this) from->item = Ref<Item>();
+    ReportMove(from, target);
 }
 
 void Board::Drop() {

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/board_util.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "level/configure.h"
@@ -86,6 +87,18 @@ void Board::UpdateInput() {
             }
             if (tap) TapItem(item);
         }
+    } else if (booster == BOOSTER_TYPE::NONE && state != GAME_STATE::OPENING_POPUP &&
+               Input::GetMouseButtonDown(0)) {
+        // A press the board cannot take now (pieces move, no move is left) is said at once, so a
+        // drag on a busy board is never lost unseen. A popup over the board takes the press itself.
+        Item* item = PickItem(*this);
+        if (item && item->node && GameEvents::Wants("swap"))
+            GameEvents::Emit("swap", EventFields()
+                                         .Add("from", EventCell(item->node.get()))
+                                         .Add("to", nullptr)
+                                         .Add("result", "refused")
+                                         .Add("reason", "busy")
+                                         .Take());
     }
 
     RepairState();

@@ -254,8 +254,10 @@ void Item::GenerateColor(int32_t except) {
 void Item::ChangeSpriteAndType(int32_t itemColor) {
     const ITEM_TYPE cookie = ItemKind::CookieOfColor(itemColor);
     if (cookie == ITEM_TYPE::NONE) return;
+    const bool changed = type != cookie;
     type = cookie;
     CopySpriteFrom(ItemTemplateKey(cookie));
+    if (changed) ReportChange();
 }
 
 void Item::SetRandomNextType() {

@@ -174,14 +174,17 @@ bool Board::MoveGingerbread() {
             if (GameEvents::Wants("gingerbread"))
                 GameEvents::Emit("gingerbread",
                                  EventFields().Add("from", EventCell(from)).Add("to", EventCell(to)).Take());
+            g->ReportMove(from, to, true);
             result = true;
         } else if (!upper || !upper->node) {
             AudioMgr().PlaySingleSound(AudioMgr().gingerbreadExplode);
             g->color = Level() ? Level()->RandomColor() : 1;
             g->ChangeSpriteAndType(g->color);
             if (!g->IsGingerbread() && GameEvents::Wants("gingerbread"))
-                GameEvents::Emit("gingerbread",
-                                 EventFields().Add("escaped", EventCell(g->node.get())).Take());
+                GameEvents::Emit("gingerbread", EventFields()
+                                                    .Add("escaped", EventCell(g->node.get()))
+                                                    .Add("type", static_cast<int>(g->type))
+                                                    .Take());
             skipGenerateGingerbread = true;
             result = true;
         } else {

@@ -108,6 +108,7 @@ bool Board::CopyRules(RulesState& out) const {
         p.drag = it.drag;
         p.nextSound = it.nextSound;
         p.destroying = it.destroying;
+        p.destroyStarted = it.destroyStarted_;
         p.dropping = it.dropping;
         p.changing = it.changing;
         p.mousePostion = it.mousePostion;
@@ -185,6 +186,7 @@ bool Board::RestoreRules(const RulesState& s) {
         it.drag = p.drag;
         it.nextSound = p.nextSound;
         it.destroying = p.destroying;
+        it.destroyStarted_ = p.destroyStarted;
         it.dropping = p.dropping;
         it.changing = p.changing;
         it.mousePostion = p.mousePostion;

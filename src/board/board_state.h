@@ -34,6 +34,7 @@ struct RulesState {
         bool drag = false;
         bool nextSound = true;
         bool destroying = false;
+        bool destroyStarted = false;
         bool dropping = false;
         bool changing = false;
         Vec3 mousePostion{};

@@ -313,6 +313,7 @@ void Item::OnCompleteSwap(bool forced) {
     if (GameEvents::Wants("swap"))
         GameEvents::Emit("swap",
                          EventFields().Add("from", fromCell).Add("to", toCell).Add("result", "kept").Take());
+    ReportMove(from, node.get(), true);
     if (!forced) {
         b->moveLeft -= 1;
         if (b->UITop) b->UITop->DecreaseMoves(false);

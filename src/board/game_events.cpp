@@ -412,6 +412,19 @@ std::string Event::Line() const {
     return buffer;
 }
 
+void EmitMove(const Node* from, const Node* to, bool swap) {
+    if (!from || !to || from == to || !GameEvents::Wants("move")) return;
+    EventFields fields;
+    fields.Add("from", EventCell(from)).Add("to", EventCell(to));
+    if (swap) fields.Add("swap", true);
+    GameEvents::Emit("move", fields);
+}
+
+void EmitChange(const Node* cell, int type) {
+    if (!cell || !GameEvents::Wants("change")) return;
+    GameEvents::Emit("change", EventFields().Add("cell", EventCell(cell)).Add("type", type).Take());
+}
+
 nlohmann::ordered_json EventBoard(const Board& board) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     for (int i = 0; i < board.Rows(); ++i) {

@@ -34,8 +34,11 @@ namespace crumble {
 //   "cage"      {"cell":[i,j]}                     a cage broke
 //   "chocolate" {"cell":[i,j],"left":L}            a chocolate lost a layer (L left, 0 when gone)
 //   "gingerbread" {"from":[i,j],"to":[i,j]}        one climbed
-//               {"escaped":[i,j]}                  one left the board at the top (a cookie now)
-//               {"created":[i,j]}                  a cookie turned into a new one
+//               {"escaped":[i,j],"type":T}         one left the board at the top (a cookie T now)
+//               {"created":[i,j],"type":T}         a cookie turned into a new one (T)
+//   "move"      {"from":[i,j],"to":[i,j]}          a piece went to an empty cell
+//               {"from":[i,j],"to":[i,j],"swap":true} two cells traded their pieces
+//   "change"    {"cell":[i,j],"type":T}            the piece of a cell became another type
 //   "collect"   {"cell":[i,j],"number":N}          collectible N reached its exit (its destroy follows)
 //   "recolour"  {"board":[[T|null,...],...]}       the item types row by row after a dead-board recolouring
 //
@@ -159,6 +162,12 @@ class Event {
     const nlohmann::ordered_json* json_ = nullptr;
     mutable std::optional<nlohmann::ordered_json> built_;
 };
+
+// The pieces' story, so that a reader rebuilds the board from the log alone: a piece that changes
+// cell or type without a destroy says so. A piece whose destroy has been logged is gone for the log,
+// so its last moves and changes are not written (Item::ReportMove and ReportChange check that).
+void EmitMove(const Node* from, const Node* to, bool swap = false);
+void EmitChange(const Node* cell, int type);
 
 // The board's item type numbers row by row, null where a cell holds no item (or has no cell).
 nlohmann::ordered_json EventBoard(const Board& board);

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "board/board_templates.h"
+#include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "platform/render.h"
@@ -214,6 +215,15 @@ void Item::SyncView() {
 
 void ItemView::BeforeDraw() {
     if (Item* piece = item.get()) piece->SyncView();
+}
+
+void Item::ReportMove(const Node* from, const Node* to, bool swap) const {
+    // A trade is written whatever the log holds in the two cells: it trades them as they are.
+    if (swap || !destroyStarted_) EmitMove(from, to, swap);
+}
+
+void Item::ReportChange() const {
+    if (!destroyStarted_) EmitChange(node.get(), static_cast<int>(type));
 }
 
 }  // namespace crumble

@@ -195,6 +195,11 @@ class Item : public RefTarget {
     void BombBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem);
     void DestroyItemsSameColor(int32_t itemColor);
 
+    // For the event log: this piece went from one cell to another (or traded cells with another piece),
+    // or its type changed in place. Nothing is written once its destroy has been: the log has it gone.
+    void ReportMove(const Node* from, const Node* to, bool swap = false) const;
+    void ReportChange() const;
+
     // Moves the item into `target` on the references: both cell links, the parent object (world position
     // kept), and the old cell cleared when it still named this item.
     void MoveToNode(Node* target);
@@ -218,6 +223,8 @@ class Item : public RefTarget {
     void BeginMotion(std::uint64_t serial);
     void EndMotion(std::uint64_t serial);
 
+    // Its destroy has begun (and been logged); a blow that broke its cage instead does not count.
+    bool destroyStarted_ = false;
     // Where the running fall ends, to tell whether the item's cell has changed since it started.
     Vec3 fallEnd_{};
     // The sorting order last given to the renderer: the idle order is asked for every frame.

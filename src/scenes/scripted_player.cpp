@@ -213,10 +213,12 @@ json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWa
             Node* node = board.GetNode(i, j);
             Item* item = node ? node->item.get() : nullptr;
             itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
-            waffleRow.push_back(!node          ? json(nullptr)
+            // A hole in the level's shape is no cell: it has no layers to count.
+            const bool cell = node && node->CanGoThrough();
+            waffleRow.push_back(!cell          ? json(nullptr)
                                 : node->waffle ? json(static_cast<int>(node->waffle->type))
                                                : json(0));
-            cageRow.push_back(!node ? json(nullptr) : json(node->cage ? 1 : 0));
+            cageRow.push_back(!cell ? json(nullptr) : json(node->cage ? 1 : 0));
         }
         cells.push_back(std::move(itemRow));
         waffles.push_back(std::move(waffleRow));

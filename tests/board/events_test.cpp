@@ -366,9 +366,22 @@ TEST(BoardEvents, GingerbreadClimbsAndEscapes) {
     s.Drag(2, 4, SWAP_DIRECTION::BOTTOM);
     const auto moves = s.EventsNamed("gingerbread");
     ASSERT_EQ(moves.size(), 2u) << s.Picture();
-    EXPECT_EQ(moves[0].fields, (nlohmann::ordered_json{{"escaped", {1, 0}}}));
+    const int escapedAs = static_cast<int>(s.ItemAt(1, 0)->type);
+    EXPECT_EQ(moves[0].fields, (nlohmann::ordered_json{{"escaped", {1, 0}}, {"type", escapedAs}}));
     EXPECT_EQ(moves[1].fields, (nlohmann::ordered_json{{"from", {2, 1}}, {"to", {1, 1}}}));
     EXPECT_TRUE(s.ItemAt(1, 0)->IsCookie());
+    // The log says it too as a change of the escaped one's type and a trade of the climber's cells.
+    bool changed = false;
+    for (const RecordedEvent& e : s.EventsNamed("change"))
+        changed |= e.fields == nlohmann::ordered_json{{"cell", {1, 0}}, {"type", escapedAs}};
+    EXPECT_TRUE(changed);
+    const auto trades = s.EventsNamed("move");
+    EXPECT_NE(std::find_if(trades.begin(), trades.end(),
+                           [](const RecordedEvent& e) {
+                               return e.fields == nlohmann::ordered_json{
+                                                      {"from", {2, 1}}, {"to", {1, 1}}, {"swap", true}};
+                           }),
+              trades.end());
     EXPECT_EQ(Token(s.ItemAt(1, 1)), "Gy");
     EXPECT_EQ(Token(s.ItemAt(2, 1)), "y");
 }
@@ -394,7 +407,8 @@ TEST(BoardEvents, GingerbreadCreatedOnlyWhenOneAppears) {
         const auto created = s.EventsNamed("gingerbread");
         if (c.appears) {
             ASSERT_EQ(created.size(), 1u);
-            EXPECT_EQ(created[0].fields, (nlohmann::ordered_json{{"created", {2, 1}}}));
+            EXPECT_EQ(created[0].fields,
+                      (nlohmann::ordered_json{{"created", {2, 1}}, {"type", static_cast<int>(ITEM_TYPE::GINGERBREAD_1)}}));
             EXPECT_EQ(Token(s.ItemAt(2, 1)), "Gb");
         } else {
             // None is made right below another: nothing appeared, nothing is reported.

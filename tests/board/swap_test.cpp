@@ -105,6 +105,39 @@ TEST(BoardSwap, WithoutSwapCheckANoLineSwapStaysAndCostsAMove) {
     ASSERT_EQ(s.EventsNamed("swap").back().fields["result"], "kept");
 }
 
+// A press on a piece while a swap still runs is refused as busy, at the press (no direction yet), and
+// the board plays on as if it had not come.
+TEST(BoardSwap, APressOnABusyBoardIsRefusedAsBusy) {
+    Scenario s(ScenarioOptions{.checkSwap = false});
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kSwapBoard, .moves = 20}));
+    HeadlessBackend& backend = s.backend();
+    const auto at = [&](int i, int j, float dx = 0.0f) {
+        return backend.ScreenPointOf(s.board().NodeLocalPosition(i, j) + Vec3{dx, 0, 0});
+    };
+    const auto frame = [&] { backend.Step(1.0f / 60.0f); };
+    backend.Press(at(2, 2));
+    frame();
+    backend.MoveTo(at(2, 2, 0.3f));
+    frame();
+    backend.MoveTo(at(2, 2, 0.6f));
+    frame();
+    backend.Release();
+    frame();
+    ASSERT_TRUE(s.board().lockSwap) << "the swap runs";
+    backend.Press(at(1, 0));
+    frame();
+    backend.Release();
+    frame();
+    ASSERT_TRUE(s.RunUntilQuiet());
+    const auto swaps = s.EventsNamed("swap");
+    ASSERT_EQ(swaps.size(), 2u);
+    EXPECT_EQ(swaps[0].fields, (nlohmann::ordered_json{
+                                   {"from", {1, 0}}, {"to", nullptr}, {"result", "refused"}, {"reason", "busy"}}));
+    EXPECT_EQ(swaps[1].fields["result"], "kept");
+    EXPECT_EQ(s.board().moveLeft, 19);
+    EXPECT_EQ(Token(s.ItemAt(1, 0)), "b");
+}
+
 int Count(const std::string& picture, const std::string& token) {
     int n = 0;
     std::istringstream cells(picture);

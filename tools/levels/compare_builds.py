@@ -7,11 +7,11 @@ random piece and sometimes waits for hints; its swaps are chosen on the NEW buil
     tools/levels/compare_builds.py OLD_EXE NEW_EXE [--seeds 100] [--swaps 30] [--jobs 12] [--games]
 
 With --games a game counts as the same when its summary and the pieces' story are: every swap (kept,
-undone or refused), combo, schedule, create, destroy, score, target, waffle, cage, chocolate,
-gingerbread, collect, recolour and level_end line, in order, without times. For a change that may move
-when looks, hints and input happen, but must not change what the player's moves do. It also counts the
-games that are the same but whose logs are not byte for byte (their times moved), and says by how much
-the times of the story's lines moved at most.
+undone or refused), combo, schedule, create, destroy, move, change, score, target, waffle, cage,
+chocolate, gingerbread, collect, recolour and level_end line, in order, without times. For a change that
+may move when looks, hints and input happen, but must not change what the player's moves do. It also
+counts the games that are the same but whose logs are not byte for byte (their times moved), and says by
+how much the times of the story's lines moved at most.
 """
 import argparse
 import concurrent.futures
@@ -55,8 +55,8 @@ def script(exe, level, seed, swaps, tmp):
     return args
 
 
-GAME_EVENTS = {"swap", "combo", "schedule", "create", "destroy", "score", "target", "waffle", "cage",
-               "chocolate", "gingerbread", "collect", "recolour", "level_end"}
+GAME_EVENTS = {"swap", "combo", "schedule", "create", "destroy", "move", "change", "score", "target",
+               "waffle", "cage", "chocolate", "gingerbread", "collect", "recolour", "level_end"}
 
 
 def story(result):

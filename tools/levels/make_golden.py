@@ -1,7 +1,10 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Records reference replays of the sample levels: a simple bot picks swaps that make a line, and
 each game's final summary and event log are kept, so a change that should not alter the game can be
-checked against them byte for byte (tests/golden.sh)."""
+checked against them byte for byte (tests/golden.sh).
+
+    tools/levels/make_golden.py [CRUMBLE [OUT_DIR]]   (default build/crumble and tests/golden)
+"""
 import json
 import subprocess
 import sys
@@ -80,7 +83,9 @@ def replay(exe, level, seed, swaps, events=None):
 
 
 def main():
-    exe, out_dir = sys.argv[1], Path(sys.argv[2])
+    root = Path(__file__).resolve().parents[2]
+    exe = sys.argv[1] if len(sys.argv) > 1 else str(root / "build" / "crumble")
+    out_dir = Path(sys.argv[2]) if len(sys.argv) > 2 else root / "tests" / "golden"
     out_dir.mkdir(parents=True, exist_ok=True)
     for level in LEVELS:
         for seed in SEEDS:

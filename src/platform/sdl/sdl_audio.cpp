@@ -4,14 +4,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/log.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/resources.h"
 
 namespace crumble {
@@ -19,38 +14,6 @@ namespace crumble {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The sound libraries probe the devices and print their own complaints on stderr (eight lines of them
-// on a machine without a sound card); the game says in one line what it found. With CRUMBLE_VERBOSE
-// set (the --verbose option) they are kept.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        const char* verbose = std::getenv("CRUMBLE_VERBOSE");
-        if (verbose && *verbose && std::string_view(verbose) != "0") return;
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
-            if (null >= 0) ::close(null);
-            if (saved_ >= 0) ::close(saved_);
-            saved_ = -1;
-            return;
-        }
-        ::close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 int MixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);

@@ -24,6 +24,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sprites.h"
@@ -94,7 +95,10 @@ struct SdlSession {
         if (window) SDL_DestroyWindow(window);
         if (img) IMG_Quit();
         if (ttf) TTF_Quit();
-        if (sdl) SDL_Quit();
+        if (sdl) {
+            QuietStderr quiet;
+            SDL_Quit();
+        }
     }
 };
 
@@ -275,7 +279,12 @@ bool SdlBackend::Open(const SdlOptions& options) {
         mallopt(M_ARENA_MAX, 2);
 #endif
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    bool started = false;
+    {
+        QuietStderr quiet;  // the drivers SDL probes say why they cannot serve; the line below says it
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    }
+    if (!started) {
         Log(std::string("Can not start the video system: ") + SDL_GetError());
         return false;
     }
