@@ -204,6 +204,58 @@ class LevelReader {
     }
 
   private:
+    // Tiled 1.2 and later save the tiles as an array of {"id", "image"}; the older form keys them
+    // by id. Both come out keyed by id, in file order.
+    Json TilesById(const Json& tiles, const std::string& where) const {
+        if (tiles.is_object()) return tiles;
+        if (!tiles.is_array())
+            r_.Fail(where + ".\"tiles\" must be an object keyed by tile id or an array of tiles with an "
+                            "\"id\" (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found " +
+                    std::string(tiles.type_name()));
+        Json out = Json::object();
+        for (size_t k = 0; k < tiles.size(); ++k) {
+            const Json& tile = tiles[k];
+            const std::string at = where + ".\"tiles\"[" + std::to_string(k) + "]";
+            if (!tile.is_object())
+                r_.Fail(at + " must be an object with an \"id\" and an \"image\", found " + tile.type_name());
+            const auto id = tile.find("id");
+            if (id == tile.end()) r_.Fail(at + ": member \"id\" is missing");
+            if (!id->is_number_integer() || id->get<int64_t>() < 0)
+                r_.Fail(at + ": member \"id\": " + Show(*id) + " is not a tile id (a whole number from 0)");
+            const std::string key = std::to_string(id->get<int64_t>());
+            if (out.contains(key)) r_.Fail(at + ": tile id " + key + " appears twice");
+            out[key] = tile;
+        }
+        return out;
+    }
+
+    // Tiled 1.2 and later save the map properties as an array of {"name", "type", "value"}; the older
+    // form is a plain name: value object. Both come out as the object.
+    Json PropertiesByName(const Json& props) const {
+        if (props.is_object()) return props;
+        if (!props.is_array())
+            r_.Fail(Member("properties") +
+                    " must be an object of name: value or an array of {\"name\", \"value\"} (as Tiled saves "
+                    "a map: File > Save As, \"JSON map files (*.json)\"), found " +
+                    props.type_name());
+        Json out = Json::object();
+        for (size_t k = 0; k < props.size(); ++k) {
+            const Json& p = props[k];
+            const std::string at = Member("properties") + " element " + std::to_string(k + 1);
+            if (!p.is_object())
+                r_.Fail(at + " must be an object with a \"name\" and a \"value\", found " + p.type_name());
+            const auto name = p.find("name");
+            if (name == p.end() || !name->is_string()) r_.Fail(at + ": member \"name\" must be a string");
+            const std::string& key = name->get_ref<const std::string&>();
+            const auto value = p.find("value");
+            if (value == p.end()) r_.Fail(Property(key) + ": member \"value\" is missing");
+            // Which of two values would count is a guess, so neither does.
+            if (out.contains(key)) r_.Fail(Property(key) + " appears twice");
+            out[key] = *value;
+        }
+        return out;
+    }
+
     void ReadSize(const Json& doc) {
         level_.column = r_.Int(r_.Required(doc, "width", Member("width")), Member("width"));
         level_.row = r_.Int(r_.Required(doc, "height", Member("height")), Member("height"));
@@ -239,12 +291,7 @@ class LevelReader {
                         "names");
             r_.Fail(where + " has no member \"tiles\"");
         }
-        const Json& tiles = *tilesIt;
-        if (!tiles.is_object())
-            r_.Fail(where +
-                    ".\"tiles\" must be an object keyed by tile id (the older Tiled map format: export as "
-                    "\"JSON map files [Tiled 1.1]\"), found " +
-                    tiles.type_name());
+        const Json tiles = TilesById(*tilesIt, where);
         for (const auto& [key, tile] : tiles.items()) {
             const std::string at = "tile " + Quote(key);
             if (!tile.is_object())
@@ -495,12 +542,7 @@ class LevelReader {
     }
 
     void ReadProperties(const Json& doc) {
-        const Json& props = r_.Required(doc, "properties", Member("properties"));
-        if (!props.is_object())
-            r_.Fail(Member("properties") +
-                    " must be an object of name: value (the older Tiled map format: export as \"JSON map "
-                    "files [Tiled 1.1]\"), found " +
-                    props.type_name());
+        const Json props = PropertiesByName(r_.Required(doc, "properties", Member("properties")));
         ReadCookies(props);
         ReadGingerbread(props);
         OptionalInt(props, "gingerbread_max_on_board", level_.maxGingerbread, 0, Cells());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "level_fixture.h"
@@ -408,10 +409,21 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
         {prop("collectible_max_on_board", -1),
          "levels/12: property \"collectible_max_on_board\": -1 is outside 0 to 6"},
         {[](Json& d) { d.erase("properties"); }, "levels/12: member \"properties\" is missing"},
-        {[](Json& d) { d["properties"] = Json::array(); },
-         "levels/12: member \"properties\" must be an object of name: value (the older Tiled map format: "
-         "export as "
-         "\"JSON map files [Tiled 1.1]\"), found array"},
+        {[](Json& d) { d["properties"] = "cookies=1"; },
+         "levels/12: member \"properties\" must be an object of name: value or an array of {\"name\", "
+         "\"value\"} (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found string"},
+        {[](Json& d) { d["properties"] = Json::array({Json{{"name", "moves"}}}); },
+         "levels/12: property \"moves\": member \"value\" is missing"},
+        {[](Json& d) { d["properties"] = Json::array({Json{{"value", 3}}}); },
+         "levels/12: member \"properties\" element 1: member \"name\" must be a string"},
+        {[](Json& d) { d["properties"] = Json::array({7}); },
+         "levels/12: member \"properties\" element 1 must be an object with a \"name\" and a \"value\", "
+         "found number"},
+        {[](Json& d) {
+             d["properties"] = Json::array({Json{{"name", "moves"}, {"value", 3}},
+                                            Json{{"name", "moves"}, {"value", 30}}});
+         },
+         "levels/12: property \"moves\" appears twice"},
         {[](Json& d) { d["tilesets"] = Json::object(); },
          "levels/12: member \"tilesets\" must be an array, found object"},
         {[](Json& d) { d["tilesets"] = Json::array(); },
@@ -422,9 +434,22 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
          "levels/12: \"tilesets\"[0] refers to the external tileset \"tileset.json\"; embed the tileset in "
          "the map "
          "(Tiled: Embed Tileset) so the level carries its tile names"},
-        {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array(); },
-         "levels/12: \"tilesets\"[0].\"tiles\" must be an object keyed by tile id (the older Tiled map "
-         "format: export as \"JSON map files [Tiled 1.1]\"), found array"},
+        {[](Json& d) { d["tilesets"][0]["tiles"] = 81; },
+         "levels/12: \"tilesets\"[0].\"tiles\" must be an object keyed by tile id or an array of tiles "
+         "with an \"id\" (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found number"},
+        {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array({Json{{"image", "blue.png"}}}); },
+         "levels/12: \"tilesets\"[0].\"tiles\"[0]: member \"id\" is missing"},
+        {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array({Json{{"id", "3"}, {"image", "blue.png"}}}); },
+         "levels/12: \"tilesets\"[0].\"tiles\"[0]: member \"id\": \"3\" is not a tile id (a whole number "
+         "from 0)"},
+        {[](Json& d) {
+             d["tilesets"][0]["tiles"] = Json::array(
+                 {Json{{"id", 2}, {"image", "blue.png"}}, Json{{"id", 2}, {"image", "red.png"}}});
+         },
+         "levels/12: \"tilesets\"[0].\"tiles\"[1]: tile id 2 appears twice"},
+        {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array({"blue.png"}); },
+         "levels/12: \"tilesets\"[0].\"tiles\"[0] must be an object with an \"id\" and an \"image\", found "
+         "string"},
         {[](Json& d) { d["tilesets"][0]["tiles"]["4"] = "blue.png"; },
          "levels/12: tile \"4\" must be an object with an \"image\", found string"},
         {[](Json& d) { d["tilesets"][0]["tiles"]["4"].erase("image"); },
@@ -475,6 +500,51 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_TRUE(r.warnings.empty());
     }
+}
+
+// The map as Tiled 1.2 and later save it: tiles as an array of {"id", "image"}, properties as an array
+// of {"name", "type", "value"}, in any order.
+Json InArrayForm(Json doc) {
+    Json tiles = Json::array();
+    for (const auto& [key, tile] : doc["tilesets"][0]["tiles"].items()) {
+        Json t = tile;
+        t["id"] = std::stoi(key);
+        tiles.insert(tiles.begin(), t);  // reversed: ids, not positions, number the tiles
+    }
+    doc["tilesets"][0]["tiles"] = tiles;
+    Json props = Json::array();
+    for (const auto& [name, value] : doc["properties"].items())
+        props.push_back(
+            Json{{"name", name}, {"type", value.is_number() ? "int" : "string"}, {"value", value}});
+    doc["properties"] = props;
+    return doc;
+}
+
+auto Fields(const LevelData& l) {
+    return std::tie(l.column, l.row, l.moves, l.tileLayerData, l.waffleLayerData, l.itemLayerData,
+                    l.cageLayerData, l.usingColors, l.cookieWeight, l.usingGingerbreads, l.gingerbreadWeight,
+                    l.gingerbreadMarkers, l.maxGingerbread, l.target1Type, l.target1Amount, l.target1Color,
+                    l.target2Type, l.target2Amount, l.target3Type, l.target4Type, l.score1Star, l.score2Star,
+                    l.score3Star, l.targetText, l.collectibleCollectColumnMarkers,
+                    l.collectibleCollectNodeMarkers, l.collectibleGenerateMarkers, l.collectibleMaxOnBoard,
+                    l.marshmallowMoreThanTarget, l.cake);
+}
+
+TEST(LevelParserTest, TiledArrayFormReadsAsTheObjectForm) {
+    Json doc = BaseLevel();
+    doc["properties"]["gingerbread"] = "1,0,1,0,0,0";
+    doc["properties"]["gingerbread_weight"] = "3,0,1,0,0,0";
+    doc["properties"]["collectible_collect_marker"] = "0,2";
+    doc["properties"]["marshmallow_more_than_target"] = 2;
+    const LevelParseResult object = Parse(doc);
+    ASSERT_TRUE(object.ok()) << object.error;
+    const LevelParseResult array = Parse(InArrayForm(doc));
+    ASSERT_TRUE(array.ok()) << array.error;
+    EXPECT_TRUE(Fields(array.level) == Fields(object.level));
+    EXPECT_EQ(array.names, object.names);
+    // Known names still win over the file's own in the array form.
+    const TileNameTable known{{std::to_string(Gid("red_x_breaker") - 1), "orange"}};
+    EXPECT_EQ(Parse(InArrayForm(doc), known).level.itemLayerData[1], ITEM_TYPE::COOKIE_3);
 }
 
 TEST(LevelParserTest, DocumentLevelErrors) {
