@@ -23,7 +23,6 @@ void ShopManager::ShowAvailability() {
         if (auto* button = watch->GetComponent<UIButton>()) button->interactable = available;
     }
     if (status) {
-        // placeholder: until the ad services provide a rewarded video, the shop always says this.
         if (auto* text = status->GetComponent<UIText>()) text->text = available ? "" : kNoVideo;
     }
 }
@@ -55,6 +54,15 @@ void ShopManager::CloseButtonClick() {
     GameObject* obj = World::Find("Board");
     Board* board = obj ? obj->GetComponent<Board>() : nullptr;
     if (board && board->playerPopup == PlayerPopup::Shop) board->Command({.kind = BoardCommandKind::ClosePopup});
+}
+
+void ShopManager::RewardGranted() {
+    GameObject* obj = World::Find("Board");
+    Board* board = obj ? obj->GetComponent<Board>() : nullptr;
+    // As the close button does: the board takes its turn back (when it opened the shop), then the
+    // popup goes.
+    if (board && board->playerPopup == PlayerPopup::Shop) board->Command({.kind = BoardCommandKind::ClosePopup});
+    if (auto* popup = gameObject()->GetComponent<ClosablePopup>()) popup->Close();
 }
 
 void ShopManager::UpdateCoinAmountLabel() {

@@ -33,6 +33,8 @@ class ShopManager : public SingleInstance<ShopManager, InstanceLife::Scene, Popu
     void CloseButtonClick() override;
     // The lose popup's coin text ("CoinText" under "LosePopup(Clone)") shows the balance.
     static void UpdateCoinAmountLabel();
+    // A watched video paid its coins: the shop has done its work and closes.
+    void RewardGranted();
     bool VideoAvailable() const { return ads && ads->IsRewardedVideoLoaded(); }
 
   protected:

@@ -12,7 +12,9 @@
 #include "platform/world.h"
 #include "progress/booster.h"
 #include "progress/booster_layout.h"
+#include "progress/shop_manager.h"
 #include "progress/game_data.h"
+#include "scenes/ad_services.h"
 #include "services/admob_manager.h"
 #include "ui/help.h"
 #include "ui/hud_layout.h"
@@ -28,7 +30,7 @@ void EnsureGameServices(World& world) {
     if (!LevelLoader::instance) world.CreateObject("LevelLoader")->AddComponent<LevelLoader>();
     if (!GameData::instance) world.CreateObject("GameData")->AddComponent<GameData>();
     if (!AudioManager::instance) world.CreateObject("AudioManager")->AddComponent<AudioManager>();
-    if (!AdmobManager1::Instance()) world.CreateObject("AdmobManager1")->AddComponent<AdmobManager1>();
+    EnsureAdServices(world);
     // The sound switches start on for a new player; a run that keeps no save seeds nothing either.
     if (GameData::WritesSave() && !World::Find("InitialPlayerPrefs"))
         world.CreateObject("InitialPlayerPrefs")->AddComponent<InitialPlayerPrefs>();
@@ -108,9 +110,10 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     board->host.ads = Ref<InterstitialAds>(AdmobManager1::Instance());
     board->host.settings = Ref<SettingsMenu>(uiSettings);
     // The booster bar and its purchase, shop and package popups (it sets board->host.boosterBar).
-    BuildBoosterBar(world, canvasObject, *board, [canvasObject](std::string_view name) {
+    Booster* bar = BuildBoosterBar(world, canvasObject, *board, [canvasObject](std::string_view name) {
         return AddOpener(canvasObject, std::string(name).c_str());
     });
+    if (GameObject* ads = World::Find("AdmobManager")) bar->rewardedVideo = Ref<RewardedVideo>(ads->GetComponent<RewardedVideo>());
     return board;
 }
 

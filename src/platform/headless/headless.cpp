@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/image_header.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 
@@ -42,7 +43,9 @@ bool HeadlessRenderer::SaveScreenshot(const std::string& path) {
 }
 
 bool HeadlessRenderer::LoadImage(const std::string& key, const std::vector<std::uint8_t>& bytes) {
-    if (key.empty() || bytes.empty()) return false;
+    // No decoding here, but what the window would refuse for its header is refused too.
+    int w = 0, h = 0;
+    if (key.empty() || bytes.empty() || !ImageHeaderSize(bytes, w, h) || w <= 0 || h <= 0) return false;
     if (!HasImage(key)) images_.push_back(key);
     return true;
 }
