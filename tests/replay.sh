@@ -13,8 +13,8 @@ bin, tmp, src = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.path.insert(0, os.path.join(src, "tools", "levels"))
 import make_golden as bot
 
-def replay(*args, events=None):
-    cmd = [bin, "replay", "--level", "1", "--seed", "11", *args]
+def replay(*args, events=None, level="1"):
+    cmd = [bin, "replay", "--level", level, "--seed", "11", *args]
     if events:
         cmd += ["--events", events]
     p = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
@@ -154,7 +154,8 @@ for seed in (46, 49, 53):
         fail("a refused swap must say why")
 
 # --wait lets the clock run: a hint shows after the idle time, and waits keep their place among swaps.
-p = replay("--wait", "8", events=os.path.join(tmp, "wait.events"))
+# (Level 1 holds its hints back for the tutorial.)
+p = replay("--wait", "8", events=os.path.join(tmp, "wait.events"), level="2")
 hints = [json.loads(l) for l in open(os.path.join(tmp, "wait.events")) if '"ev":"hint"' in l]
 if p.returncode != 0 or not hints or len(hints[0]["cells"]) < 2:
     fail("a wait of 8 s shows a hint with its cells: %r %r" % (p.stderr, hints))

@@ -62,6 +62,7 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     if (templates == PlayTemplates::Register) {
         RegisterBoardTemplates();
         RegisterBoosterPopupTemplates();
+        RegisterHelpTemplates();
     }
 
     // Frame the grid with a margin of about one cell, leaving the top of the screen to the top bar.
@@ -80,7 +81,11 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
 
     // The top bar and the target slots; "Target 1".."Target 4" are where collected pieces fly.
     const PlayHud hud = BuildPlayHud(world, canvasObject);
-    auto* help = world.CreateObject("Help")->AddComponent<Help>();
+    // The tutorial's cards are laid out over the whole screen.
+    GameObject* helpObject = world.CreateObject("Help", canvasObject);
+    helpObject->AddComponent<RectTransform>()->StretchToParent();
+    auto* help = helpObject->AddComponent<Help>();
+    help->progress = Ref<ProgressStore>(GameData::instance);
 
     GameObject* boardObject = world.CreateObject("Board");
     auto* board = boardObject->AddComponent<Board>();

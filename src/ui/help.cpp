@@ -1,11 +1,244 @@
 #include "ui/help.h"
 
+#include <string>
+
+#include "board/board.h"
+#include "board/board_commands.h"
+#include "board/board_util.h"
+#include "level/configure.h"
+#include "level/level_loader.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "ui/hud_widgets.h"
+
 namespace crumble {
 
-void Help::Show() {}
+namespace {
 
-void Help::Hide() {}
+constexpr Color kCardText = Color::Hex(0x5a2d12);
+constexpr Color kCaption = Color::Hex(0xffffff);
 
-void Help::HideOnSwapBack() {}
+// The cell the second card's arrow points at, and the one the swap moves it to.
+constexpr int kSwapRow = 0;
+constexpr int kSwapColumn = 5;
+
+int CurrentLevel() {
+    return LevelLoader::instance ? LevelLoader::instance->level : 0;
+}
+
+UIRect Box(float x, float y, float width, float height, Vec2 anchor = Vec2{0.5f, 0.5f}) {
+    UIRect r;
+    r.anchorMin = r.anchorMax = anchor;
+    r.position = Vec2{x, y};
+    r.size = Vec2{width, height};
+    return r;
+}
+
+// A picture button; `down` runs when the finger goes down on it, `up` when it is released over it.
+void CardButton(GameObject* parent, std::string name, const UIRect& box, std::string_view sprite,
+                std::string caption, std::function<void()> down, std::function<void()> up,
+                std::function<void()> release) {
+    GameObject* obj = MakeUIObject(parent, std::move(name), box);
+    UIImage* image = AddImage(obj, sprite, false);
+    image->raycastTarget = true;
+    auto* button = obj->AddComponent<UIButton>();
+    button->onPress.push_back(std::move(down));
+    button->onRelease.push_back(std::move(release));
+    button->AddListener(std::move(up));
+    GameObject* label = MakeUIObject(obj, "Caption", Box(0, 4, box.size.x - 20, box.size.y - 20));
+    AddText(label, std::move(caption), 34, kCaption);
+}
+
+// Keeps the arrow over a cell of the board wherever the camera shows it.
+class CellPointer : public Component {
+  protected:
+    void BeforeDraw() override {
+        Board* board = Board::Instance;
+        Camera* cam = Camera::main();
+        if (!board || !cam || board->nodes.empty()) return;
+        // Half a cell above the cell's centre: the arrow's tip touches its top edge.
+        const Vec3 cell = board->NodeLocalPosition(kSwapRow, kSwapColumn) + Vec3{0.0f, Board::NodeSize(), 0.0f};
+        const Vec3 screen = cam->WorldToScreenPoint(cell);
+        gameObject()->SetPosition(Vec3{screen.x, screen.y, 0.0f});
+    }
+};
+
+struct CardText {
+    const char* name;
+    const char* text;
+    bool next;  // a Next button (only the first card leads on by it)
+    const char* skip;
+};
+
+constexpr CardText kCards[] = {
+    {"Level 1 Step 1",
+     "Swap two cookies side by side to make a line of three of one kind.\nCollect the targets before the "
+     "moves run out!",
+     true, "Skip"},
+    {"Level 1 Step 2", "Drag the cookie under the arrow down to line up three blue cookies.", false, "Skip"},
+    {"Level 1 Step 3", "Well done! Longer lines make special cookies. Go on and collect the targets!", false,
+     "Play"},
+};
+
+GameObject* BuildCard(World& world, int step) {
+    const CardText& card = kCards[step - 1];
+    GameObject* root = world.CreateObject(card.name);
+    root->AddComponent<RectTransform>()->StretchToParent();
+    auto* popup = root->AddComponent<HelpPopup>();
+
+    // The card sits low on the screen, over the board's last rows; the board stays free above it.
+    GameObject* mask = MakeUIObject(root, "Mask", Box(0, 250, 680, 330, Vec2{0.5f, 0.0f}));
+    UIImage* panel = AddImage(mask, "ui/panel", false);
+    panel->raycastTarget = true;
+    auto* maskButton = mask->AddComponent<UIButton>();
+    maskButton->onPress.push_back([popup] { popup->MaskDown(); });
+    maskButton->onRelease.push_back([popup] { popup->MaskUp(); });
+    GameObject* text = MakeUIObject(mask, "Text", Box(0, 50, 600, 170));
+    AddText(text, card.text, 30, kCardText);
+
+    const float skipX = card.next ? -150.0f : 0.0f;
+    CardButton(mask, "Skip", Box(skipX, -100, 240, 96), "ui/button_red", card.skip,
+               [popup] { popup->SkipButtonDown(); }, [popup] { popup->SkipButtonUp(); },
+               [popup] { popup->MaskUp(); });
+    if (card.next)
+        CardButton(mask, "Next", Box(150, -100, 240, 96), "ui/button_orange", "Next",
+                   [popup] { popup->NextButtonDown(); }, [popup] { popup->NextButtonUp(); },
+                   [popup] { popup->MaskUp(); });
+    if (step == 2) {
+        GameObject* pointer = MakeUIObject(root, "Pointer", Box(0, 0, 10, 10));
+        pointer->AddComponent<CellPointer>();
+        GameObject* arrow = MakeUIObject(pointer, "Arrow", Box(0, 70, 90, 110));
+        AddImage(arrow, "ui/hand_arrow");
+        popup->arrow = Ref<GameObject>(arrow);
+    }
+    return root;
+}
+
+}  // namespace
+
+void RegisterHelpTemplates() {
+    const std::string_view paths[] = {Configure::Level1Step1(), Configure::Level1Step2(), Configure::Level1Step3()};
+    for (int step = 1; step <= 3; ++step)
+        Resources::RegisterTemplate(std::string(paths[step - 1]),
+                                    [step](World& world) { return BuildCard(world, step); });
+}
+
+void Help::SetUp() {
+    if (onMap) return;
+    if (CurrentLevel() == 1) {
+        help = true;
+        return;
+    }
+    // The board's own loop starts the hint timer when no tutorial runs, so nothing more to ask here.
+    End(false);
+}
+
+void Help::End(bool askForHints) {
+    if (askForHints) {
+        if (GameObject* boardObject = World::Find("Board"))
+            if (auto* board = boardObject->GetComponent<Board>())
+                board->Command(BoardCommand{.kind = BoardCommandKind::StartHints});
+    }
+    help = false;
+    gameObject()->SetActive(false);
+}
+
+void Help::SelfDisactive() {
+    End(true);
+}
+
+GameObject* Help::CreateCard(int stepReached) {
+    const std::string_view paths[] = {Configure::Level1Step1(), Configure::Level1Step2(), Configure::Level1Step3()};
+    GameObject* card = Resources::TryInstantiate(paths[stepReached - 1]);
+    if (!card) return nullptr;
+    card->SetName(kCards[stepReached - 1].name);
+    card->SetParent(gameObject(), true);
+    card->SetLocalScale(Vec3{1.0f, 1.0f, 1.0f});
+    if (auto* rt = card->GetComponent<RectTransform>()) rt->StretchToParent();
+    current = Ref<GameObject>(card);
+    return card;
+}
+
+void Help::Show() {
+    const int level = CurrentLevel();
+    if (progress && progress->GetOpendedLevel() > level) {
+        SelfDisactive();
+        return;
+    }
+    if (level != 1 || step < 0 || step > 2) return;
+    step += 1;
+    CreateCard(step);
+}
+
+void Help::Hide() {
+    if (CurrentLevel() != 1) return;
+    // A swap made before the card that shows the one allowed swap: the player swaps on their own, and
+    // the allowed pair would be gone by the next card, so the tutorial ends here. The board starts the
+    // hint timer itself once it settles.
+    if (step == 1 && help) {
+        step = 0;
+        End(false);
+        return;
+    }
+    if (current) current->SetActive(false);
+}
+
+void Help::HideOnSwapBack() {
+    const int level = CurrentLevel();
+    if (level != 2 && level != 3) return;
+    step = 0;
+    SelfDisactive();
+}
+
+void HelpPopup::Start() {
+    const int level = CurrentLevel();
+    if (!arrow || level < 1 || level > 5 || !board_util::DrawsEveryFrame()) return;
+    // Down towards the cell, again and again; the picture is the whole of it.
+    Tweens::MoveBy(arrow.get(), Vec3{0.0f, -40.0f, 0.0f},
+                   TweenOptions{.duration = 1.5f, .loop = LoopType::Restart, .local = true});
+}
+
+void HelpPopup::NextButtonDown() {
+    Configure::Current().touchIsSwallowed = true;
+}
+
+void HelpPopup::SkipButtonDown() {
+    Configure::Current().touchIsSwallowed = true;
+}
+
+void HelpPopup::MaskDown() {
+    Configure::Current().touchIsSwallowed = true;
+}
+
+void HelpPopup::MaskUp() {
+    Configure::Current().touchIsSwallowed = false;
+}
+
+void HelpPopup::NextButtonUp() {
+    Configure::Current().touchIsSwallowed = false;
+    Help* help = Help::instance;
+    if (CurrentLevel() != 1 || !help || help->step != 1) return;
+    const std::string_view path = Configure::Level1Step2();
+    GameObject* card = Resources::TryInstantiate(path);
+    if (!card) return;
+    card->SetName(kCards[1].name);
+    card->SetParent(gameObject()->parent(), true);
+    card->SetLocalScale(Vec3{1.0f, 1.0f, 1.0f});
+    if (auto* rt = card->GetComponent<RectTransform>()) rt->StretchToParent();
+    help->step = 2;
+    help->current = Ref<GameObject>(card);
+    gameObject()->SetActive(false);
+}
+
+void HelpPopup::SkipButtonUp() {
+    Configure::Current().touchIsSwallowed = false;
+    Help* help = Help::instance;
+    if (!help) return;
+    help->step = 0;
+    help->SelfDisactive();
+}
 
 }  // namespace crumble

@@ -183,7 +183,7 @@ TEST(BoardLoop, BackKeyClosesAnOpenPopupFirst) {
 }
 
 TEST(BoardLoop, TouchesIgnoredWhileTheTutorialHoldsThem) {
-    Scenario s;
+    Scenario s(ScenarioOptions{.tutorial = true});
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
     Configure::instance->touchIsSwallowed = true;
     s.ClearEvents();

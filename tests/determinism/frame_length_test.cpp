@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -173,8 +175,20 @@ class HintDelay {
     float saved_ = 0.0f;
 };
 
+// The first sample level as it was before it got its tutorial: plain random cookies on a 9 x 9 board,
+// played under a level number without a tutorial. The scripts and moments below were found on it.
+constexpr const char* kPlainLevel = "plain";
+constexpr int kPlainLevelNumber = 2;
+
+std::optional<std::string> LevelText(const std::string& level) {
+    if (level != kPlainLevel) return Resources::LoadText("levels/" + level);
+    std::ifstream in(std::string(CRUMBLE_SOURCE_DATA) + "/tests/support/plain_level.json");
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::optional<LevelParseResult> ParseSampleLevel(const std::string& level) {
-    auto text = Resources::LoadText("levels/" + level);
+    auto text = LevelText(level);
     if (!text) {
         ADD_FAILURE() << "no level " << level;
         return std::nullopt;
@@ -193,7 +207,7 @@ Ref<Board> StartLevel(HeadlessBackend& backend, const LevelParseResult& parsed, 
     LevelLoader* loader = LevelLoader::instance;
     static_cast<LevelData&>(*loader) = parsed.level;
     loader->names = parsed.names;
-    loader->level = std::stoi(level);
+    loader->level = level == kPlainLevel ? kPlainLevelNumber : std::stoi(level);
     Ref<Board> board(BuildPlayScene(backend.world()));
     backend.Step(static_cast<float>(kFirstFrame));
     return board;
@@ -452,7 +466,7 @@ const std::vector<Swap> kLevel3Swaps = {{0, 5, 0, 1}, {6, 1, 0, 1}, {2, 0, 1, 0}
 // Level 4 is won early, so its case also plays the automatic end of the remaining moves. Without a
 // hint delay the hint shows the moment the board takes a swap.
 INSTANTIATE_TEST_SUITE_P(Levels, FrameLength,
-                         ::testing::Values(GameCase{"level1_script", "1", 1, Script(kLevel1Swaps)},
+                         ::testing::Values(GameCase{"level1_script", kPlainLevel, 1, Script(kLevel1Swaps)},
                                            GameCase{"level2_bot_seed7", "2", 7, Bot(30)},
                                            GameCase{"level3_script", "3", 7, Script(kLevel3Swaps)},
                                            GameCase{"level4_bot_seed1", "4", 1, Bot(30)},
@@ -466,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, FrameLength,
 // A hint's wiggle is looks only: a press inside a piece grabs that piece while it wiggles too, at every
 // frame length (the board picks by the cell under the finger, not by the collider the wiggle turns).
 TEST(HintWiggle, APressInsideTheHintedPieceGrabsIt) {
-    std::optional<LevelParseResult> parsed = ParseSampleLevel("1");
+    std::optional<LevelParseResult> parsed = ParseSampleLevel(kPlainLevel);
     ASSERT_TRUE(parsed);
     const Vec3 points[] = {
         {0.4f, 0.4f, 0}, {-0.4f, 0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, -0.4f, 0}, {0.44f, 0.2f, 0}};
@@ -485,7 +499,7 @@ TEST(HintWiggle, APressInsideTheHintedPieceGrabsIt) {
                         hintAt = time;
                         cell = {fields["cells"][0][0].get<int>(), fields["cells"][0][1].get<int>()};
                     });
-                Ref<Board> board = StartLevel(backend, *parsed, "1");
+                Ref<Board> board = StartLevel(backend, *parsed, kPlainLevel);
                 const RunMode mode = frame == 0.0 ? RunMode::FastForward : RunMode::Fixed;
                 FrameDriver& driver = backend.driver();
                 for (double k = 1.0; !hintAt && k * kLook < kMaxSettleSeconds; k += 1.0)
@@ -544,7 +558,7 @@ class DragGame {
             if (name == "swap" && fields.value("result", "") == "kept") ++game.swapsMade;
             game.events.push_back({std::string(name) + " " + fields.dump(), static_cast<double>(time)});
         });
-        board_ = StartLevel(backend_, *parsed, "1");
+        board_ = StartLevel(backend_, *parsed, kPlainLevel);
         if (board_) board_->drawPieces = false;  // nothing here is drawn
         FrameDriver& driver = backend_.driver();
         double released = 0.0;
@@ -576,7 +590,7 @@ class DragGame {
         if (!parsed) return std::nullopt;
         TempDir data;
         Storage::SetDataDir(data.path());
-        board_ = StartLevel(backend_, *parsed, "1");
+        board_ = StartLevel(backend_, *parsed, kPlainLevel);
         FrameDriver& driver = backend_.driver();
         const Vec3 from = board_->NodeLocalPosition(first.swap.i, first.swap.j);
         const Vec3 offset{static_cast<float>(first.swap.dj) * Board::NodeSize(),
@@ -602,7 +616,7 @@ class DragGame {
   private:
     // Read once: the cases play it hundreds of times.
     static const std::optional<LevelParseResult>& Level() {
-        static const std::optional<LevelParseResult> level = ParseSampleLevel("1");
+        static const std::optional<LevelParseResult> level = ParseSampleLevel(kPlainLevel);
         return level;
     }
 

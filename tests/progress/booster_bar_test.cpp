@@ -16,6 +16,7 @@
 #include "progress/package.h"
 #include "progress/shop_manager.h"
 #include "progress/ui_booster_popup.h"
+#include "ui/help.h"
 #include "support/scenario.h"
 #include "ui/popup.h"
 
@@ -98,8 +99,9 @@ TEST(BoosterBar, UnlocksByLevelAndMovesTheTutorialOnTheLevelThatBringsOne) {
             EXPECT_EQ(slot.button->activeSelf(), k < c.shown) << k;
             EXPECT_EQ(slot.lock->activeSelf(), k >= c.shown) << k;
         }
-        GameObject* help = World::Find("Help");
-        ASSERT_NE(help, nullptr);
+        // Off its tutorial levels the tutorial object is inactive, so it is reached by its instance.
+        ASSERT_NE(Help::instance, nullptr);
+        GameObject* help = Help::instance->gameObject();
         if (c.tutorialChild < 0) {
             EXPECT_NE(help->parent(), screen.bar->gameObject());
         } else {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,7 +24,10 @@
 namespace crumble {
 namespace {
 
-// Level 1 won with seed 7 in these 14 swaps (the level ends during the last one's cascade).
+// The first sample level as it was before its tutorial (tests/support/plain_level.json), played under a
+// level number without one, won with seed 7 in these 14 swaps (the level ends during the last one's
+// cascade).
+constexpr int kPlainLevelNumber = 2;
 const std::vector<PlaySwap> kWinningSwaps = {
     {5, 7, 0, 1}, {7, 0, 1, 0}, {2, 4, 0, 1}, {7, 2, 1, 0}, {2, 6, 1, 0}, {2, 5, 0, 1}, {7, 5, 0, 1},
     {7, 2, 1, 0}, {6, 7, 1, 0}, {2, 3, 1, 0}, {3, 6, 0, 1}, {6, 6, 0, 1}, {8, 5, 0, 1}, {6, 0, 0, 1}};
@@ -34,9 +39,10 @@ class HeadlessPlays : public ::testing::Test {
             std::filesystem::temp_directory_path() / ("crumble-headless-play-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         Storage::SetDataDir(dir);
-        auto text = Resources::LoadText("levels/1");
-        ASSERT_TRUE(text);
-        level = ParseLevel(*text, "levels/1");
+        std::ifstream in(std::string(CRUMBLE_SOURCE_DATA) + "/tests/support/plain_level.json");
+        ASSERT_TRUE(in);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        level = ParseLevel(text, "plain_level.json");
         ASSERT_TRUE(level.ok()) << level.error;
     }
     void TearDown() override {
@@ -61,7 +67,7 @@ class HeadlessPlays : public ::testing::Test {
 };
 
 TEST_F(HeadlessPlays, TheSameSeedTwiceOnOneWorldIsThePlayOfANewWorld) {
-    HeadlessPlay reused(level, 1);
+    HeadlessPlay reused(level, kPlainLevelNumber);
     const PlayResult first = reused.Play(7, kWinningSwaps);
     ASSERT_EQ(first.stop, PlayStop::Played);
     EXPECT_EQ(first.swapsMade, kWinningSwaps.size());
@@ -78,7 +84,7 @@ TEST_F(HeadlessPlays, TheSameSeedTwiceOnOneWorldIsThePlayOfANewWorld) {
     const PlayResult again = reused.Play(7, kWinningSwaps);
     EXPECT_EQ(reused.plays(), 3);
 
-    HeadlessPlay fresh(level, 1);
+    HeadlessPlay fresh(level, kPlainLevelNumber);
     const PlayResult alone = fresh.Play(7, kWinningSwaps);
     ExpectSameGame(first, again);
     ExpectSameGame(first, alone);
@@ -88,7 +94,7 @@ TEST_F(HeadlessPlays, SwapsLeftWhenTheLevelEndsAreNotMade) {
     std::vector<PlaySwap> more = kWinningSwaps;
     more.push_back({0, 0, 0, 1});
     more.push_back({1, 1, 1, 0});
-    HeadlessPlay play(level, 1);
+    HeadlessPlay play(level, kPlainLevelNumber);
     const PlayResult r = play.Play(7, more);
     EXPECT_EQ(r.stop, PlayStop::Played);
     EXPECT_TRUE(r.levelEnded);
@@ -100,8 +106,8 @@ std::optional<PlaySwap> FirstLine(Board& b, std::size_t) {
 }
 
 TEST_F(HeadlessPlays, APlayerChoosingAsItGoesPlaysTheSameOnAReusedWorld) {
-    HeadlessPlay reused(level, 1);
-    HeadlessPlay fresh(level, 1);
+    HeadlessPlay reused(level, kPlainLevelNumber);
+    HeadlessPlay fresh(level, kPlainLevelNumber);
     reused.Play(3, FirstLine, false);
     const PlayResult withoutLog = reused.Play(5, FirstLine, false);
     EXPECT_TRUE(withoutLog.events.empty());
@@ -119,7 +125,7 @@ TEST_F(HeadlessPlays, PlaysOnSeveralThreadsAtOnceAreThePlaysOfOne) {
     constexpr int kPlaysEach = 2;
     std::vector<PlayResult> alone;
     {
-        HeadlessPlay play(level, 1);
+        HeadlessPlay play(level, kPlainLevelNumber);
         for (int k = 0; k < kThreads * kPlaysEach; ++k)
             alone.push_back(play.Play(static_cast<std::uint64_t>(11 + k), FirstLine));
     }
@@ -129,7 +135,7 @@ TEST_F(HeadlessPlays, PlaysOnSeveralThreadsAtOnceAreThePlaysOfOne) {
         threads.emplace_back([&, t] {
             Storage::SetDataDir(dir / ("thread" + std::to_string(t)));
             LogCapture threadLog;
-            HeadlessPlay play(level, 1);
+            HeadlessPlay play(level, kPlainLevelNumber);
             for (int k = t; k < kThreads * kPlaysEach; k += kThreads)
                 together[static_cast<std::size_t>(k)] = play.Play(static_cast<std::uint64_t>(11 + k), FirstLine);
             Storage::SetDataDir({});
@@ -157,7 +163,7 @@ TEST_F(HeadlessPlays, DeadlinesThatDecideNothingMoveNoSwap) {
         if (made >= kWinningSwaps.size()) return std::nullopt;
         return kWinningSwaps[made];
     };
-    HeadlessPlay play(level, 1);
+    HeadlessPlay play(level, kPlainLevelNumber);
     const PlayResult plain = play.Play(7, kWinningSwaps);
     const PlayResult ticked = play.Play(7, withTicker);
     EXPECT_EQ(plain.swapsMade, kWinningSwaps.size());

@@ -15,6 +15,7 @@
 #include "level/level_loader.h"
 #include "level/level_parser.h"
 #include "level/tile_names.h"
+#include "ui/help.h"
 #include "platform/storage.h"
 #include "platform/world.h"
 #include "scenes/play_scene.h"
@@ -249,6 +250,8 @@ bool Scenario::Load(const std::string& levelJson) {
     config->touchIsSwallowed = false;
     config->beginFiveMoves = config->beginRainbow = config->beginBombBreaker = false;
     board_ = BuildPlayScene(world);
+    // Fixtures play the rules alone: a tutorial of their level number would hold back the hints.
+    if (!options_.tutorial && Help::instance) Help::instance->gameObject()->SetActive(false);
     const bool ready = backend_.RunUntil(
         [this] { return board_->state == GAME_STATE::WAITING_USER_SWAP && board_->IsQuiet(); }, 20.0f,
         options_.fastForward ? RunMode::FastForward : RunMode::Fixed);

@@ -70,6 +70,8 @@ struct ScenarioOptions {
     // Off by default: a fixture without a move would be recoloured by the dead-board check.
     bool showHint = false;
     int levelNumber = 1;
+    // The level's tutorial runs (level 1 has one); off, fixtures play the rules alone.
+    bool tutorial = false;
 };
 
 // A loaded scenario checks the board's invariants when it goes out of scope and fails the test if one

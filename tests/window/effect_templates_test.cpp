@@ -30,6 +30,7 @@
 #include "platform/storage.h"
 #include "platform/world.h"
 #include "scenes/play_scene.h"
+#include "ui/help.h"
 
 namespace crumble {
 namespace {
@@ -403,6 +404,9 @@ TEST_F(BoardBeams, HintedPiecesGlowForTheWiggle) {
         return items;
     };
     EXPECT_TRUE(lit().empty());
+    // Level 1 holds its hints back for the tutorial; the player skips it.
+    ASSERT_NE(Help::instance, nullptr);
+    Help::instance->SelfDisactive();
     ASSERT_TRUE(backend.RunUntil([&] { return !board->hintItems.empty() && !lit().empty(); }, 10.0f));
     backend.RunFixed(0.3f);
     std::set<Item*> hinted;

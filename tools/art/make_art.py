@@ -1404,6 +1404,93 @@ def make_backgrounds():
     emit("ui", "background_map", d, "ui/background_map")
 
 
+def make_tutorial():
+    # the tutorial's pointing arrow: a plump candy arrow pointing down, white rim for any background
+    d = Doc("ui-hand_arrow", 90, 110)
+    tip = "M45 104L8 62H28V8H62V62H82Z"
+    d.add(path(tip, fill="#2a1208", opacity=0.35, transform="translate(0 4)", filter=d.blur(2)))
+    d.add(path(tip, fill=d.lin([(0, "#fff1a8"), (1, "#ffb02a")], 0, 0, 0, 1), stroke="#ffffff", stroke_width=6,
+               stroke_linejoin="round"))
+    d.add(path(tip, fill="none", stroke=BROWN, stroke_width=2.5, stroke_linejoin="round"))
+    d.add(rect(34, 14, 8, 40, 4, fill="#ffffff", opacity=0.6))
+    emit("ui", "hand_arrow", d, "ui/hand_arrow")
+
+
+MAP_THEMES = [  # name, ground, light blobs, dark blobs, sprinkle colours
+    ("meadow", "#bfeccb", "#d7f5dc", "#a8e2b8", None),
+    ("caramel", "#f6d49a", "#fbe4b8", "#e8b66e", ["#b8652a", "#ffffff", "#e3222e"]),
+    ("frost", "#cfe8ff", "#eaf5ff", "#a9d2f5", ["#ffffff", "#7fb6ff", "#dcb2ff"]),
+    ("berry", "#f7c6dc", "#fde0ec", "#eaa2c4", ["#a8101e", "#ffffff", "#7a1038"]),
+    ("cocoa", "#c89a78", "#dab394", "#a77552", ["#fff6e6", "#ffd93a", "#5a2d12"]),
+]
+
+
+def make_map_themes():
+    """Map backgrounds, one per stretch of levels; each repeats top to bottom, so copies stack."""
+    for n, (name, ground, light, dark, sprinkles) in enumerate(MAP_THEMES):
+        d = Doc("ui-map_" + name, 720, 1280)
+        d.add(rect(0, 0, 720, 1280, fill=ground))
+        rnd = random.Random(11 + n)
+        for k in range(7):
+            x, y, r = rnd.uniform(40, 680), rnd.uniform(0, 1280), rnd.uniform(90, 180)
+            for dy in (-1280, 0, 1280):
+                if -r < y + dy < 1280 + r:
+                    d.add(ellipse(x, y + dy, r, r * 0.7, fill=light if k % 2 else dark, opacity=0.9))
+        cols = sprinkles or [PALETTE[c][1] for c in COLORS] + ["#ffffff"]
+        for k in range(70):
+            x, y = rnd.uniform(20, 700), rnd.uniform(20, 1260)
+            d.add(rect(x - 6, y - 2, 12, 4, 2, fill=cols[k % len(cols)], opacity=0.55,
+                       transform="rotate(%d %s %s)" % (rnd.randint(0, 179), f(x), f(y))))
+        # a few treats beside the path tell the stretches apart
+        for k in range(3):
+            x = rnd.choice((rnd.uniform(50, 150), rnd.uniform(570, 670)))
+            y = 200 + k * 420 + rnd.uniform(-60, 60)
+            d.add(ellipse(x, y + 40, 46, 12, fill="#2a1208", opacity=0.2, filter=d.blur(3)))
+            d.add(circle(x, y, 40, fill=dark, stroke=BROWN, stroke_width=3))
+            d.add(circle(x, y, 26, fill=light, stroke=BROWN, stroke_width=2, opacity=0.9))
+            d.add(ellipse(x - 12, y - 16, 12, 6, fill="#ffffff", opacity=0.6))
+        emit("ui", "map_" + name, d, "ui/map_" + name)
+
+    # the marker over the current level: a cookie-shaped pin
+    d = Doc("ui-map_person", 96, 120)
+    d.add(ellipse(48, 112, 26, 7, fill="#2a1208", opacity=0.3, filter=d.blur(2)))
+    pin = "M48 108Q14 70 14 44A34 34 0 0 1 82 44Q82 70 48 108Z"
+    d.add(path(pin, fill=d.lin([(0, "#ff8ab8"), (1, "#d9246c")], 0, 0, 0, 1), stroke=BROWN, stroke_width=3))
+    d.add(circle(48, 44, 22, fill=d.lin([(0, DOUGH[0]), (1, DOUGH[2])], 0, 0, 0, 1), stroke=DOUGH[3], stroke_width=2))
+    for x, y in ((40, 38), (55, 42), (46, 53)):
+        d.add(circle(x, y, 3.5, fill="#5a2d12"))
+    d.add(ellipse(34, 26, 10, 5, fill="#ffffff", opacity=0.6, transform="rotate(-30 34 26)"))
+    emit("ui", "map_person", d, "ui/map_person")
+
+
+def make_title():
+    # the title's name plate: a cookie with a bite out of it and the game's name on a ribbon
+    d = Doc("ui-title_logo", 600, 360)
+    d.add(ellipse(300, 330, 220, 22, fill="#2a1208", opacity=0.3, filter=d.blur(5)))
+    d.add(circle(300, 150, 130, fill=d.lin([(0, DOUGH[0]), (1, DOUGH[2])], 0, 0, 0, 1), stroke=DOUGH[3],
+                 stroke_width=5))
+    d.add(circle(410, 60, 50, fill="#ffb3d1"))
+    for x, y in ((250, 110), (330, 150), (280, 200), (220, 170), (350, 220)):
+        d.add(circle(x, y, 11, fill="#5a2d12"))
+    d.add(path("M40 230Q300 300 560 230L540 320Q300 380 60 320Z", fill=d.lin([(0, "#ff8ab8"), (1, "#d9246c")]),
+               stroke=BROWN, stroke_width=5))
+    d.add(path("M70 262Q300 322 530 262", fill="none", stroke="#ffffff", stroke_width=3, opacity=0.6))
+    emit("ui", "title_logo", d, "ui/title_logo")
+
+    # a sugar sparkle that turns slowly behind the logo
+    d = Doc("ui-title_burst", 720, 720)
+    rays = []
+    for k in range(16):
+        a0, a1 = math.radians(k * 22.5 - 4), math.radians(k * 22.5 + 4)
+        rays.append("M360 360L%s %sL%s %sZ" % (f(360 + 360 * math.cos(a0)), f(360 + 360 * math.sin(a0)),
+                                               f(360 + 360 * math.cos(a1)), f(360 + 360 * math.sin(a1))))
+    d.add(path("".join(rays), fill=d.rad([(0, "#ffffff", 0.7), (1, "#ffffff", 0)])))
+    emit("ui", "title_burst", d, "ui/title_burst")
+
+
+EXTRA += [make_tutorial, make_map_themes, make_title]
+
+
 CAKES = [  # sponge, cream, icing, topping
     ("#f6d08a", "#fff6e6", "#ff9fc2", "strawberry"),
     ("#7a4424", "#f3dcb6", "#5a2d12", "cherry"),

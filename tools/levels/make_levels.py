@@ -165,11 +165,13 @@ def dumps(doc, row_width=None):
 FULL9 = ["#########"] * 9
 
 LEVELS = {
-    # A first board: plain matching towards two colour targets.
+    # A first board: plain matching towards two colour targets. The tutorial's one swap (the top
+    # cookie of column 5 down) lines up three blue cookies on every seed.
     1: {
         "width": 9, "height": 9,
         "tiles": FULL9,
-        "items": ["........."] * 9,
+        "items": [".....b...",
+                  "...bbr..."] + ["........."] * 7,
         "properties": {
             "cookies": "1,1,1,1,1,0", "cookies_weight": "10,10,10,10,10,0",
             "moves": 25,
