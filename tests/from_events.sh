@@ -49,6 +49,12 @@ closed = start + [move] + game + [line("session_end", 4.0, summary=summary)]
 p = play(closed)
 if p.returncode != 0 or json.loads(p.stdout) != summary:
     fail("a log of what the playback did must play back to the same: %d %r" % (p.returncode, p.stderr))
+# A window that logged no effects yet: its log still plays back, compared without them.
+if not any('"ev":"sound"' in l for l in game):
+    fail("the playback's log must say which effects sounded")
+p = play([l for l in closed if '"ev":"sound"' not in l])
+if p.returncode != 0 or json.loads(p.stdout) != summary:
+    fail("a log without effects must play back as before: %d %r" % (p.returncode, p.stderr))
 changed = dict(summary, score=summary["score"] + 1)
 for lines, why in [(closed[:-1] + [line("session_end", 4.0, summary=changed)], "differs from the recorded"),
                    (closed[:3] + closed[4:], "leaves the recorded game")]:

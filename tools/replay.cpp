@@ -356,10 +356,15 @@ class ReplayGame {
         }
         seed_ = seed;
         backend_.emplace(seed);
+        // A replay plays no sound; what would sound is in its event log.
+        backend_->world().SetAudio(nullptr);
         if (width > 0 && height > 0) backend_->SetScreenSize(width, height);
         GameEvents::SetEventSink([this](const Event& event) {
             watch_.See(event);
             std::string line = event.Line();
+            if (events_) *events_ << line << "\n";
+            // A window that logged no effects yet: its games are compared without them.
+            if (recorded_ && !recordedSounds_ && event.name() == "sound") return;
             // Checked against the recording as it comes and not kept: a playback to a far time makes
             // a hint line every few seconds of it.
             if (recorded_) {
@@ -367,7 +372,6 @@ class ReplayGame {
                     difference_ = Difference{played_, Shortened(line)};
             }
             ++played_;
-            if (events_) *events_ << line << "\n";
         });
         EnsureGameServices(backend_->world());
         LevelLoader* loader = LevelLoader::instance;
@@ -390,14 +394,19 @@ class ReplayGame {
     bool Stuck() const { return board_ && board_->noMoveLeft && !watch_.end.ended; }
     const ScriptedWatch& watch() const { return watch_; }
     // Compare every game event from now on with these, in order (they must outlive the game).
-    void CheckAgainst(const std::vector<RecordedEvent>& recorded) { recorded_ = &recorded; }
+    void CheckAgainst(const std::vector<RecordedEvent>& recorded) {
+        recorded_ = &recorded;
+        recordedSounds_ = std::any_of(recorded.begin(), recorded.end(), [](const RecordedEvent& e) {
+            return e.text.find("\"ev\":\"sound\"") != std::string::npos;
+        });
+    }
     // The first game event that is not the recorded one at its place: its index and what was played.
     struct Difference {
         std::size_t index = 0;
         std::string played;
     };
     const std::optional<Difference>& difference() const { return difference_; }
-    std::size_t played() const { return played_; }  // game events so far
+    std::size_t played() const { return played_; }  // game events so far, as compared
 
     // Runs until the board has waited for a swap, with nothing moving, for a moment; or the
     // level has ended; or recolouring found no board with a move.
@@ -421,6 +430,7 @@ class ReplayGame {
     std::unique_ptr<OutputFile> events_;
     ScriptedWatch watch_;
     const std::vector<RecordedEvent>* recorded_ = nullptr;
+    bool recordedSounds_ = false;
     std::optional<Difference> difference_;
     std::size_t played_ = 0;
     std::optional<HeadlessBackend> backend_;

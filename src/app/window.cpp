@@ -14,6 +14,7 @@
 
 #include "app/play_view.h"
 #include "app/session_log.h"
+#include "audio/background_music.h"
 #include "board/board.h"
 #include "board/board_templates.h"
 #include "board/game_events.h"
@@ -186,6 +187,8 @@ int RunWindow(const WindowOptions& options) {
                                100.0f);
     }
     AddBackdrop(world, boardW, boardH);
+    // Only where someone listens: a headless play has no music to pay for.
+    if (!BackgroundMusic::Instance) AddBackgroundMusic(world);
     // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge
     // instead of appearing over the background. Tiles and borders are not masked.
     backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),

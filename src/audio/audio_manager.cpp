@@ -5,6 +5,8 @@
 
 namespace crumble {
 
+thread_local AudioManager::PlayListener AudioManager::playListener_ = nullptr;
+
 AudioManager& AudioManager::Current() {
     if (instance) return *instance;
     static thread_local AudioManager silent;  // on no object: plays nothing
@@ -13,7 +15,13 @@ AudioManager& AudioManager::Current() {
 
 void AudioManager::PlaySingleSound(const std::string& clip) {
     if (!gameObject()) return;
-    if (Prefs::GetInt("sound_on", 1) == 1) Audio::PlayOneShot(clip, 1.0f);
+    if (playListener_) playListener_(clip);
+    // Without an output (a headless play) the switch need not even be read.
+    if (Audio::HasOutput() && Prefs::GetInt("sound_on", 1) == 1) Audio::PlayOneShot(clip, 1.0f);
+}
+
+void AudioManager::OnApplicationPause(bool paused) {
+    Audio::SetPaused(paused);
 }
 
 void AudioManager::Throttled(bool& flag, const std::string& clip) {

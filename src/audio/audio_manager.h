@@ -2,15 +2,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/single_instance.h"
 
 namespace crumble {
 
-// placeholder: sound effects and music complete this (clip assets, music, switches). The operations,
-// the "sound_on" switch and the throttle already work; clips are played by name.
+// Plays the game's one-shot effects by clip name (assets/sounds/<clip>.wav). The music is
+// BackgroundMusic's; the switches are in audio/sound_buttons.h.
 class AudioManager : public SingleInstance<AudioManager, InstanceLife::Persistent> {
   public:
+    // Told of every effect the game plays, after the throttle and whatever the "sound_on" switch
+    // says, so a log of the effects depends on the game alone. One per thread; none costs nothing.
+    using PlayListener = void (*)(std::string_view clip);
+    static void SetPlayListener(PlayListener listener) { playListener_ = listener; }
+
     // Clip names, one per effect.
     std::string swap = "swap";
     std::string swapBack = "swapBack";
@@ -113,8 +119,14 @@ class AudioManager : public SingleInstance<AudioManager, InstanceLife::Persisten
     void ChocolateExplodeAudio();
     void RockCandyExplodeAudio();
 
+  protected:
+    // Effects and music stop where they are while the application is away.
+    void OnApplicationPause(bool paused) override;
+
   private:
     void Throttled(bool& flag, const std::string& clip);
+
+    static thread_local PlayListener playListener_;
 };
 
 }  // namespace crumble

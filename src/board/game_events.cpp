@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "audio/audio_manager.h"
 #include "board/board.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -28,14 +29,25 @@ void GameEvents::SetSink(Sink sink, std::vector<std::string> only) {
                  std::move(only));
 }
 
+namespace {
+
+void EmitSound(std::string_view clip) {
+    GameEvents::Emit("sound", EventFields().Add("clip", clip));
+}
+
+}  // namespace
+
 void GameEvents::SetEventSink(EventSink sink, std::vector<std::string> only) {
     sink_ = std::move(sink);
     only_ = std::move(only);
+    // Effects are heard of only by a sink that takes them: other plays pay nothing per effect.
+    AudioManager::SetPlayListener(Wants("sound") ? &EmitSound : nullptr);
 }
 
 void GameEvents::ClearSink() {
     sink_ = nullptr;
     only_.clear();
+    AudioManager::SetPlayListener(nullptr);
 }
 
 bool GameEvents::Wants(std::string_view name) {

@@ -41,6 +41,7 @@ namespace crumble {
 //   "change"    {"cell":[i,j],"type":T}            the piece of a cell became another type
 //   "collect"   {"cell":[i,j],"number":N}          collectible N reached its exit (its destroy follows)
 //   "recolour"  {"board":[[T|null,...],...]}       the item types row by row after a dead-board recolouring
+//   "sound"     {"clip":NAME}                      an effect plays (after its throttle, whatever "sound_on" says)
 //
 // Fields that take work to build are built only when Wants(name) says someone listens for them.
 class Event;

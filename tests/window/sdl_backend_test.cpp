@@ -512,6 +512,36 @@ TEST(SdlAudio, PlaysClipsByNameAndSkipsMissingOnesOnce) {
     fs::remove_all(dir);
 }
 
+TEST(SdlAudio, MusicCanIgnoreTheListenerVolumeAndEverythingPausesTogether) {
+    const fs::path dir = fs::temp_directory_path() / ("crumble-sdl-music-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    WriteFile(dir / "Tune.wav", Wav(44100));
+    WriteFile(dir / "Blip.wav", Wav(22050));
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        SdlAudioDevice audio(dir);
+        ASSERT_TRUE(audio.Open());
+        audio.PlayMusic("Tune", true);
+        audio.SetMusicVolume(0.5f);
+        audio.SetListenerVolume(0.0f);
+        EXPECT_EQ(Mix_VolumeMusic(-1), 0) << "by default the listener volume scales the music";
+        audio.SetMusicIgnoresListener(true);
+        EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+        audio.SetListenerVolume(1.0f);
+        audio.PlayOneShot("Blip", 1.0f);
+        audio.SetPaused(true);
+        EXPECT_EQ(Mix_PausedMusic(), 1);
+        EXPECT_GE(Mix_Paused(-1), 1);
+        const int playing = Mix_Playing(-1);
+        audio.PlayOneShot("Blip", 1.0f);  // nothing new starts while away
+        EXPECT_EQ(Mix_Playing(-1), playing);
+        audio.SetPaused(false);
+        EXPECT_EQ(Mix_PausedMusic(), 0);
+        EXPECT_EQ(Mix_Paused(-1), 0);
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace crumble
 

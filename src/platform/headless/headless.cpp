@@ -86,6 +86,12 @@ void RecordingAudioDevice::SetMusicVolume(float volume) {
 void RecordingAudioDevice::SetListenerVolume(float volume) {
     calls_.push_back({AudioCall::Kind::ListenerVolume, "", volume, false, Now()});
 }
+void RecordingAudioDevice::SetMusicIgnoresListener(bool ignores) {
+    calls_.push_back({AudioCall::Kind::MusicIgnoresListener, "", ignores ? 1.0f : 0.0f, false, Now()});
+}
+void RecordingAudioDevice::SetPaused(bool paused) {
+    calls_.push_back({AudioCall::Kind::Paused, "", paused ? 1.0f : 0.0f, false, Now()});
+}
 
 std::vector<std::string> RecordingAudioDevice::OneShots() const {
     std::vector<std::string> out;

@@ -48,10 +48,10 @@ class HeadlessRenderer : public Renderer {
 };
 
 struct AudioCall {
-    enum class Kind { OneShot, PlayMusic, StopMusic, MusicVolume, ListenerVolume };
+    enum class Kind { OneShot, PlayMusic, StopMusic, MusicVolume, ListenerVolume, MusicIgnoresListener, Paused };
     Kind kind;
     std::string clip;
-    float value = 0.0f;  // volume
+    float value = 0.0f;  // volume; 1 or 0 for the on/off calls
     bool loop = false;
     double time = 0.0;  // game time of the call (0 without a current world)
 };
@@ -63,6 +63,8 @@ class RecordingAudioDevice : public AudioDevice {
     void StopMusic() override;
     void SetMusicVolume(float volume) override;
     void SetListenerVolume(float volume) override;
+    void SetMusicIgnoresListener(bool ignores) override;
+    void SetPaused(bool paused) override;
 
     const std::vector<AudioCall>& calls() const { return calls_; }
     void Clear() { calls_.clear(); }

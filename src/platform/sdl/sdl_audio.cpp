@@ -85,6 +85,8 @@ void SdlAudioDevice::PlayOneShot(const std::string& clip, float volume) {
     if (!open_) return;
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return;
+    // While the application is away nothing new sounds: the effect would be heard out of its moment.
+    if (paused_) return;
     const int channel = Mix_PlayChannel(-1, chunk, 0);
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
 }
@@ -112,6 +114,7 @@ void SdlAudioDevice::PlayMusic(const std::string& clip, bool loop) {
     musicName_ = clip;
     ApplyMusicVolume();
     Mix_PlayMusic(music_, loop ? -1 : 1);
+    if (paused_) Mix_PauseMusic();
 }
 
 void SdlAudioDevice::StopMusic() {
@@ -134,9 +137,27 @@ void SdlAudioDevice::SetListenerVolume(float volume) {
     ApplyMusicVolume();
 }
 
-// The mixer's master volume leaves music alone, so the listener volume is applied here as well.
+void SdlAudioDevice::SetMusicIgnoresListener(bool ignores) {
+    musicIgnoresListener_ = ignores;
+    ApplyMusicVolume();
+}
+
+void SdlAudioDevice::SetPaused(bool paused) {
+    paused_ = paused;
+    if (!open_) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
+// The mixer's master volume leaves music alone, so the listener volume is applied here as well
+// unless the music is to ignore it.
 void SdlAudioDevice::ApplyMusicVolume() {
-    if (open_) Mix_VolumeMusic(MixVolume(musicVolume_ * listener_));
+    if (open_) Mix_VolumeMusic(MixVolume(musicIgnoresListener_ ? musicVolume_ : musicVolume_ * listener_));
 }
 
 }  // namespace crumble

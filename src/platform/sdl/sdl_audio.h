@@ -30,6 +30,8 @@ class SdlAudioDevice : public AudioDevice {
     void StopMusic() override;
     void SetMusicVolume(float volume) override;
     void SetListenerVolume(float volume) override;
+    void SetMusicIgnoresListener(bool ignores) override;
+    void SetPaused(bool paused) override;
 
   private:
     Mix_Chunk* Chunk(const std::string& clip);
@@ -42,6 +44,8 @@ class SdlAudioDevice : public AudioDevice {
     std::string musicName_;
     float musicVolume_ = 1.0f;
     float listener_ = 1.0f;
+    bool musicIgnoresListener_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace crumble
