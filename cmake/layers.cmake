@@ -62,22 +62,47 @@ function(crumble_layer_extra layer)
   set_property(GLOBAL APPEND PROPERTY CRUMBLE_LAYER_EXTRA_${layer} ${ARGN})
 endfunction()
 
-# Writes the table of layers and adds the build step that checks every include against it.
+# Writes the table of layers and adds the build step that checks every include against it. Each file
+# of a layer (and of its extra folders) is scanned by the compiler itself (cmake/scan_includes.cmake),
+# so an include is held to the table however it is spelt: "x/y.h", <x/y.h> or "../x/y.h". A file is
+# scanned again only when it or a header it reads changes.
 function(crumble_check_layers)
   get_property(layers GLOBAL PROPERTY CRUMBLE_LAYERS)
   set(table "${CMAKE_BINARY_DIR}/crumble_layers.cmake")
   set(text "# Generated from CMakeLists.txt: layer -> the layers it may include.\nset(LAYERS \"${layers}\")\n")
+  set(globs "${CMAKE_SOURCE_DIR}/src/*.h" "${CMAKE_SOURCE_DIR}/src/*.cpp")
   foreach(layer ${layers})
     get_property(allowed GLOBAL PROPERTY CRUMBLE_LAYER_ALLOWED_${layer})
     get_property(extra GLOBAL PROPERTY CRUMBLE_LAYER_EXTRA_${layer})
     get_property(files GLOBAL PROPERTY CRUMBLE_LAYER_FILES_${layer})
     string(APPEND text "set(\"ALLOWED_${layer}\" \"${allowed}\")\nset(\"EXTRA_${layer}\" \"${extra}\")\n"
                        "set(\"FILES_${layer}\" \"${files}\")\n")
+    foreach(dir ${extra})
+      list(APPEND globs "${CMAKE_SOURCE_DIR}/${dir}/*.h" "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    endforeach()
   endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  set(scan_dir "${CMAKE_BINARY_DIR}/layer_scan")
+  set(scans "")
+  set(scanned "")
+  foreach(f ${sources})
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${f}")
+    set(out "${scan_dir}/${rel}.inc")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DROOT=${CMAKE_SOURCE_DIR} -DSRC=${f} -DOUT=${out}
+              -P ${CMAKE_SOURCE_DIR}/cmake/scan_includes.cmake
+      DEPENDS "${f}" "${CMAKE_SOURCE_DIR}/cmake/scan_includes.cmake"
+      DEPFILE "${out}.d"
+      VERBATIM)
+    list(APPEND scans "${out}")
+    list(APPEND scanned "${rel}")
+  endforeach()
+  string(APPEND text "set(SCANNED \"${scanned}\")\nset(SCANS \"${scan_dir}\")\n")
   file(WRITE "${table}" "${text}")
   add_custom_target(crumble_layers ALL
     COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTABLE=${table}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+    DEPENDS ${scans}
     COMMENT "Checking that no folder includes a layer above it"
     VERBATIM)
   foreach(layer ${layers})

@@ -11,7 +11,10 @@ run_one() {
     local args=$1 name
     name=$(basename "$args" .args)
     # shellcheck disable=SC2046
-    "$exe" replay $(cat "$args") --events "$tmp/$name.events" >"$tmp/$name.out" 2>"$tmp/$name.err" || true
+    if ! "$exe" replay $(cat "$args") --events "$tmp/$name.events" >"$tmp/$name.out" 2>"$tmp/$name.err"; then
+        echo "FAIL $name: the replay failed: $(head -c 300 "$tmp/$name.err")"
+        return 1
+    fi
     if ! cmp -s "$tmp/$name.out" "${args%.args}.out" || ! cmp -s "$tmp/$name.events" "${args%.args}.events"; then
         echo "FAIL $name"
         diff <(head -c 2000 "${args%.args}.out") <(head -c 2000 "$tmp/$name.out") | head -5 || true

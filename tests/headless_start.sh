@@ -3,8 +3,8 @@
 # checks, --help and --version map no library but the C and C++ runtimes (and the sanitizers' in such
 # a build), never SDL, its image, font and sound libraries, librsvg or libcurl, not even later through
 # dlopen: the dynamic loader's own trace says what was mapped. The window still opens, from the build
-# tree and from an install, and a missing or broken window program is one clear line. The include
-# check keeps the headless program's files off the window's side. A build without SDL (CRUMBLE_SDL=OFF)
+# tree and from an install, and a missing or broken window program is one clear line (tests/layers.sh
+# holds the headless program's files off the window's side). A build without SDL (CRUMBLE_SDL=OFF)
 # has no window to start: there the window says so, and the rest is checked the same way.
 set -euo pipefail
 bin=$1
@@ -131,19 +131,6 @@ PY
 else
     fail "cmake --install failed"; cat "$tmp/install.log"
 fi
-
-# The include check: a file of the headless program that reaches the SDL backend or the window fails it.
-table="$build/crumble_layers.cmake"
-cp -r "$src/src" "$src/tools" "$tmp/"
-echo '#include "platform/sdl/sdl_backend.h"' >>"$tmp/src/app/command_line.cpp"
-echo '#include "app/window.h"' >>"$tmp/tools/check.cpp"
-if cmake -DROOT="$tmp" -DTABLE="$table" -P "$src/cmake/check_layers.cmake" 2>"$tmp/layers.err"; then
-    fail "the headless program's includes of the window's side passed the include check"
-fi
-for want in 'app/command_line.cpp: includes "platform/sdl/sdl_backend.h": layer app may use only' \
-            'tools/check.cpp: includes "app/window.h": layer app may use only'; do
-    grep -qF "$want" "$tmp/layers.err" || { fail "not reported: $want"; cat "$tmp/layers.err"; }
-done
 
 [ "$fails" -eq 0 ] || exit 1
 echo "headless_start: 1 passed, 0 failed"

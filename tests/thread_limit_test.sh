@@ -12,8 +12,7 @@ src=${2:?usage: thread_limit_test.sh path/to/crumble source-dir}
 source "$src/tests/support/needs_window.sh"
 
 if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null || ! id nobody >/dev/null 2>&1; then
-    echo "skipped: needs root and runuser to run the window as nobody under a thread limit"
-    exit 77
+    skip_window "needs root and runuser to run the window as nobody under a thread limit"
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/crumble-thread-limit.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -29,8 +28,7 @@ if ! runuser -u nobody -- test -x "$crumble" || ! runuser -u nobody -- test -r "
     src="$work/tree"
 fi
 if ! runuser -u nobody -- test -x "$crumble" || ! runuser -u nobody -- test -r "$src/assets/art/sprites.json"; then
-    echo "skipped: nobody cannot reach the build or the source tree"
-    exit 77
+    skip_window "nobody cannot reach the build or the source tree"
 fi
 
 fail() {

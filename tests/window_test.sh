@@ -41,7 +41,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/nu
 
 # Three drags and a tap-then-tap, each of a pair that makes a line on the board the game will have at rest (the log so
 # far, played back), with pauses of different lengths after them: after 0.3 s the board is still
-# busy with the last swap, after 7 s a hint has shown. Prints the first swap: "i j di dj".
+# busy with the last swap, the third waits until a hint has shown. Prints the first swap: "i j di dj".
 first=$(python3 - "$crumble" "$src" "$work" "$wid" "$x0" "$y0" "$pitch" "$game_pid" "$wh" 2>&1 <<'PY'
 import json, os, subprocess, sys, time
 crumble, src, work, wid = sys.argv[1:5]
@@ -96,9 +96,23 @@ def tap(swap, rows, cols):
         time.sleep(0.2)
     return (i, j, di, dj)
 
+def log_lines():
+    with open(log) as f:
+        return f.read().splitlines()
+
+# Until the log shows a hint after its first `since` lines: the game's own time, not the wall clock's,
+# which a loaded machine turns into less game time.
+def wait_for_hint(since):
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        if any('"ev":"hint"' in l for l in log_lines()[since:]):
+            return
+        time.sleep(0.1)
+    sys.exit("no hint showed within 60 s after the third drag")
+
 made = []
 board = board_at_rest()
-for pause in (0.3, 2.0, 7.0, None):
+for pause in (0.3, 2.0, "hint", None):
     swaps = bot.candidates(board)
     if not swaps:
         sys.exit("no swap makes a line on the board after the drags %s" % made)
@@ -109,11 +123,15 @@ for pause in (0.3, 2.0, 7.0, None):
     if pause is None:
         made.append(tap(swaps[0], len(board), len(board[0])))
         break
+    since = len(log_lines())
     made.append(drag(swaps[0], len(board), len(board[0])))
     dragged = time.monotonic()
     time.sleep(0.05)  # the release reaches the game
     board = board_at_rest()
-    time.sleep(max(0.0, pause - (time.monotonic() - dragged)))
+    if pause == "hint":
+        wait_for_hint(since)
+    else:
+        time.sleep(max(0.0, pause - (time.monotonic() - dragged)))
 open(os.path.join(work, "tap.txt"), "w").write("%d %d %d %d" % made[-1])
 
 # Clicks on the background below the board once the window idles (its frames 0.1 s apart): a move and
@@ -201,6 +219,9 @@ print(summary["rows"], summary["columns"], len(kept), len(hints))
 PY
 ) || fail "the playback is not the window's game: $played"
 read -r rows cols kept hints <<<"$played"
+# The window's log alone rebuilds the board it closed on, its lines in time order.
+/usr/bin/python3 "$src/tools/levels/rebuild_log.py" "$work/events.jsonl" >/dev/null 2>"$work/rebuild.err" ||
+    fail "the window's log does not rebuild its board: $(cat "$work/rebuild.err")"
 
 # ---- the picture: a board is many colours, a blank or failed frame one or two ----
 [ -s "$work/shot.png" ] || fail "no screenshot was written"

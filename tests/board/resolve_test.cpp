@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "progress/booster.h"
 #include "progress/game_data.h"
 #include "progress/ui_booster_popup.h"
 #include "scenes/play_scene.h"
@@ -154,32 +155,27 @@ TEST(BoardResolve, TheAutomaticFinishIsBounded) {
     EXPECT_EQ(b.moveLeft, 149 - 100) << "100 of the moves left became specials";
 }
 
+// The game as it is built, nothing added by the test: the back key closes the purchase popup the bar
+// opened, through that popup's own close handler, and gives the board back; with nothing open it asks
+// for the settings, which have no face yet in this game, so the board stays playable under no popup.
 TEST(BoardLoop, BackKeyClosesAnOpenPopupFirst) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
     Board& b = s.board();
-    Resources::RegisterTemplate(PlayPopupTemplate("SettingsPopup"), [](World& world) {
-        GameObject* popup = world.CreateObject("SettingsPopup");
-        popup->AddComponent<Popup>();
-        popup->AddComponent<UISettingsPopup>();
-        return popup;
-    });
-    // A booster purchase popup is closed before anything else, through its own close handler.
-    ASSERT_TRUE(b.Command({.kind = BoardCommandKind::OpenBoosterPurchase}));
-    GameObject* popup = s.backend().world().CreateObject("RowBoosterPopup(Clone)", World::Find("Canvas"));
-    popup->AddComponent<Popup>();
-    popup->AddComponent<UIBoosterPopup>();
+    ASSERT_NE(Booster::instance, nullptr);
+    ASSERT_TRUE(Booster::instance->ShowPopup(BOOSTER_TYPE::ROW_BREAKER));
+    s.Run(0.1f);
+    ASSERT_NE(World::Find("RowBoosterPopup(Clone)"), nullptr);
     EXPECT_EQ(b.state, GAME_STATE::OPENING_POPUP);
     s.backend().BackKey();
     s.Run(0.7f);
     EXPECT_EQ(World::Find("RowBoosterPopup(Clone)"), nullptr);
     EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP);
     EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr) << "one key, one popup";
-    // With nothing open the same key opens the settings.
     s.backend().BackKey();
-    s.Run(0.1f);
-    EXPECT_NE(World::Find("SettingsPopup(Clone)"), nullptr);
-    EXPECT_EQ(b.state, GAME_STATE::OPENING_POPUP);
+    s.Run(0.7f);
+    EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP) << "no popup to show: the board is not covered";
+    EXPECT_TRUE(b.IsIdle());
 }
 
 TEST(BoardLoop, TouchesIgnoredWhileTheTutorialHoldsThem) {

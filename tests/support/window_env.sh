@@ -2,7 +2,7 @@
 # of our own, and an environment that never touches the user's profile or sound device.
 #   work_prefix=NAME; source "$src/tests/support/window_env.sh"
 # Sets $work, $DISPLAY; `fail MESSAGE` ends the test; $game_pid, when set, is killed at exit. Exits 77
-# (reported skipped) when no display server can be started.
+# (reported skipped) when no display server can be started, or fails where CI requires the window.
 
 # shellcheck source=needs_window.sh
 source "$src/tests/support/needs_window.sh"
@@ -52,8 +52,7 @@ start_xvfb() {
     return 1
 }
 if ! start_xvfb && [ -z "${DISPLAY:-}" ]; then
-    echo "skipped: no display server could be started (Xvfb missing or failing, no DISPLAY)"
-    exit 77
+    skip_window "no display server could be started (Xvfb missing or failing, no DISPLAY)"
 fi
 command -v xdotool >/dev/null || fail "xdotool is needed to drive the window (./setup.sh --window-tests)"
 
