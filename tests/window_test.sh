@@ -39,7 +39,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/nu
 [ -n "$wid" ] || wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^crumble$' 2>/dev/null | head -n 1 || true)
 [ -n "$wid" ] || fail "the game window cannot be found"
 
-# Three drags and a tap-then-tap, each of a pair that makes a line on the board the game will have at rest (the log so
+# Three drags (the window resized and restored during the first) and a tap-then-tap, each of a pair that makes a line on the board the game will have at rest (the log so
 # far, played back), with pauses of different lengths after them: after 0.3 s the board is still
 # busy with the last swap, the third waits until a hint has shown. Prints the first swap: "i j di dj".
 first=$(python3 - "$crumble" "$src" "$work" "$wid" "$x0" "$y0" "$pitch" "$game_pid" "$wh" 2>&1 <<'PY'
@@ -126,6 +126,16 @@ for pause in (0.3, 2.0, "hint", None):
     since = len(log_lines())
     made.append(drag(swaps[0], len(board), len(board[0])))
     dragged = time.monotonic()
+    if pause == 0.3:
+        # New window sizes while the swap's pieces still move, and back: the log stays in time order
+        # and the playback changes the size at the same moments.
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+                                  text=True, check=True).stdout
+        size = dict(l.split("=") for l in geometry.split() if "=" in l)
+        for k in range(30):  # frames with due events in them are a few of the cascade's
+            xdo("windowsize", wid, int(size["WIDTH"]) - 40 - 4 * k, int(size["HEIGHT"]) - 60)
+            time.sleep(0.03)
+        xdo("windowsize", wid, size["WIDTH"], size["HEIGHT"])
     time.sleep(0.05)  # the release reaches the game
     board = board_at_rest()
     if pause == "hint":

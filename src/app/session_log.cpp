@@ -270,14 +270,22 @@ void SessionRecorder::Write(std::string_view name, const nlohmann::ordered_json&
 // own, at its moment and 0 s long (World::TickSeconds).
 void SessionRecorder::OnFrame() {
     const double t = world_.clock().time;
-    const double dt = t - lastTime_;
+    const double from = lastTime_;
+    const double dt = t - from;
     lastTime_ = t;
     const AppState& app = world_.app();
-    if (firstFrame_ || app.screenWidth != width_ || app.screenHeight != height_) {
+    if (firstFrame_) {
         firstFrame_ = false;
         width_ = app.screenWidth;
         height_ = app.screenHeight;
         Write(kScreen, {{"width", width_}, {"height", height_}, {"dt", dt}}, t);
+    } else if (app.screenWidth != width_ || app.screenHeight != height_) {
+        // The frame has run with the new size from its start, and its due events, written after this
+        // line, come from then on: the line is put at that start, 0 s long, so the log stays in time
+        // order and the playback changes the size at the same moment.
+        width_ = app.screenWidth;
+        height_ = app.screenHeight;
+        Write(kScreen, {{"width", width_}, {"height", height_}, {"dt", 0.0}}, from);
     }
     const InputState& input = world_.input();
     const Vec3 p = input.mousePosition();
