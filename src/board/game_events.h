@@ -19,6 +19,7 @@ namespace crumble {
 // record its own game; no sink means the events cost nothing but the call.
 //
 //   "swap"      {"from":[i,j],"to":[i,j],"result":"kept"|"undone"|"refused"}
+//               a refusal has "reason"; "busy" (a press the board cannot take now) has "to":null
 //   "destroy"   {"cell":[i,j],"type":T}            a destruction starts (T the ITEM_TYPE number)
 //   "create"    {"cell":[i,j],"type":T,"cause":"board"|"refill"|"special"|"layer"}
 //   "schedule"  {"cell":[i,j],"next":T}            an item is given the special its cell turns into
