@@ -2,6 +2,7 @@
 
 #include "platform/audio.h"
 #include "platform/storage.h"
+#include "platform/world.h"
 
 namespace crumble {
 
@@ -25,7 +26,8 @@ void AudioManager::OnApplicationPause(bool paused) {
 }
 
 void AudioManager::Throttled(bool& flag, const std::string& clip) {
-    if (flag || !gameObject()) return;
+    // With no sound device and no log there is nothing to throttle: a headless play pays no timer.
+    if (flag || !gameObject() || (!playListener_ && !Audio::HasOutput())) return;
     flag = true;
     PlaySingleSound(clip);
     Invoke([&flag] { flag = false; }, delay);

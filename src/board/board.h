@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <map>
-#include <span>
-#include <unordered_map>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "board/board_commands.h"
@@ -254,7 +254,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void DestroyMatchedItems();
 
     // Specials made by matches.
-    void SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>>& lists);
+    void SetBombBreakerOrXBreakerCombine(const MatchLines& lists);
     void SetColRowBreakerCombine(const std::vector<Item*>& combine);
     void SetRainbowCombine(const std::vector<Item*>& combine);
 
@@ -263,6 +263,14 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     std::vector<Item*> RowItems(int row) const;
     std::vector<Item*> ItemAround(const Node* node) const;
     std::vector<Item*> XCrossItems(const Node* node) const;
+    // The same into `items` (cleared first).
+    void ColumnItemsInto(int column, std::vector<Item*>& items) const;
+    void RowItemsInto(int row, std::vector<Item*>& items) const;
+    void ItemAroundInto(const Node* node, std::vector<Item*>& items) const;
+    void XCrossItemsInto(const Node* node, std::vector<Item*>& items) const;
+    // Lists for the cells of a blast, kept between blasts (one each for blasts inside blasts).
+    std::vector<Item*> TakeAreaList();
+    void GiveAreaList(std::vector<Item*> list);
 
     // Gravity and refill.
     void Drop();
@@ -339,7 +347,17 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     // The popups the board opens itself. Their lives are the rules' data, on the rules' clock: open
     // from the moment it is opened, closing from its close, gone 0.5 s after that (as a closed popup
     // leaves the screen). The screen is only told to open and close them.
-    enum class PopupKind : std::uint8_t { Target, Completed, Win, Lose, NoMatches, Plus5Moves, Amazing, Excellent, Great };
+    enum class PopupKind : std::uint8_t {
+        Target,
+        Completed,
+        Win,
+        Lose,
+        NoMatches,
+        Plus5Moves,
+        Amazing,
+        Excellent,
+        Great
+    };
     struct PopupLife {
         PopupKind kind = PopupKind::Target;
         std::uint64_t number = 0;
@@ -394,6 +412,8 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;
     std::vector<Item*> spareLeaving_;  // the last freed list's buffer, for the next one
+    // Reference tokens of freed pieces that references still held when they went (Board::Recycle).
+    std::vector<std::shared_ptr<detail::Life>> heldTokens_;
     // Freed pieces made anew in place, for the next pieces: a piece costs no allocation of its own
     // and keeps its lists' buffers.
     std::vector<std::unique_ptr<Item>> spareItems_;
@@ -435,7 +455,12 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     MatchLines checkedLines_;
     bool checkedLinesFresh_ = false;
     MatchLines spareLines_;
+    MatchLines rowLines_;
     std::vector<Item*> lineScratch_;
+    std::vector<Item*> verticalScratch_;
+    std::vector<std::vector<Item*>> spareAreas_;
+    // Sizes the kept lists and the spare pieces for this grid, so a turn allocates nothing.
+    void ReserveForTurns();
     std::map<std::uint64_t, RuleStep> steps_;
     // Nodes of steps that ended, for the next ones: a routine's start allocates nothing.
     std::vector<std::map<std::uint64_t, RuleStep>::node_type> spareSteps_;

@@ -1,6 +1,7 @@
 // Special items: the specials that matches schedule (a breaker or rainbow in `next`, made when the
 // item's destruction ends), and the in-place conversions that turn a living item into a special.
 #include <algorithm>
+#include <span>
 
 #include "audio/audio_manager.h"
 #include "board/board.h"
@@ -23,7 +24,7 @@ bool IsColRow(ITEM_TYPE t) {
     return Item::IsColumnBreaker(t) || Item::IsRowBreaker(t);
 }
 
-bool ListHas(const std::vector<Item*>& list, const Item* item) {
+bool ListHas(std::span<Item* const> list, const Item* item) {
     return item && std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -103,12 +104,14 @@ void Board::SetRainbowCombine(const std::vector<Item*>& combine) {
 // Walks the row runs and gives every cell where a column run of three or more crosses a bomb, or an X
 // breaker when the crossing lies inside one of the runs. The walk ends at the first X breaker; a cell
 // it did not reach is left to a later walk.
-void Board::SetBombBreakerOrXBreakerCombine(const std::vector<std::vector<Item*>>& lists) {
-    for (const std::vector<Item*>& list : lists) {
+void Board::SetBombBreakerOrXBreakerCombine(const MatchLines& lists) {
+    std::vector<Item*>& vertical = verticalScratch_;
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        const std::span<Item* const> list = lists.line(n);
         for (Item* item : list) {
             if (!item || !item->node) continue;
             Node* cell = item->node.get();
-            const std::vector<Item*> vertical = cell->FindMatches(FIND_DIRECTION::COLUMN, 3);
+            cell->FindMatchesInto(FIND_DIRECTION::COLUMN, 3, vertical);
             if (vertical.size() < 3 || item->next != ITEM_TYPE::NONE) continue;
             Node* top = cell->TopNeighbor();
             Node* bottom = cell->BottomNeighbor();

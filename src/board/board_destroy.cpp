@@ -333,66 +333,122 @@ void Item::AreaDestroy(const std::vector<Item*>& items) {
     }
 }
 
+namespace {
+
+// A blast's cells into a list the board keeps for it, then destroyed.
+template <class Fill, class Destroy>
+void BlastArea(Board& b, Fill fill, Destroy destroy) {
+    std::vector<Item*> items = b.TakeAreaList();
+    fill(items);
+    destroy(items);
+    b.GiveAreaList(std::move(items));
+}
+
+}  // namespace
+
 void Item::ColumnDestroy(int col) {
     Board* b = B();
     if (!b) return;
     if (col == -1) col = node ? node->j : 0;
-    AreaDestroy(b->ColumnItems(col));
+    BlastArea(
+        *b, [&](std::vector<Item*>& items) { b->ColumnItemsInto(col, items); },
+        [this](const std::vector<Item*>& items) { AreaDestroy(items); });
 }
 
 void Item::RowDestroy(int row) {
     Board* b = B();
     if (!b) return;
     if (row == -1) row = node ? node->i : 0;
-    AreaDestroy(b->RowItems(row));
+    BlastArea(
+        *b, [&](std::vector<Item*>& items) { b->RowItemsInto(row, items); },
+        [this](const std::vector<Item*>& items) { AreaDestroy(items); });
 }
 
 void Item::BombBreakerDestroy() {
     Board* b = B();
-    if (b && node) AreaDestroy(b->ItemAround(node.get()));
+    if (b && node)
+        BlastArea(
+            *b, [&](std::vector<Item*>& items) { b->ItemAroundInto(node.get(), items); },
+            [this](const std::vector<Item*>& items) { AreaDestroy(items); });
 }
 
 void Item::XBreakerDestroy() {
     Board* b = B();
-    if (b && node) AreaDestroy(b->XCrossItems(node.get()));
+    if (b && node)
+        BlastArea(
+            *b, [&](std::vector<Item*>& items) { b->XCrossItemsInto(node.get(), items); },
+            [this](const std::vector<Item*>& items) { AreaDestroy(items); });
 }
 
 // ---- Cell sets ----
 
+std::vector<Item*> Board::TakeAreaList() {
+    if (spareAreas_.empty()) return {};
+    std::vector<Item*> list = std::move(spareAreas_.back());
+    spareAreas_.pop_back();
+    return list;
+}
+
+void Board::GiveAreaList(std::vector<Item*> list) {
+    list.clear();
+    if (spareAreas_.size() < spareAreas_.capacity()) spareAreas_.push_back(std::move(list));
+}
+
 std::vector<Item*> Board::ColumnItems(int column) const {
     std::vector<Item*> items;
-    if (column < 0 || column >= Columns()) return items;
-    for (int i = 0; i < Rows(); ++i) {
-        Node* n = GetNode(i, column);
-        items.push_back(n ? n->GetItem() : nullptr);
-    }
+    ColumnItemsInto(column, items);
     return items;
 }
 
 std::vector<Item*> Board::RowItems(int row) const {
     std::vector<Item*> items;
-    if (row < 0 || row >= Rows()) return items;
-    for (int j = 0; j < Columns(); ++j) {
-        Node* n = GetNode(row, j);
-        items.push_back(n ? n->GetItem() : nullptr);
-    }
+    RowItemsInto(row, items);
     return items;
 }
 
 std::vector<Item*> Board::ItemAround(const Node* node) const {
     std::vector<Item*> items;
-    if (!node) return items;
-    for (int i = node->i - 1; i <= node->i + 1; ++i) {
-        for (int j = node->j - 1; j <= node->j + 1; ++j) {
-            if (Node* n = GetNode(i, j)) items.push_back(n->GetItem());
-        }
-    }
+    ItemAroundInto(node, items);
     return items;
 }
 
 std::vector<Item*> Board::XCrossItems(const Node* node) const {
     std::vector<Item*> items;
-    if (!node) return items;
+    XCrossItemsInto(node, items);
+    return items;
+}
+
+void Board::ColumnItemsInto(int column, std::vector<Item*>& items) const {
+    items.clear();
+    if (column < 0 || column >= Columns()) return;
+    for (int i = 0; i < Rows(); ++i) {
+        Node* n = GetNode(i, column);
+        items.push_back(n ? n->GetItem() : nullptr);
+    }
+}
+
+void Board::RowItemsInto(int row, std::vector<Item*>& items) const {
+    items.clear();
+    if (row < 0 || row >= Rows()) return;
+    for (int j = 0; j < Columns(); ++j) {
+        Node* n = GetNode(row, j);
+        items.push_back(n ? n->GetItem() : nullptr);
+    }
+}
+
+void Board::ItemAroundInto(const Node* node, std::vector<Item*>& items) const {
+    items.clear();
+    if (!node) return;
+    for (int i = node->i - 1; i <= node->i + 1; ++i) {
+        for (int j = node->j - 1; j <= node->j + 1; ++j) {
+            if (Node* n = GetNode(i, j)) items.push_back(n->GetItem());
+        }
+    }
+}
+
+void Board::XCrossItemsInto(const Node* node, std::vector<Item*>& items) const {
+    items.clear();
+    if (!node) return;
     const int i = node->i;
     const int j = node->j;
     auto add = [&](int r, int c) {
@@ -410,7 +466,6 @@ std::vector<Item*> Board::XCrossItems(const Node* node) const {
             add(r, j + (r - i));
         }
     }
-    return items;
 }
 
 }  // namespace crumble

@@ -201,10 +201,50 @@ Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     return created;
 }
 
+namespace {
+
+// A piece with room for the moves and routines it usually has at once.
+std::unique_ptr<Item> MadePiece() {
+    auto piece = std::make_unique<Item>();
+    piece->ReserveMotions(4);
+    return piece;
+}
+
+}  // namespace
+
+void Board::ReserveForTurns() {
+    const std::size_t cells =
+        static_cast<std::size_t>(std::max(0, Rows())) * static_cast<std::size_t>(std::max(0, Columns()));
+    // A cascade can clear every cell at once, and the refill comes before the cleared pieces are freed.
+    while (spareItems_.size() < cells) spareItems_.push_back(MadePiece());
+    // Numbers only grow within a play: room for many boards' worth.
+    pieceById_.reserve(pieceById_.size() + cells * 16);
+    // Every cell of a run lists the whole run, in rows and in columns.
+    const std::size_t lineItems = 2 * cells * static_cast<std::size_t>(std::max({1, Rows(), Columns()}));
+    for (MatchLines* lines : {&checkedLines_, &spareLines_, &rowLines_}) {
+        lines->items.reserve(lineItems);
+        lines->ends.reserve(2 * cells);
+    }
+    spareAreas_.reserve(8);
+    while (spareAreas_.size() < 4) {
+        spareAreas_.emplace_back();
+        spareAreas_.back().reserve(cells);
+    }
+    lineScratch_.reserve(cells);
+    verticalScratch_.reserve(cells);
+    // Each piece may wait on a few timers at once (a move's start and end, a destroy's).
+    pieceTimers_.reserve(pieceTimers_.size() + cells * 4);
+    freePieceTimers_.reserve(freePieceTimers_.size() + cells * 4);
+    rules_.Reserve(cells * 8);
+    leaving_.reserve(cells);
+    spareLeaving_.reserve(cells);
+    heldTokens_.reserve(cells);
+}
+
 Item* Board::NewItem(Node* cell, Vec3 localPosition) {
     std::unique_ptr<Item> piece;
     if (spareItems_.empty()) {
-        piece = std::make_unique<Item>();
+        piece = MadePiece();
     } else {
         piece = std::move(spareItems_.back());
         spareItems_.pop_back();
@@ -232,7 +272,8 @@ void Board::OnMomentEnd() {
     FreeLeavingItems();
 }
 
-void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial, PieceCall call) {
+void Board::SchedulePieceStep(float delay, Item* piece, PieceStep step, std::uint64_t serial,
+                              PieceCall call) {
     std::uint32_t slot;
     if (!freePieceTimers_.empty()) {
         slot = freePieceTimers_.back();
@@ -283,8 +324,21 @@ void Board::Recycle(std::unique_ptr<Item> gone) {
     std::vector<Item::Motion> motions = std::move(piece->motions_);
     std::vector<RoutineHandle> routines = std::move(piece->ownedRoutines_);
     std::vector<Vec3> path = std::move(piece->dropPath);
+    std::shared_ptr<detail::Life> token = piece->RefToken();
     std::destroy_at(piece);
-    std::construct_at(piece);
+    // A token some reference still holds stays dead; one that was held and has been let go since
+    // serves instead, so a new piece seldom needs a fresh one.
+    if (token.use_count() > 1) {
+        auto freed = std::find_if(heldTokens_.begin(), heldTokens_.end(),
+                                  [](const std::shared_ptr<detail::Life>& t) { return t.use_count() == 1; });
+        if (freed != heldTokens_.end()) {
+            std::swap(token, *freed);
+        } else if (heldTokens_.size() < heldTokens_.capacity()) {
+            heldTokens_.push_back(std::move(token));
+            token.reset();
+        }
+    }
+    std::construct_at(piece, std::move(token));
     motions.clear();
     routines.clear();
     path.clear();

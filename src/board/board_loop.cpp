@@ -88,6 +88,7 @@ void Board::Start() {
     target3Left = level->target3Amount;
     target4Left = level->target4Amount;
     GenerateBoard();
+    ReserveForTurns();
     BeginBooster();
     GenerateNoMatches();
     StartStep(RuleRoutine::StartTargetPopup);

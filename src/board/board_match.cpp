@@ -171,7 +171,8 @@ void Board::DestroyMatchedItems() {
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const std::span<Item* const> line = lists.line(k);
         if (line.size() == 3 && lists.size() >= 4) {
-            SetBombBreakerOrXBreakerCombine(GetMatches(FIND_DIRECTION::ROW, 3));
+            ScanLines(FIND_DIRECTION::ROW, 3, rowLines_);
+            SetBombBreakerOrXBreakerCombine(rowLines_);
         } else if (line.size() == 4) {
             lineScratch_.assign(line.begin(), line.end());
             SetColRowBreakerCombine(lineScratch_);

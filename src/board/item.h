@@ -40,7 +40,14 @@ enum class PieceCall : std::uint8_t {
 class Item : public RefTarget {
   public:
     Item() = default;
+    // Made where a piece that left was (Board::Recycle), reusing its reference token when it can.
+    explicit Item(std::shared_ptr<detail::Life> spent) : RefTarget(std::move(spent)) {}
     ~Item();
+    // Room for `moves` moves at once and the routines a piece starts, made before play needs it.
+    void ReserveMotions(std::size_t moves) {
+        motions_.reserve(moves);
+        ownedRoutines_.reserve(2);
+    }
 
     // Fields in the record's order.
     Ref<Board> board;
@@ -78,8 +85,8 @@ class Item : public RefTarget {
     // Moves as tweens make them: started later at this moment, ended `duration` on, calls at both.
     void MoveTo(Vec3 target, float duration, PieceCall onStart = {}, PieceCall onComplete = {},
                 bool fall = false);
-    void MoveAlong(std::vector<Vec3> points, float duration, PieceCall onStart = {}, PieceCall onComplete = {},
-                   bool fall = false);
+    void MoveAlong(std::vector<Vec3> points, float duration, PieceCall onStart = {},
+                   PieceCall onComplete = {}, bool fall = false);
     // Stops the running falls where they are, without their callbacks.
     void StopFalls();
     // Does `call` `delay` seconds on, as a tween's end would, unless the piece is gone by then.

@@ -5,7 +5,7 @@
 // Screen coordinates are pixels with the origin at the bottom-left corner and y pointing up (the
 // usual engine convention; the UI canvas uses the same space). Backends convert their events.
 
-#include <deque>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -58,7 +58,29 @@ class InputState {
         std::optional<double> moment;
     };
     void Queue(Kind kind, Vec2 position, std::optional<double> moment);
-    std::deque<Event> queue_;
+    // First in, first out over one buffer that is emptied, not freed, when the last event is taken: a
+    // queue that keeps filling and draining allocates nothing once it has its size.
+    class EventQueue {
+      public:
+        void push_back(const Event& e) { items_.push_back(e); }
+        bool empty() const { return head_ == items_.size(); }
+        std::size_t size() const { return items_.size() - head_; }
+        const Event& front() const { return items_[head_]; }
+        const Event& operator[](std::size_t k) const { return items_[head_ + k]; }
+        void pop_front() {
+            if (++head_ == items_.size()) {
+                items_.clear();
+                head_ = 0;
+            }
+        }
+        auto begin() { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+        auto end() { return items_.end(); }
+
+      private:
+        std::vector<Event> items_;
+        std::size_t head_ = 0;
+    };
+    EventQueue queue_;
     Vec2 position_{};
     Vec2 delta_{};
     bool down_ = false;

@@ -36,6 +36,12 @@ class Lifetime {
 
   protected:
     Lifetime() : life_(std::make_shared<Life>()) {}
+    // A new life for an object made in the memory of one that ended: the old token again when no
+    // reference holds it any more (nothing can tell the two apart then), else a fresh one.
+    explicit Lifetime(std::shared_ptr<Life> spent)
+        : life_(spent && spent.use_count() == 1 ? std::move(spent) : std::make_shared<Life>()) {
+        life_->alive = true;
+    }
     ~Lifetime() { life_->alive = false; }
     void MarkDead() { life_->alive = false; }
 
@@ -306,7 +312,8 @@ class GameObject : public detail::Lifetime {
     template <class T>
     std::span<void* const> ComponentsOfType() const {
         Lookup l = Find<T>();
-        return l.count ? std::span<void* const>(lookupHits_.data() + l.first, l.count) : std::span<void* const>();
+        return l.count ? std::span<void* const>(lookupHits_.data() + l.first, l.count)
+                       : std::span<void* const>();
     }
     // On this object or a descendant, depth first in child order. Inactive descendants are skipped
     // unless includeInactive (this object itself is always searched).

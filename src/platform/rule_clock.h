@@ -78,6 +78,8 @@ class RuleClock : public TimedSource {
     void RunUntil(double time);
     // The earliest live entry's time, or +infinity.
     double NextDeadline();
+    // Room for this many queued entries, made now rather than in play.
+    void Reserve(std::size_t entries) { queue_.reserve(entries); }
     // Live routines, and entries still queued (stale ones included): what tests look at.
     std::size_t RoutineCount() const { return tasks_.size(); }
     std::size_t QueuedCount() const { return queue_.size(); }
@@ -155,7 +157,10 @@ class RuleClock : public TimedSource {
     void WaitForFixedStep(FixedWaiter waiter);
     double WaitDeadline(float seconds) const;
     std::vector<std::unique_ptr<Task>> tasks_;  // by id, ascending
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue_;
+    struct Queue : std::priority_queue<Entry, std::vector<Entry>, std::greater<>> {
+        void reserve(std::size_t n) { c.reserve(n); }
+    };
+    Queue queue_;
     Task* current_ = nullptr;
 };
 

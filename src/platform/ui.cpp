@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <vector>
-#include <cmath>
 
 #include "platform/input.h"
 #include "platform/particles.h"
@@ -27,8 +27,9 @@ bool HasCanvasAncestor(const GameObject* o) {
     return false;
 }
 
-std::vector<Canvas*> RootCanvases(const World& world) {
-    std::vector<Canvas*> out;
+// The root canvases in drawing order, into `out` (cleared first).
+template <class List>
+void RootCanvasesInto(const World& world, List& out) {
     for (auto* c : world.impl().canvases) {
         auto* canvas = static_cast<Canvas*>(c);
         if (canvas->isActiveAndEnabled() && !HasCanvasAncestor(canvas->gameObject())) out.push_back(canvas);
@@ -37,8 +38,34 @@ std::vector<Canvas*> RootCanvases(const World& world) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->id() < b->id();
     });
+}
+
+std::vector<Canvas*> RootCanvases(const World& world) {
+    std::vector<Canvas*> out;
+    RootCanvasesInto(world, out);
     return out;
 }
+
+// A few root canvases on the stack (a screen has one or two), more on the heap.
+class CanvasList {
+  public:
+    void push_back(Canvas* c) {
+        if (size_ < inline_.size()) {
+            inline_[size_] = c;
+        } else {
+            if (heap_.empty()) heap_.assign(inline_.begin(), inline_.end());
+            heap_.push_back(c);
+        }
+        ++size_;
+    }
+    Canvas** begin() { return size_ <= inline_.size() ? inline_.data() : heap_.data(); }
+    Canvas** end() { return begin() + size_; }
+
+  private:
+    std::array<Canvas*, 8> inline_{};
+    std::vector<Canvas*> heap_;
+    std::size_t size_ = 0;
+};
 
 // A copy of a short list of pointers, on the stack unless it is long.
 template <class T, std::size_t N = 16>
@@ -79,7 +106,8 @@ void Walk(GameObject* o, float alpha, bool raycast, const std::function<void(Gra
         if (g->isActiveAndEnabled()) fn(*g, alpha, raycast && g->raycastTarget);
     }
     onObject(*o, alpha);
-    const SmallCopy<GameObject> children(o->children());
+    // The canvas holds every panel and popup opener of a screen: room for them all.
+    const SmallCopy<GameObject, 64> children(o->children());
     for (auto* c : children.items()) Walk(c, alpha, raycast, fn, onObject);
 }
 
@@ -336,11 +364,15 @@ void ScrollView::OnDrag(const PointerEvent& e) {
 GameObject* UI::RaycastTop(Vec2 screen) {
     World* w = World::TryCurrent();
     if (!w) return nullptr;
-    GameObject* top = nullptr;
-    detail::ForEachUIGraphic(*w, [&](Graphic& g, float, bool raycast) {
-        if (raycast && GraphicContains(g, screen)) top = g.gameObject();
+    // One pointer captured, so the callback fits in the function object (no heap on each press).
+    struct Hit {
+        Vec2 screen;
+        GameObject* top = nullptr;
+    } hit{screen};
+    detail::ForEachUIGraphic(*w, [&hit](Graphic& g, float, bool raycast) {
+        if (raycast && GraphicContains(g, hit.screen)) hit.top = g.gameObject();
     });
-    return top;
+    return hit.top;
 }
 
 bool UI::IsPointerOverUI() {
@@ -350,8 +382,10 @@ bool UI::IsPointerOverUI() {
 namespace detail {
 
 void ForEachUIGraphic(const World& world, const std::function<void(Graphic&, float, bool)>& fn) {
-    for (Canvas* canvas : RootCanvases(world))
-        Walk(canvas->gameObject(), 1.0f, true, fn, [](GameObject&, float) {});
+    // A raycast walks the screen on every press: no heap list for it.
+    CanvasList roots;
+    RootCanvasesInto(world, roots);
+    for (Canvas* canvas : roots) Walk(canvas->gameObject(), 1.0f, true, fn, [](GameObject&, float) {});
 }
 
 void ForEachUIDrawn(const World& world, const std::function<void(Graphic&, float)>& graphic,

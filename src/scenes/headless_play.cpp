@@ -6,18 +6,15 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/board_state.h"
 #include "board/game_events.h"
 #include "board/item.h"
-#include "board/board_state.h"
 #include "board/node.h"
 #include "level/level_loader.h"
 #include "platform/frame_driver.h"
 #include "platform/world.h"
 #include "scenes/play_scene.h"
 #include "scenes/scripted_player.h"
-#include "ui/hud_widgets.h"
-#include "ui/ui_target.h"
-#include "ui/ui_top.h"
 
 namespace crumble {
 
@@ -90,63 +87,12 @@ PlayResult HeadlessPlay::PlayFrom(std::uint64_t seed, const PlayCopy& from, std:
 
 bool HeadlessPlay::Copy(PlayCopy& out) const {
     if (!board_ || !board_->CopyRules(out.rules)) return false;
-    PlayCopy::Hud& hud = out.hud;
-    hud = PlayCopy::Hud{};
-    if (const UITop* top = UITop::instance) {
-        hud.greeted[0] = top->greeting1;
-        hud.greeted[1] = top->greeting2;
-        hud.greeted[2] = top->greeting3;
-        hud.scoreFrom = top->start;
-        hud.moves = top->moves;
-        hud.progress = top->progress;
-    }
-    if (const UITarget* slots = UITarget::instance) {
-        const Ref<GameObject> amounts[4] = {slots->target1Amount, slots->target2Amount, slots->target3Amount,
-                                            slots->target4Amount};
-        const Ref<GameObject> ticks[4] = {slots->target1Tick, slots->target2Tick, slots->target3Tick,
-                                          slots->target4Tick};
-        for (int k = 0; k < 4; ++k) {
-            if (const UIText* label = TextOf(amounts[k])) hud.targetLeft[k] = label->text;
-            hud.targetMet[k] = ticks[k] && ticks[k]->activeSelf();
-        }
-    }
+    out.hud = PlayCopy::Hud{};  // nothing shows the play
     return true;
 }
 
-namespace {
-
-// The play screen shows what the copy's screen showed.
-void ShowCopiedHud(const PlayCopy::Hud& hud) {
-    if (UITop* top = UITop::instance) {
-        top->greeting1 = hud.greeted[0];
-        top->greeting2 = hud.greeted[1];
-        top->greeting3 = hud.greeted[2];
-        top->start = hud.scoreFrom;
-        top->moves = hud.moves;
-        top->progress = hud.progress;
-        SetText(top->scoreText, std::to_string(hud.scoreFrom));
-        SetText(top->movesText, std::to_string(hud.moves));
-        if (UIImage* bar = ImageOf(top->progess)) bar->fillAmount = hud.progress;
-    }
-    if (UITarget* slots = UITarget::instance) {
-        const Ref<GameObject> amounts[4] = {slots->target1Amount, slots->target2Amount, slots->target3Amount,
-                                            slots->target4Amount};
-        const Ref<GameObject> ticks[4] = {slots->target1Tick, slots->target2Tick, slots->target3Tick,
-                                          slots->target4Tick};
-        for (int k = 0; k < 4; ++k) {
-            SetText(amounts[k], hud.targetLeft[k]);
-            if (amounts[k] && ticks[k] && hud.targetMet[k]) {
-                amounts[k]->SetActive(false);
-                ticks[k]->SetActive(true);
-            }
-        }
-    }
-}
-
-}  // namespace
-
-PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool recordEvents, const PlayCopy* from,
-                             std::size_t made) {
+PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool recordEvents,
+                             const PlayCopy* from, std::size_t made) {
     const bool fresh = !world_;
     Begin(seed);
     World& world = *world_;
@@ -171,8 +117,13 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     loader->level = levelNumber_ > 0 ? levelNumber_ : LevelLoader::kDebugLevel;
     Ref<Board> board(
         BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered));
-    // Nobody looks at these plays: the pieces get no pictures.
-    if (board) board->drawPieces = false;
+    // Nobody looks at these plays: the pieces get no pictures, and the top bar and the target slots
+    // (whose count-ups and pulses decide nothing) are not told of the score, moves and targets.
+    if (board) {
+        board->drawPieces = false;
+        board->UITop = {};
+        board->UITarget = {};
+    }
 
     recording_ = &result.events;
     board_ = board.get();
@@ -181,10 +132,7 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     if (from && result.stop == PlayStop::Played) {
         // The board waits for its first swap; it stands still (hints aside) until the copy's moment.
         driver.RunMoments(from->rules.clock.time);
-        if (!board || !board->RestoreRules(from->rules))
-            result.stop = PlayStop::NeverReady;
-        else
-            ShowCopiedHud(from->hud);
+        if (!board || !board->RestoreRules(from->rules)) result.stop = PlayStop::NeverReady;
         result.events.clear();
     }
     for (std::size_t k = from ? made : 0; result.stop == PlayStop::Played; ++k) {

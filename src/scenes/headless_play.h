@@ -61,9 +61,8 @@ struct PlayResult {
     nlohmann::ordered_json summary;
 };
 
-// A play as it stands at rest: the rules' state, and what the play screen shows of it. The screen is
-// part of it because its own timers (a met target's pulse, a star turning gold) are the world's
-// deadlines, which still cut the fast-forward frames a scripted finger's moments follow.
+// A play as it stands at rest: the rules' state. `hud` is what a play screen would show of it; a
+// headless play shows none (its timers decide nothing), so a copy leaves it empty.
 struct PlayCopy {
     RulesState rules;
     struct Hud {

@@ -239,5 +239,42 @@ TEST_F(FrameDriverTest, ResetPointerDropsTheInputStillToCome) {
     EXPECT_TRUE(log->seen.empty());
 }
 
+// A routine's resumes and the frames it saw, for moments run with no frames.
+struct Waiter : Component {
+    std::vector<double> resumed;
+    int updates = 0;
+    void Start() override { StartRoutine(Run()); }
+    void Update() override { ++updates; }
+    Routine Run() {
+        co_await Wait(0.5f);
+        resumed.push_back(World::Current().clock().time);
+        co_await Wait(0.25f);
+        resumed.push_back(World::Current().clock().time);
+    }
+};
+
+TEST_F(FrameDriverTest, MomentsRunEveryDeadlineWithNoFrame) {
+    World& world = backend.world();
+    auto* waiter = world.CreateObject("waiter")->AddComponent<Waiter>();
+    driver.Step(0.0f);  // starts it
+    const int updates = waiter->updates;
+    const std::int64_t frames = world.clock().frameCount;
+    Ref<GameObject> doomed = world.CreateObject("doomed");
+    Destroy(doomed, 0.6f);
+
+    // Stops after the first moment at whose end the reason holds, and stands there.
+    EXPECT_TRUE(driver.RunMoments(10.0, [&] { return !waiter->resumed.empty(); }));
+    EXPECT_EQ(Now(), double(0.5f));
+    EXPECT_TRUE(doomed);
+
+    EXPECT_FALSE(driver.RunMoments(2.0));
+    EXPECT_EQ(Now(), 2.0);
+    EXPECT_EQ(waiter->resumed, (std::vector<double>{double(0.5f), double(0.5f) + double(0.25f)}))
+        << "each resume at its deadline, summed as a frame's would be";
+    EXPECT_FALSE(doomed) << "what is destroyed at a moment is gone after it";
+    EXPECT_EQ(waiter->updates, updates);
+    EXPECT_EQ(world.clock().frameCount, frames);
+}
+
 }  // namespace
 }  // namespace crumble

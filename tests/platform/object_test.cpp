@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -450,6 +451,32 @@ TEST_F(ObjectTest, ComponentLookupsSeeBasesAndInterfacesAndFollowAddsAndRemovals
     EXPECT_EQ(o->GetComponent<Panel>(), nullptr);
     EXPECT_EQ(o->GetComponents<Closable>().size(), 0u);
     EXPECT_EQ(o->GetComponent<Plain>(), plain);
+}
+
+// Something made again in the memory of one that ended, as the board remakes its pieces.
+struct Remade : RefTarget {
+    Remade() = default;
+    explicit Remade(std::shared_ptr<detail::Life> spent) : RefTarget(std::move(spent)) {}
+};
+
+TEST(RemadeLifetime, AReferenceToTheOneThatEndedNeverReadsTheNewOne) {
+    Remade piece;
+    {
+        // Held by a reference: the new life must not revive what it reads.
+        Ref<Remade> old(&piece);
+        std::shared_ptr<detail::Life> token = piece.RefToken();
+        std::destroy_at(&piece);
+        std::construct_at(&piece, std::move(token));
+        EXPECT_FALSE(old);
+        EXPECT_EQ(Ref<Remade>(&piece).get(), &piece);
+    }
+    // Held by nothing but the remaking: the same token serves again, alive.
+    const detail::Life* before = piece.RefToken().get();
+    std::shared_ptr<detail::Life> token = piece.RefToken();
+    std::destroy_at(&piece);
+    std::construct_at(&piece, std::move(token));
+    EXPECT_EQ(piece.RefToken().get(), before);
+    EXPECT_EQ(Ref<Remade>(&piece).get(), &piece);
 }
 
 }  // namespace
