@@ -238,7 +238,17 @@ void Board::ReserveForTurns() {
     rules_.Reserve(cells * 8);
     leaving_.reserve(cells);
     spareLeaving_.reserve(cells);
-    heldTokens_.reserve(cells);
+    popups_.reserve(8);
+    popupViews_.reserve(8);
+    // Nodes for the routines that run at once (a resolve, its hint timers, the flights of a turn).
+    constexpr std::size_t kSteps = 64;
+    spareSteps_.reserve(spareSteps_.size() + 2 * kSteps);
+    std::map<std::uint64_t, RuleStep> made;
+    for (std::uint64_t k = 0; k < kSteps; ++k) made.try_emplace(k);
+    while (!made.empty()) spareSteps_.push_back(made.extract(made.begin()));
+    // Free tokens for pieces remade while a reference still holds the old one's.
+    heldTokens_.reserve(2 * cells);
+    while (heldTokens_.size() < cells) heldTokens_.push_back(std::make_shared<detail::Life>());
 }
 
 Item* Board::NewItem(Node* cell, Vec3 localPosition) {

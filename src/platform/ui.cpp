@@ -34,7 +34,8 @@ void RootCanvasesInto(const World& world, List& out) {
         auto* canvas = static_cast<Canvas*>(c);
         if (canvas->isActiveAndEnabled() && !HasCanvasAncestor(canvas->gameObject())) out.push_back(canvas);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    // Ids tell every two apart, so a plain sort gives the stable order without stable_sort's buffer.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->id() < b->id();
     });

@@ -115,15 +115,11 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     static_cast<LevelData&>(*loader) = level_.level;
     loader->names = level_.names;
     loader->level = levelNumber_ > 0 ? levelNumber_ : LevelLoader::kDebugLevel;
-    Ref<Board> board(
-        BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered));
-    // Nobody looks at these plays: the pieces get no pictures, and the top bar and the target slots
-    // (whose count-ups and pulses decide nothing) are not told of the score, moves and targets.
-    if (board) {
-        board->drawPieces = false;
-        board->UITop = {};
-        board->UITarget = {};
-    }
+    // Nobody looks at these plays: no top bar, target slots or booster bar (they only show what the
+    // board decided), and the pieces get no pictures.
+    Ref<Board> board(BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered,
+                                    PlayScreen::RulesOnly));
+    if (board) board->drawPieces = false;
 
     recording_ = &result.events;
     board_ = board.get();

@@ -56,7 +56,7 @@ PopupOpener* AddOpener(GameObject* holder, const char* name) {
 
 }  // namespace
 
-Board* BuildPlayScene(World& world, PlayTemplates templates) {
+Board* BuildPlayScene(World& world, PlayTemplates templates, PlayScreen screen) {
     EnsureGameServices(world);
     SetPlaySortingLayers(world);
     if (templates == PlayTemplates::Register) {
@@ -80,7 +80,7 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     canvasObject->AddComponent<Canvas>();
 
     // The top bar and the target slots; "Target 1".."Target 4" are where collected pieces fly.
-    const PlayHud hud = BuildPlayHud(world, canvasObject);
+    const PlayHud hud = screen == PlayScreen::Full ? BuildPlayHud(world, canvasObject) : PlayHud{};
     // The tutorial's cards are laid out over the whole screen.
     GameObject* helpObject = world.CreateObject("Help", canvasObject);
     helpObject->AddComponent<RectTransform>()->StretchToParent();
@@ -95,15 +95,18 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     board->target2 = Ref<GameObject>(hud.slots[1]);
     board->target3 = Ref<GameObject>(hud.slots[2]);
     board->target4 = Ref<GameObject>(hud.slots[3]);
-    board->targetPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "TargetPopup"));
-    board->completedPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "CompletedPopup"));
-    board->winPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "WinPopup"));
-    board->losePopup = Ref<PopupLauncher>(AddOpener(canvasObject, "LosePopup"));
-    board->noMatchesPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "NoMatchesdPopup"));
-    board->plus5MovesPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "Plus5MovesPopup"));
-    board->amazingPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "AmazingPopup"));
-    board->excellentPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "ExcellentPopup"));
-    board->greatPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "GreatPopup"));
+    // The board keeps its own popups' lives and times (Board::OpenPopup); the views only show them.
+    if (screen == PlayScreen::Full) {
+        board->targetPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "TargetPopup"));
+        board->completedPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "CompletedPopup"));
+        board->winPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "WinPopup"));
+        board->losePopup = Ref<PopupLauncher>(AddOpener(canvasObject, "LosePopup"));
+        board->noMatchesPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "NoMatchesdPopup"));
+        board->plus5MovesPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "Plus5MovesPopup"));
+        board->amazingPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "AmazingPopup"));
+        board->excellentPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "ExcellentPopup"));
+        board->greatPopup = Ref<PopupLauncher>(AddOpener(canvasObject, "GreatPopup"));
+    }
 
     GameObject* settings = world.CreateObject("UISettings", canvasObject);
     auto* uiSettings = settings->AddComponent<UISettings>();
@@ -115,10 +118,13 @@ Board* BuildPlayScene(World& world, PlayTemplates templates) {
     board->host.ads = Ref<InterstitialAds>(AdmobManager1::Instance());
     board->host.settings = Ref<SettingsMenu>(uiSettings);
     // The booster bar and its purchase, shop and package popups (it sets board->host.boosterBar).
-    Booster* bar = BuildBoosterBar(world, canvasObject, *board, [canvasObject](std::string_view name) {
-        return AddOpener(canvasObject, std::string(name).c_str());
-    });
-    if (GameObject* ads = World::Find("AdmobManager")) bar->rewardedVideo = Ref<RewardedVideo>(ads->GetComponent<RewardedVideo>());
+    if (screen == PlayScreen::Full) {
+        Booster* bar = BuildBoosterBar(world, canvasObject, *board, [canvasObject](std::string_view name) {
+            return AddOpener(canvasObject, std::string(name).c_str());
+        });
+        if (GameObject* ads = World::Find("AdmobManager"))
+            bar->rewardedVideo = Ref<RewardedVideo>(ads->GetComponent<RewardedVideo>());
+    }
     return board;
 }
 

@@ -22,9 +22,16 @@ void SetPlaySortingLayers(World& world);
 // world reused for another play keeps them (World::Reset), so it can skip reading them again.
 enum class PlayTemplates { Register, AlreadyRegistered };
 
+// What of the screen around the board is built. A play nobody watches and no screen touches needs
+// only what the rules ask for: the tutorial and the settings; not the top bar, the target slots, the
+// booster bar or the views of the board's own popups, which only show what the board decided (the
+// board keeps its popups' lives and times itself).
+enum class PlayScreen { Full, RulesOnly };
+
 // Builds the play scene objects. The board starts on the next frame with the level that LevelLoader
 // holds (the debug level when none was chosen). The camera frames that level's grid.
-Board* BuildPlayScene(World& world, PlayTemplates templates = PlayTemplates::Register);
+Board* BuildPlayScene(World& world, PlayTemplates templates = PlayTemplates::Register,
+                      PlayScreen screen = PlayScreen::Full);
 
 // Template path of a play-scene popup, e.g. "Popups/WinPopup"; its instance is "WinPopup(Clone)".
 std::string PlayPopupTemplate(const std::string& name);
