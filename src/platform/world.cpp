@@ -703,6 +703,10 @@ bool World::RunMoments(double time, const std::function<bool()>& stop) {
         w.clock.unscaledTime = std::max(w.clock.unscaledTime, unscaled);
     };
     bool stopped = false;
+    bool runaway = false;
+    // Entries that keep coming due at one moment (a wait of no time forever) would hold the clock
+    // there for good: after a second round of the frame's cap at one moment, the run gives up.
+    int roundsAtOneMoment = 0;
     for (;;) {
         double next = NextDeadline();
         while (!w.realtimeWaits.empty() && !w.tasks.count(w.realtimeWaits.top().task)) w.realtimeWaits.pop();
@@ -713,6 +717,13 @@ bool World::RunMoments(double time, const std::function<bool()>& stop) {
                                       : w.clock.time + (real - w.clock.unscaledTime) * scale);
         }
         if (!(next <= time)) break;
+        roundsAtOneMoment = next <= w.clock.time ? roundsAtOneMoment + 1 : 0;
+        if (roundsAtOneMoment > 1) {
+            Log("World::RunMoments: entries keep coming due at t = " + std::to_string(w.clock.time) +
+                "; the clock stays there");
+            runaway = true;
+            break;
+        }
         moveTo(next);
         w.RunDueEvents(w.clock.time);
         w.ProcessPendingDestruction();
@@ -722,7 +733,7 @@ bool World::RunMoments(double time, const std::function<bool()>& stop) {
             break;
         }
     }
-    if (!stopped) {
+    if (!stopped && !runaway) {
         moveTo(time);
         w.ApplyTweens(w.clock.time);
     }

@@ -118,7 +118,8 @@ class World {
     // with the tweens brought to each entry and what was destroyed at a moment gone after it; no
     // input, Start, Update, drawing or end-of-frame routine runs. For plays nobody watches, whose
     // input comes at moments of their own. Stops after the first moment at whose end stop() holds
-    // (true), else stands at `time` (false). Refused (logged) from inside a frame.
+    // (true), else stands at `time` (false). Refused (logged) from inside a frame; when entries keep
+    // coming due at one moment without end it logs, leaves the clock there and returns false.
     bool RunMoments(double time, const std::function<bool()>& stop = {});
     // Game time of the earliest pending deadline (wait, tween start or end, invoke, delayed destroy,
     // fixed step someone waits for), or +infinity.

@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/routine.h"
+#include "platform/rule_clock.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -274,6 +275,24 @@ TEST_F(FrameDriverTest, MomentsRunEveryDeadlineWithNoFrame) {
     EXPECT_FALSE(doomed) << "what is destroyed at a moment is gone after it";
     EXPECT_EQ(waiter->updates, updates);
     EXPECT_EQ(world.clock().frameCount, frames);
+}
+
+// A rule that calls itself again at the same moment, forever.
+struct Spinner : RuleClock::Handler {
+    RuleClock* clock = nullptr;
+    void OnClockCall(std::uint64_t tag) override { clock->Call(0.0f, tag); }
+};
+
+TEST_F(FrameDriverTest, MomentsGiveUpOnAMomentThatNeverEnds) {
+    RuleClock clock;
+    Spinner spinner;
+    spinner.clock = &clock;
+    clock.SetHandler(&spinner);
+    clock.Attach(&backend.world());
+    clock.Call(0.5f, 1);
+    EXPECT_FALSE(driver.RunMoments(1.0)) << "returns instead of spinning";
+    EXPECT_EQ(Now(), double(0.5f)) << "the clock stays at the moment";
+    clock.Attach(nullptr);
 }
 
 }  // namespace
