@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing crumble needs on Debian 12. Only missing packages are fetched.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config git python3
+pkgs=(cmake ninja-build g++ pkg-config git python3 python3-numpy
       nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev librsvg2-dev libcurl4-openssl-dev)
 case "${1:-}" in

@@ -255,6 +255,57 @@ def normalise(x, peak=PEAK):
     return [v * g for v in x]
 
 
+def k_weighting(rate=RATE):
+    """The two biquads (b, a) of the BS.1770 K filter at `rate`: the bilinear transform of their
+    analogue form, which gives the coefficients the standard lists at 48 kHz."""
+    f0, gain, q = 1681.974450955533, 3.999843853973347, 0.7071752369554196
+    k = math.tan(math.pi * f0 / rate)
+    vh = 10.0 ** (gain / 20.0)
+    vb = vh ** 0.4996667741545416
+    a0 = 1.0 + k / q + k * k
+    shelf = ([(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0],
+             [1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0])
+    f0, q = 38.13547087602444, 0.5003270373238773
+    k = math.tan(math.pi * f0 / rate)
+    a0 = 1.0 + k / q + k * k
+    high = ([1.0, -2.0, 1.0], [1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0])
+    return shelf, high
+
+
+def loudness(x):
+    """Integrated loudness in LUFS (BS.1770: K filter, 400 ms blocks every 100 ms, gates at -70 LUFS and
+    10 LU below the mean). A clip shorter than a block is one block."""
+    y = list(x)
+    for (b0, b1, b2), (_, a1, a2) in k_weighting():
+        x1 = x2 = y1 = y2 = 0.0
+        for i, v in enumerate(y):
+            out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+            x2, x1, y2, y1 = x1, v, y1, out
+            y[i] = out
+    block, step = samples(0.4), samples(0.1)
+    starts = range(0, len(y) - block + 1, step) if len(y) > block else [0]
+    powers = [sum(v * v for v in y[s:s + block]) / min(block, len(y)) for s in starts]
+    lufs = lambda p: -0.691 + 10.0 * math.log10(max(p, 1e-20))
+    kept = [p for p in powers if lufs(p) > -70.0]
+    if not kept:
+        return -200.0
+    gate = lufs(sum(kept) / len(kept)) - 10.0
+    kept = [p for p in kept if lufs(p) > gate]
+    return lufs(sum(kept) / len(kept))
+
+
+EFFECT_LOUDNESS = -20.0  # LUFS every effect is brought to, as far as its peak allows
+EFFECT_PEAK = 10.0 ** (-1.5 / 20.0)
+
+
+def level_effect(x):
+    """Brings an effect to EFFECT_LOUDNESS, so none jumps out or gets lost, never raising its peak past
+    EFFECT_PEAK (a sharp click stays a little quieter rather than clip)."""
+    top = max(abs(v) for v in x)
+    g = min(10.0 ** ((EFFECT_LOUDNESS - loudness(x)) / 20.0), EFFECT_PEAK / top)
+    return [v * g for v in x]
+
+
 def trim_tail(x, threshold=10 ** (-50 / 20)):
     """Cuts the inaudible end of a decaying sound (keeps a little margin for the final fade)."""
     top = max(abs(v) for v in x)

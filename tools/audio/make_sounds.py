@@ -12,7 +12,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 
 from dsp import (BELL, GLASS, MALLET, PLUCK, SOFT, RATE, bandpass, chorus_tone, finish, grains, highpass,
-                 lowpass, mix, noise, note, room, shape, tone, trim_tail, write_wav)  # noqa: E402
+                 level_effect, lowpass, mix, noise, note, room, shape, tone, trim_tail, write_wav)  # noqa: E402
 import music  # noqa: E402
 
 CLIPS = {}
@@ -109,10 +109,10 @@ def colRowBreakerExplode():
 
 @clip
 def bomb():
-    # A deep soft thump as a bomb finishes its blast.
-    t = thump(0.5, 120, 42, 0.16)
-    dust = lowpass(crunch(0.4, 30, 61, 350, 900, density_tau=0.12, gain_tau=0.2), 2000)
-    return mix(0.52, (t, 0, 1.0), (dust, 0.01, 0.35))
+    # A bomb is made: a round wooden knock sets it down and its fuse fizzes (its blast is bombExplode).
+    knock = tone(196, 0.3, partials=MALLET, attack=0.002, tau=0.09, release=0.03, freq_end=165)
+    fuse = highpass(grains(0.34, 70, 61, length=(0.001, 0.004), density_tau=0.2, gain_tau=0.25), 3500)
+    return mix(0.42, (knock, 0, 1.0), (fuse, 0.04, 0.45))
 
 
 @clip
@@ -397,7 +397,7 @@ def star3():
 def render(name):
     if name == music.NAME:
         return music.render()
-    return finish(trim_tail(CLIPS[name]()))
+    return level_effect(finish(trim_tail(CLIPS[name]())))
 
 
 def main(argv):
