@@ -38,8 +38,12 @@ void BackgroundMusic::FadeOut() {
 
 void BackgroundMusic::StartFade(float time, Fade fadeType) {
     if (!m_audioSource) return;
-    if (IsRoutineRunning(fade_)) StopRoutine(fade_);
+    StopFade();
     fade_ = StartRoutine(FadeRoutine(time, fadeType));
+}
+
+void BackgroundMusic::StopFade() {
+    if (IsRoutineRunning(fade_)) StopRoutine(fade_);
 }
 
 // The fraction runs over the whole duration, so the fade ends at its end volume: a fade-in reaches

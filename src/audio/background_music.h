@@ -26,6 +26,8 @@ class BackgroundMusic : public Component {
     // From the current fade's start volume to its end in `time` seconds of game time; a new fade
     // replaces one that runs.
     void StartFade(float time, Fade fadeType);
+    // Leaves the volume where it is (the music switch sets it).
+    void StopFade();
     bool fading() const { return IsRoutineRunning(fade_); }
 
   protected:

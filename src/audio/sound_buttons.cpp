@@ -46,6 +46,8 @@ void SwitchButton::ToggleSprite() {
 void MusicButton::Toggle() {
     AudioManager::Current().ButtonClickAudio();
     if (GameObject* music = World::Find(BackgroundMusic::kObjectName)) {
+        // A fade under way would carry the volume on past the switch.
+        if (auto* fades = music->GetComponent<BackgroundMusic>()) fades->StopFade();
         if (auto* source = music->GetComponent<MusicSource>())
             source->SetVolume(m_on ? 0.0f : BackgroundMusic::MAX_VOLUME);
     }

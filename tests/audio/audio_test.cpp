@@ -264,7 +264,10 @@ TEST_F(AudioTest, TheMusicSwitchSetsTheMusicAndIsKeptAcrossARestart) {
     GameObject& button = MakeButton(backend->world(), "MusicButton");
     MusicButton* toggle = AttachMusicSwitch(button, Named("on"), Named("off"));
     button.GetComponent<UIButton>()->AddListener([toggle] { toggle->ToggleSprite(); });
-    button.GetComponent<UIButton>()->Click();
+    music->FadeIn();
+    backend->RunFixed(0.3f);
+    button.GetComponent<UIButton>()->Click();  // switched off half-way through a fade-in
+    backend->RunFixed(1.0f);
     EXPECT_FALSE(toggle->m_on);
     EXPECT_STREQ(Showing(button), "off");
     EXPECT_FLOAT_EQ(music->m_audioSource->volume(), 0.0f);
