@@ -3,7 +3,9 @@
 // when the board may be interrupted, and none writes the board's fields.
 #include "board/board_commands.h"
 
+#include "audio/audio_manager.h"
 #include "board/board.h"
+#include "board/board_util.h"
 #include "board/game_events.h"
 
 namespace crumble {
@@ -115,6 +117,7 @@ bool Board::Command(const BoardCommand& command) {
                 refused = "not_lost";
             } else {
                 SaveLevelInfo();
+                board_util::AudioMgr().PopupLevelSkippedAudio();
             }
             break;
         case BoardCommandKind::StartHints:

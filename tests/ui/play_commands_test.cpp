@@ -151,6 +151,24 @@ TEST(PlayCommands, KeepPlayingAfterALossGivesMovesAndPlayGoesOn) {
     EXPECT_TRUE(b.IsIdle());
 }
 
+TEST(PlayCommands, SkippingALostLevelSoundsOnce) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue, .moves = 1, .target1 = "2,10,1"}));
+    Board& b = s.board();
+    const auto skipped = [&s] {
+        int n = 0;
+        for (const RecordedEvent& e : s.EventsNamed("sound")) n += e.fields["clip"] == "UIPopupLevelSkipped";
+        return n;
+    };
+    EXPECT_FALSE(b.Command({.kind = BoardCommandKind::SkipLevel})) << "not lost yet";
+    s.Drag(2, 2, SWAP_DIRECTION::TOP);
+    s.Run(1.5f);
+    ASSERT_EQ(b.moveLeft, 0);
+    EXPECT_EQ(skipped(), 0);
+    EXPECT_TRUE(b.Command({.kind = BoardCommandKind::SkipLevel}));
+    EXPECT_EQ(skipped(), 1);
+}
+
 TEST(PlayCommands, TheBoosterBarArmsOnlyAnIdleBoard) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
