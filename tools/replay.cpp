@@ -33,6 +33,8 @@
 #include "progress/game_data.h"
 #include "scenes/play_scene.h"
 #include "scenes/scripted_player.h"
+#include "services/ad_network.h"
+#include "services/demo_ads.h"
 
 namespace crumble {
 
@@ -609,6 +611,8 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
     const std::string levelName = log->levelFile.empty() ? std::to_string(log->level) : log->levelFile;
     if (const int status = LoadReplayLevel(levelName, level, err)) return status;
 
+    // The window's house ads took touches and paid coins: the playback runs the same provider.
+    AdNetworks::Scope ads(log->ads == "demo" ? std::make_shared<DemoAdNetwork>() : nullptr);
     ReplayGame game;
     if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 2;
     if (game.board()) AttachPlayView(*game.board());

@@ -108,6 +108,14 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     auto* afterOption = app.add_option("--after", after, "Seconds to run before --screenshot (0 to 3600)")
                             ->capture_default_str();
     app.add_option("--events", windowEvents, "Write the game's events to this file, one JSON object a line");
+    bool demoAds = false;
+    app.add_flag("--demo-ads", demoAds,
+                 "Show the local demonstration ads (house ads, banner, rewarded video) instead of the "
+                 "configured provider");
+    bool promotionPreview = false;
+    app.add_flag("--promotion-preview", promotionPreview,
+                 "Show the promotion strip and the exit panel's slots over the play screen, filled from "
+                 "the service in services.json (until the title screen holds them)");
 
     // replay
     crumble::ReplayOptions replay;
@@ -299,6 +307,8 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     window.screenshot = screenshot;
     window.after = after;
     window.eventsFile = windowEvents;
+    window.demoAds = demoAds;
+    window.promotionPreview = promotionPreview;
     return openWindow(window, argv);
 }
 

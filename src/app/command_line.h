@@ -19,6 +19,8 @@ struct WindowRequest {
     std::string screenshot;
     float after = 2.0f;
     std::string eventsFile;
+    bool demoAds = false;           // the local demonstration ads instead of the configured provider
+    bool promotionPreview = false;  // the promotion strip and exit slots over the play screen
 };
 
 // Opens the window; `argv` is the command line as given. Returns the process exit status, or does

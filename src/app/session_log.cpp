@@ -139,6 +139,11 @@ class LogReader {
                 return Fail("the session line's file must be the level file's path");
             log_.levelFile = line["file"].get<std::string>();
         }
+        if (line.contains("ads")) {
+            if (!line["ads"].is_string() || line["ads"].get_ref<const std::string&>() != "demo")
+                return Fail("the session line's ads must be \"demo\"");
+            log_.ads = "demo";
+        }
         return true;
     }
 
@@ -235,7 +240,7 @@ class LogReader {
 // ---- SessionRecorder ----
 
 SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,
-                                 const std::string& levelFile)
+                                 const std::string& levelFile, const std::string& ads)
     : world_(world), out_(out) {
     lastTime_ = world_.clock().time;
     lastPointer_ = world_.input().mousePosition();
@@ -251,6 +256,7 @@ SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t 
         const std::filesystem::path relative = ec ? file : file.lexically_relative(here);
         session["file"] = (relative.empty() ? file : relative).generic_string();
     }
+    if (!ads.empty()) session["ads"] = ads;
     Write(kSession, session, lastTime_);
     Write(kScreen, {{"width", width_}, {"height", height_}}, lastTime_);
     hook_ = world_.AddFrameStartHook([this] { OnFrame(); });

@@ -27,8 +27,10 @@ class SessionRecorder {
     // Writes the session and screen lines now and, from the next frame on, one line for every input
     // the game takes and every change of the screen size, before the events of that frame.
     // `levelFile`: the level file the window played, empty for one of the game's own levels.
+    // `ads`: the ad provider the window ran ("demo"), empty for none; a playback runs the same one, so
+    // a house ad takes the touches it took.
     SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,
-                    const std::string& levelFile = {});
+                    const std::string& levelFile = {}, const std::string& ads = {});
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -79,6 +81,7 @@ struct SessionLog {
     int level = 0;
     std::string levelFile;  // relative to the window's working folder (absolute in older logs); empty
                             // for one of the game's own levels
+    std::string ads;        // "demo" when the window ran the demonstration ads
     int width = 0;          // the screen the game started on
     int height = 0;
     std::vector<RecordedFrame> frames;

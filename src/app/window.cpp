@@ -29,9 +29,17 @@
 #include "platform/world.h"
 #include "progress/game_data.h"
 #include "scenes/play_scene.h"
+#include "services/ad_network.h"
+#include "services/ad_views.h"
+#include "services/demo_ads.h"
+#include "services/promotion_feed.h"
+#include "services/service_settings.h"
+#include "services/service_widgets.h"
 #include "tools/replay.h"
 
 #ifdef CRUMBLE_HAVE_SDL
+#include "platform/curl/curl_transport.h"
+#include "platform/network.h"
 #include "platform/sdl/sdl_backend.h"
 #endif
 
@@ -79,6 +87,24 @@ GameObject* AddBackdrop(World& world, float boardW, float boardH) {
         shadow->SetPosition(Vec3{0.0f, -0.25f, 0.0f});
     }
     return bg;
+}
+
+// The promotion strip and the exit panel's slots on a panel of their own over the play screen, for
+// designers until the title screen holds them.
+void AddPromotionPreview(World& world) {
+    using namespace service_ui;
+    GameObject* root = OverlayCanvas("PromotionPreview", 800);
+    GameObject* panel = Picture(root, "Panel", Centred(0, 0, 680, 1180), "ui/panel");
+    panel->GetComponent<UIImage>()->preserveAspect = false;
+    GameObject* ribbon = Picture(panel, "Ribbon", Centred(0, 560, 560, 120), "ui/panel_ribbon");
+    Label(ribbon, "Title", Centred(0, 8, 480, 60), "More games", 42, Color::white);
+    GameObject* close = MakeUIObject(panel, "Close", Centred(300, 550, 84, 84));
+    Button(close, "ui/close", [root] { Destroy(root); });
+    GameObject* strip = MakeUIObject(panel, "Strip", Centred(0, 370, 680, 260));
+    BuildPromotionStrip(strip);
+    GameObject* slots = MakeUIObject(panel, "Slots", Centred(0, -180, 640, 780));
+    BuildExitSlots(slots);
+    (void)world;
 }
 
 std::uint64_t SeedOf(const WindowOptions& options) {
@@ -135,6 +161,19 @@ int RunWindow(const WindowOptions& options) {
     if (!backend.Open(sdlOptions)) return 1;
     World& world = backend.world();
 
+    // Ads and the promotion feed as services.json (or --demo-ads) says; before the managers start.
+    ServiceSettings services = ServiceSettings::Load();
+    if (options.demoAds) services.ads = "demo";
+    ServiceSettings::Set(services);
+    AdNetworks::Scope ads(services.ads == "demo" ? std::make_shared<DemoAdNetwork>() : nullptr);
+    if (services.ads == "demo") Log("Ads: the local demonstration provider");
+    // Declared after the backend, so it stops before the world goes.
+    std::unique_ptr<HttpClient> http;
+    if (!services.serviceUrl.empty()) {
+        http = std::make_unique<HttpClient>(world, MakeCurlTransport());
+        http->SetWake(&SdlBackend::Wake);
+    }
+
     EnsureGameServices(world);
     LevelLoader* loader = LevelLoader::instance;
     if (!loader) {
@@ -168,7 +207,8 @@ int RunWindow(const WindowOptions& options) {
     std::unique_ptr<SessionRecorder> recorder;
     LevelEndWatch levelEnd;
     if (events) {
-        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile);
+        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile,
+                                                     services.ads == "demo" ? "demo" : "");
         std::ostream* out = events.get();
         GameEvents::SetEventSink([out, &levelEnd](const Event& event) {
             levelEnd.See(event);
@@ -189,6 +229,14 @@ int RunWindow(const WindowOptions& options) {
     AddBackdrop(world, boardW, boardH);
     // Only where someone listens: a headless play has no music to pay for.
     if (!BackgroundMusic::Instance) AddBackgroundMusic(world);
+    // The registration, once per installation, when a service is configured.
+    CreateFirstTime(world);
+    // The banner strip at the bottom (nothing shows without a reachable network). It takes no touches
+    // of its own: a playback of this window's log has no banner, and must see the same game.
+    if (GameObject* canvas = World::Find("Canvas")) {
+        world.CreateObject("AdMobBanner", canvas)->AddComponent<AdMobBanner>();
+    }
+    if (options.promotionPreview) AddPromotionPreview(world);
     // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge
     // instead of appearing over the background. Tiles and borders are not masked.
     backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),

@@ -17,6 +17,8 @@ struct WindowOptions {
     float after = 2.0f;
     // One JSON line per board event, as the replay tool writes them: {"t":time,"ev":name, ...fields}.
     std::string eventsFile;
+    bool demoAds = false;           // the local demonstration ads (else services.json decides)
+    bool promotionPreview = false;  // the promotion strip and exit slots over the play screen
     // Window size in screen points; 0 fits the display.
     int width = 0;
     int height = 0;

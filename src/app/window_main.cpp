@@ -14,6 +14,8 @@ int OpenWindow(const crumble::WindowRequest& request, char**) {
     window.screenshot = request.screenshot;
     window.after = request.after;
     window.eventsFile = request.eventsFile;
+    window.demoAds = request.demoAds;
+    window.promotionPreview = request.promotionPreview;
     return crumble::RunWindow(window);
 }
 

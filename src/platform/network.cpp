@@ -99,9 +99,12 @@ void HttpClient::Work() {
             jobs_.pop_front();
         }
         HttpResult result = transport_->Perform(job.request, stop_);
-        std::lock_guard lock(mutex_);
-        if (stop_) return;
-        finished_.push_back({std::move(result), std::move(job.done)});
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_) return;
+            finished_.push_back({std::move(result), std::move(job.done)});
+        }
+        if (wake_fn_) wake_fn_();
     }
 }
 

@@ -74,6 +74,9 @@ class HttpClient {
     int pending() const;
     // Delivers the results that are ready (the frame-start hook calls it).
     void Deliver();
+    // Called on a worker thread each time a result is ready, so a loop asleep until its next input
+    // runs a frame for it. Set before the first Send.
+    void SetWake(std::function<void()> wake) { wake_fn_ = std::move(wake); }
 
     static HttpClient* Current();
 
@@ -98,6 +101,7 @@ class HttpClient {
     std::vector<Finished> finished_;
     int pending_ = 0;  // main thread only
     std::atomic<bool> stop_{false};
+    std::function<void()> wake_fn_;
     std::vector<std::thread> workers_;
 };
 

@@ -87,6 +87,17 @@ AdNetwork& A();
 AdNetwork& B();
 // Both networks served by one provider; null puts the offline one back.
 void Install(std::shared_ptr<AdNetwork> provider);
+
+// Installs a provider for its lifetime (none: the offline one stays), then puts the offline one back.
+class Scope {
+  public:
+    explicit Scope(std::shared_ptr<AdNetwork> provider) {
+        if (provider) Install(std::move(provider));
+    }
+    ~Scope() { Install(nullptr); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
 }  // namespace AdNetworks
 
 }  // namespace crumble

@@ -1,8 +1,8 @@
 #include "services/demo_ads.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "services/service_widgets.h"
@@ -51,18 +51,19 @@ GameObject* BuildFullScreen(bool rewarded, HouseAd*& ad) {
 }
 
 GameObject* BuildBanner() {
+    // A standard-size banner (as the networks serve them), centred at the bottom of the screen.
     GameObject* root = OverlayCanvas("DemoBanner", kBannerOrder);
     UIRect strip;
-    strip.anchorMin = Vec2{0.0f, 0.0f};
-    strip.anchorMax = Vec2{1.0f, 0.0f};
+    strip.anchorMin = strip.anchorMax = Vec2{0.5f, 0.0f};
     strip.pivot = Vec2{0.5f, 0.0f};
-    strip.size = Vec2{0.0f, 64.0f};
+    strip.position = Vec2{0.0f, 4.0f};
+    strip.size = Vec2{520.0f, 52.0f};
     GameObject* bar = MakeUIObject(root, "Banner", strip);
     auto* bg = bar->AddComponent<UIImage>();
-    bg->sprite = Resources::LoadSprite("ui/top_bar");
-    bg->raycastTarget = true;  // a tap on the strip is the ad's, not the board's
-    Picture(bar, "Icon", Centred(-300, 32, 52, 52), "Prefabs/Cookies/red");
-    Label(bar, "Text", Centred(20, 32, 560, 50), "crumble: a new bakery on every level", 24, kCream);
+    bg->sprite = Resources::LoadSprite("ui/button_orange");
+    bg->raycastTarget = false;  // a playback has no banner: touches go where they would without it
+    Picture(bar, "Icon", Centred(-228, 0, 40, 40), "Prefabs/Cookies/yellow");
+    Label(bar, "Text", Centred(20, 2, 440, 44), "crumble: a new bakery on every level", 22, kCream);
     return root;
 }
 
@@ -131,15 +132,22 @@ void DemoAdNetwork::Notify(int handle, AdNotice notice, std::string message) {
     it->second.listener(AdNotification{notice, std::move(message)});
 }
 
-void HouseAd::Update() {
-    if (finished) return;
-    elapsed += Time::unscaledDeltaTime();
-    const int left = static_cast<int>(std::ceil(seconds - elapsed));
-    if (countdown) {
-        if (auto* text = countdown->GetComponent<UIText>())
-            text->text = left > 0 ? "Close in " + std::to_string(left) : "";
+void HouseAd::Start() {
+    StartRoutine(Countdown());
+}
+
+Routine HouseAd::Countdown() {
+    for (int left = static_cast<int>(std::ceil(seconds)); left > 0; --left) {
+        if (countdown) {
+            if (auto* text = countdown->GetComponent<UIText>()) text->text = "Close in " + std::to_string(left);
+        }
+        const float step = std::min(1.0f, seconds - elapsed);
+        co_await Wait(step);
+        elapsed += step;
     }
-    if (elapsed < seconds) return;
+    if (countdown) {
+        if (auto* text = countdown->GetComponent<UIText>()) text->text = "";
+    }
     finished = true;
     if (closeButton) closeButton->SetActive(true);
     if (rewarded) {

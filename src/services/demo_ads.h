@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/object.h"
+#include "platform/routine.h"
 #include "services/ad_network.h"
 
 namespace crumble {
@@ -65,9 +66,11 @@ class HouseAd : public Component {
     void Close();
 
   protected:
-    void Update() override;
+    // The countdown runs on waits, so a window that sleeps between inputs still wakes for it.
+    void Start() override;
 
   private:
+    Routine Countdown();
     friend class DemoAdNetwork;
     std::weak_ptr<DemoAdNetwork> network_;
     int handle_ = 0;

@@ -23,6 +23,8 @@ void FacebookAdManager::ShowInterstitial() {
     time = 0.0f;
     waiting_ = true;
     if (gameObject()->children().empty()) BuildCover();
+    StopAllRoutines();
+    StartRoutine(CoverDeadline());
     if (auto children = gameObject()->children(); !children.empty()) children.front()->SetActive(true);
     RequestInterstitiale();
 }
@@ -81,9 +83,12 @@ void FacebookAdManager::Update() {
         isLoaded = false;
         waiting_ = false;
         if (AdNetworks::B().Show(interstitialAd)) ++shown;
-    } else if (time > kCoverSeconds) {
-        HideCover();  // the ad may still show when it loads
     }
+}
+
+Routine FacebookAdManager::CoverDeadline() {
+    co_await Wait(kCoverSeconds);
+    HideCover();  // the ad may still show when it loads
 }
 
 FacebookAdManager* CreateFacebookAdManager(World& world) {

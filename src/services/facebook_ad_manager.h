@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/routine.h"
 #include "platform/single_instance.h"
 #include "services/ad_network.h"
 
@@ -33,6 +34,7 @@ class FacebookAdManager : public SingleInstance<FacebookAdManager, InstanceLife:
     void Update() override;
 
   private:
+    Routine CoverDeadline();
     void BuildCover();  // child 0, made on the first show
     void HideCover();
     AdInbox inbox_;

@@ -284,6 +284,24 @@ void SplaceExit::Stack() {
     if (auto* rt = content->GetComponent<RectTransform>()) rt->sizeDelta = Vec2{kSlotWidth, y};
 }
 
+void SplaceExit::BeforeDraw() {
+    auto* view = gameObject()->GetComponent<RectTransform>();
+    if (!view || !content) return;
+    const auto v = view->GetWorldCorners();
+    const float slack = 1.0f;
+    for (GameObject* slot : content->children()) {
+        if (!slot->activeSelf()) continue;
+        auto* rt = slot->GetComponent<RectTransform>();
+        if (!rt) continue;
+        const auto c = rt->GetWorldCorners();
+        const bool inside = c[0].y >= v[0].y - slack && c[1].y <= v[1].y + slack;
+        auto* group = slot->GetComponent<CanvasGroup>();
+        if (!group) group = slot->AddComponent<CanvasGroup>();
+        group->alpha = inside ? 1.0f : 0.0f;
+        group->blocksRaycasts = group->interactable = inside;
+    }
+}
+
 // ---- FirstTime ----
 
 void FirstTime::Awake() {
@@ -321,7 +339,7 @@ GameObject* BuildTile() {
     image->sprite = Resources::LoadSprite(kPlaceholder);
     image->preserveAspect = true;
     root->AddComponent<UIButton>();
-    Label(root, "Name", Centred(0, -118, 220, 36), "", 22, Color::white);
+    Label(root, "Name", Centred(0, -118, 220, 36), "", 22, kCaption);
     return root;
 }
 

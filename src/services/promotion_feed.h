@@ -93,6 +93,8 @@ class SplaceExit : public PromotionFeed {
   protected:
     void Start() override;
     void Place() override;
+    // Slots scrolled even partly out of the panel are hidden: nothing clips the drawing.
+    void BeforeDraw() override;
 
   private:
     void Stack();  // lays the shown slots out top to bottom

@@ -543,6 +543,12 @@ void SdlBackend::SetSpriteMask(const std::string& maskSprite, int layer, int min
     if (impl_->renderer) impl_->renderer->SetSpriteMask(maskSprite, layer, minOrder, maxOrder);
 }
 
+void SdlBackend::Wake() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+}
+
 void SdlBackend::PrewarmSprites(float scale) {
     impl_->prewarmScale = scale;
 }

@@ -62,6 +62,9 @@ class SdlBackend {
     // size (100 px per world unit), so sprites showing up later are decoded, not rasterised. Returns
     // at once.
     void PrewarmSprites(float scale);
+    // Wakes the frame loop from any thread (a network result is ready): the next frame runs at once
+    // instead of after the next input.
+    static void Wake();
 
     // Window pixel size (the renderer's output, which may exceed the window's point size on
     // high-density screens).
