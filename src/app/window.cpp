@@ -96,6 +96,7 @@ void AddPromotionPreview(World& world) {
     GameObject* root = OverlayCanvas("PromotionPreview", 800);
     GameObject* panel = Picture(root, "Panel", Centred(0, 0, 680, 1180), "ui/panel");
     panel->GetComponent<UIImage>()->preserveAspect = false;
+    panel->AddComponent<FitInside>()->size = Vec2{700.0f, 1240.0f};
     GameObject* ribbon = Picture(panel, "Ribbon", Centred(0, 560, 560, 120), "ui/panel_ribbon");
     Label(ribbon, "Title", Centred(0, 8, 480, 60), "More games", 42, Color::white);
     GameObject* close = MakeUIObject(panel, "Close", Centred(300, 550, 84, 84));

@@ -27,6 +27,7 @@ GameObject* BuildFullScreen(bool rewarded, HouseAd*& ad) {
     dim->raycastTarget = true;  // swallows every touch meant for the screens below
     GameObject* panel = Picture(root, "Panel", Centred(0, 0, 620, 860), "ui/panel");
     panel->GetComponent<UIImage>()->preserveAspect = false;
+    panel->AddComponent<FitInside>()->size = Vec2{640.0f, 900.0f};  // the close button and ribbon stick out
     GameObject* ribbon = Picture(panel, "Ribbon", Centred(0, 400, 540, 130), "ui/panel_ribbon");
     Label(ribbon, "Title", Centred(0, 8, 480, 60), "crumble", 48, Color::white);
     Label(panel, "Tagline", Centred(0, 250, 560, 60), "A new bakery on every level", 32, kBrown);

@@ -1,5 +1,7 @@
 #include "services/service_widgets.h"
 
+#include <algorithm>
+
 #include "platform/object.h"
 #include "platform/resources.h"
 #include "platform/world.h"
@@ -47,6 +49,17 @@ UIButton* Button(GameObject* obj, std::string_view sprite, std::function<void()>
     auto* button = obj->AddComponent<UIButton>();
     button->AddListener(std::move(action));
     return button;
+}
+
+void FitInside::Fit() {
+    const Canvas* canvas = nullptr;
+    for (GameObject* g = gameObject()->parent(); g && !canvas; g = g->parent()) canvas = g->GetComponent<Canvas>();
+    if (!canvas || size.x <= 0.0f || size.y <= 0.0f) return;
+    const Vec2 view = canvas->size();
+    if (view.x <= 0.0f || view.y <= 0.0f) return;
+    constexpr float kMargin = 0.94f;
+    const float s = std::min({1.0f, kMargin * view.x / size.x, kMargin * view.y / size.y});
+    if (gameObject()->localScale().x != s) gameObject()->SetLocalScale(Vec3{s, s, 1.0f});
 }
 
 }  // namespace crumble::service_ui

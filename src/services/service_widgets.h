@@ -24,6 +24,18 @@ GameObject* Label(GameObject* parent, std::string name, const UIRect& box, std::
                   Color color);
 UIButton* Button(GameObject* obj, std::string_view sprite, std::function<void()> action);
 
+// Scales its object down so a panel of `size` canvas units stays on the screen (a wide screen is
+// less than 1280 units high), never up.
+class FitInside : public Component {
+  public:
+    Vec2 size{100.0f, 100.0f};
+    void Fit();
+
+  protected:
+    void Start() override { Fit(); }
+    void BeforeDraw() override { Fit(); }
+};
+
 }  // namespace service_ui
 
 }  // namespace crumble
