@@ -239,5 +239,30 @@ TEST_F(Ads, TheBannerAndTheNativePanelFillFromTheDemoProvider) {
     EXPECT_EQ(World::Find("DemoBanner"), nullptr) << "a disabled banner is destroyed";
 }
 
+TEST_F(Ads, AHouseAdKeepsItsCloseButtonOnAWideScreen) {
+    auto demo = std::make_shared<DemoAdNetwork>();
+    Open(demo);
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{480, 854}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        scenario->backend().SetScreenSize(w, h);
+        Frames(1);
+        ASSERT_TRUE(AdmobManager::Instance()->IsRewardedVideoLoaded());
+        AdmobManager::Instance()->ShowRewardAdd();
+        ASSERT_NE(demo->showing(), nullptr);
+        Run(DemoAdNetwork::kRewardedSeconds + 0.1f);
+        scenario->backend().world().lastDrawList();  // a drawn frame: the fit runs before it
+        GameObject* close = demo->showing()->closeButton.get();
+        ASSERT_TRUE(close && close->activeInHierarchy());
+        for (const Vec3& corner : close->GetComponent<RectTransform>()->GetWorldCorners()) {
+            EXPECT_GE(corner.x, 0.0f);
+            EXPECT_LE(corner.x, static_cast<float>(w));
+            EXPECT_GE(corner.y, 0.0f);
+            EXPECT_LE(corner.y, static_cast<float>(h));
+        }
+        demo->showing()->Close();
+        Frames(2);
+    }
+}
+
 }  // namespace
 }  // namespace crumble::test
