@@ -25,7 +25,7 @@ constexpr const char* kRegistrationPath = "/tamberloft/service/Gstore/quillbrigh
 constexpr const char* kPlaceholder = "ui/badge";
 constexpr Color kCaption = Color::Hex(0x5a2d12);
 
-// The strip's tiles stand side by side; the spec'd "local position zero" assumed a layout group.
+// The strip's tiles stand side by side (no layout group places them).
 constexpr float kStripPitch = 220.0f;
 constexpr float kLargeSlotHeight = 230.0f;
 constexpr float kSmallSlotHeight = 180.0f;
