@@ -46,4 +46,9 @@ grep -q "Kivo+ HandleAdLoaded event received" "$work/game.log" || fail "no inter
 played=$("$crumble" --assets "$src" replay --from-events "$work/events.jsonl" 2>"$work/playback.err") ||
     fail "the log does not play back: $(cat "$work/playback.err")"
 [ -n "$played" ] || fail "the playback printed no summary"
+# A provider the game does not have is refused with its line, not played without it.
+sed 's/"ads":"demo"/"ads":"real"/' "$work/events.jsonl" >"$work/other.jsonl"
+status=0
+"$crumble" --assets "$src" replay --from-events "$work/other.jsonl" >/dev/null 2>"$work/other.err" || status=$?
+[ "$status" = 2 ] && grep -q "ads must be" "$work/other.err" || fail "an unknown ad provider was not refused: $status $(cat "$work/other.err")"
 echo "ok: 100 coins for the video, and the log plays back"
