@@ -2,6 +2,7 @@
 # Installs what building and testing crumble needs on Debian 12. Only missing packages are fetched.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config git python3 python3-numpy
+      python3-matplotlib python3-distributed
       nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev librsvg2-dev libcurl4-openssl-dev)
 case "${1:-}" in

@@ -23,6 +23,7 @@
 #include "tools/check.h"
 #include "tools/progress.h"
 #include "tools/replay.h"
+#include "tools/sim.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ namespace crumble {
 
 int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     CLI::App app{
-        "crumble: a match-3 puzzle game, with headless tools to replay and check levels.\n"
+        "crumble: a match-3 puzzle game, with headless tools to replay, check and simulate levels.\n"
         "Without a subcommand it opens the game window."};
     app.set_version_flag("--version", "crumble 0.1");
     app.require_subcommand(0, 1);
@@ -184,6 +185,44 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     progressCmd->add_flag("--spend-life", progress.spendLife,
                           "Spend one life as the Play button does, then print the lives");
 
+    // sim
+    crumble::SimOptions sim;
+    std::string simBot = "greedy";
+    std::string simSeedText = "1";
+    std::string simShard;
+    auto* simCmd = app.add_subcommand(
+        "sim", "Play levels many times headlessly with a bot and report how hard each is (win rate, stars, "
+               "moves and targets left, scores)");
+    simCmd->add_option("--level", sim.levels, "Levels: N, A-B or level files")->expected(1, 1 << 20);
+    simCmd->add_option("--plays", sim.plays, "Plays of each level")->capture_default_str();
+    simCmd->add_option("--bot", simBot, "random, greedy, targets or mcts")->capture_default_str();
+    simCmd->add_option("--rollouts", sim.bot.rollouts, "mcts: rollouts a move")->capture_default_str();
+    simCmd->add_option("--seed", simSeedText, "The run's seed; play k of level L plays the seed made of (seed, L, k)")
+        ->capture_default_str();
+    simCmd->add_option("--jobs", sim.jobs, "Threads (default: every core)");
+    simCmd->add_option("--json", sim.jsonFile, "Write the result as JSON (what merge, compare and the chart read)");
+    simCmd->add_option("--csv", sim.csvFile, "Write the per-level table as CSV");
+    simCmd->add_option("--chart", sim.chartFile, "Draw the difficulty curve, .svg or .png (needs python3-matplotlib)");
+    simCmd->add_option("--planned", sim.planned, "LO-HI: the win rates aimed at, in percent, shaded on the chart");
+    simCmd->add_option("--shard", simShard, "I/N: play only the plays k with k mod N = I (0 <= I < N), for merge");
+    simCmd->add_option("--dump-play", sim.dumpPlay,
+                       "L,k: print play k of level L as the `crumble replay` command line that plays it");
+    std::vector<std::string> mergeFiles;
+    crumble::SimOptions mergeOut;
+    auto* mergeCmd = simCmd->add_subcommand("merge", "Merge the JSON of shards into the one-run result");
+    mergeCmd->add_option("files", mergeFiles, "The shards' JSON files")->required();
+    mergeCmd->add_option("--json", mergeOut.jsonFile, "Write the merged result as JSON");
+    mergeCmd->add_option("--csv", mergeOut.csvFile, "Write the per-level table as CSV");
+    mergeCmd->add_option("--chart", mergeOut.chartFile, "Draw the difficulty curve, .svg or .png");
+    mergeCmd->add_option("--planned", mergeOut.planned, "LO-HI: the win rates aimed at, in percent");
+    std::vector<std::string> compareFiles;
+    double compareAlpha = 0.05;
+    auto* compareCmd = simCmd->add_subcommand(
+        "compare", "Say per level whether the win rate changed beyond chance between two runs (status 1 if so)");
+    compareCmd->add_option("files", compareFiles, "BEFORE.json AFTER.json")->required()->expected(2);
+    compareCmd->add_option("--alpha", compareAlpha, "Significance level of the test")->capture_default_str();
+    simCmd->require_subcommand(0, 1);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -233,6 +272,35 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
             }
         }
         return WrittenWhole(crumble::RunReplay(replay, std::cout, std::cerr));
+    }
+    if (*simCmd) {
+        if (*mergeCmd) return WrittenWhole(crumble::RunSimMerge(mergeFiles, mergeOut, std::cout, std::cerr));
+        if (*compareCmd)
+            return WrittenWhole(
+                crumble::RunSimCompare(compareFiles[0], compareFiles[1], compareAlpha, std::cout, std::cerr));
+        const std::optional<crumble::SimBot> bot = crumble::SimBotNamed(simBot);
+        if (!bot) {
+            std::cerr << "crumble: --bot " << simBot << ": expected random, greedy, targets or mcts (see --help)\n";
+            return 2;
+        }
+        sim.bot.bot = *bot;
+        const std::optional<std::uint64_t> parsed = ParseSeed(simSeedText);
+        if (!parsed) return BadSeed(simSeedText);
+        sim.seed = *parsed;
+        if (!simShard.empty()) {
+            const std::size_t slash = simShard.find('/');
+            const std::optional<std::uint64_t> i =
+                slash == std::string::npos ? std::nullopt : ParseSeed(simShard.substr(0, slash));
+            const std::optional<std::uint64_t> n =
+                slash == std::string::npos ? std::nullopt : ParseSeed(simShard.substr(slash + 1));
+            if (!i || !n || *n < 1 || *i >= *n || *n > 1000000) {
+                std::cerr << "crumble: --shard " << simShard << ": expected I/N with 0 <= I < N (see --help)\n";
+                return 2;
+            }
+            sim.shardIndex = static_cast<int>(*i);
+            sim.shardCount = static_cast<int>(*n);
+        }
+        return WrittenWhole(crumble::RunSim(sim, std::cout, std::cerr));
     }
     if (*progressCmd) {
         if (progress.dataDir.empty()) progress.dataDir = dataDir;  // `crumble --data-dir D progress`
