@@ -107,22 +107,45 @@ SimTargets SimTargets::Of(const LevelData& level, const Board& board) {
 }
 
 std::vector<PlaySwap> LegalSwaps(const SimGrid& g) {
-    std::vector<PlaySwap> out;
+    // The colours with a border of two empty cells, so a line test reads its neighbours without a
+    // bounds check: a swap is then a handful of compares, whichever way it goes.
+    const int w = g.columns + 4;
+    thread_local std::vector<std::int8_t> colour;
+    colour.assign(static_cast<std::size_t>((g.rows + 4) * w), 0);
     for (int i = 0; i < g.rows; ++i)
         for (int j = 0; j < g.columns; ++j)
+            colour[static_cast<std::size_t>((i + 2) * w + j + 2)] =
+                static_cast<std::int8_t>(g.cells[static_cast<std::size_t>(i * g.columns + j)].colour);
+    const std::int8_t* c = colour.data();
+    // Whether colour x, moved into cell p from the cell `from` steps away, stands in a line there.
+    const auto lineAt = [c, w](int p, int x, int from) {
+        if (x <= 0) return false;
+        const auto is = [&](int q) { return c[q] == x; };
+        // Along the move: only the far side counts (the near side is where it came from).
+        const int along = -from;
+        if (is(p + along) && is(p + 2 * along)) return true;
+        const int across = (from == 1 || from == -1) ? w : 1;
+        const bool a1 = is(p - across), b1 = is(p + across);
+        return (a1 && (is(p - 2 * across) || b1)) || (b1 && is(p + 2 * across));
+    };
+    std::vector<PlaySwap> out;
+    out.reserve(32);
+    for (int i = 0; i < g.rows; ++i)
+        for (int j = 0; j < g.columns; ++j) {
+            const SimCell& a = g.cells[static_cast<std::size_t>(i * g.columns + j)];
+            if (!a.movable || a.type == ITEM_TYPE::NONE) continue;
+            const int p = (i + 2) * w + j + 2;
             for (auto [di, dj] : {std::pair{0, 1}, std::pair{1, 0}}) {
-                const SimCell& a = g.at(i, j);
                 const SimCell& b = g.at(i + di, j + dj);
-                if (!a.movable || !b.movable || a.type == ITEM_TYPE::NONE || b.type == ITEM_TYPE::NONE) continue;
+                if (!b.movable || b.type == ITEM_TYPE::NONE) continue;
+                const int step = di * w + dj;
                 bool legal = IsRainbow(a.type) || IsRainbow(b.type) ||
                              (ItemKind::IsBreaker(a.type) && ItemKind::IsBreaker(b.type));
-                if (!legal && a.colour != b.colour) {
-                    const auto [ah, av] = Runs(g, i + di, j + dj, a.colour, i, j, b.colour);
-                    const auto [bh, bv] = Runs(g, i, j, b.colour, i + di, j + dj, a.colour);
-                    legal = (a.colour > 0 && (ah >= 3 || av >= 3)) || (b.colour > 0 && (bh >= 3 || bv >= 3));
-                }
+                if (!legal && a.colour != b.colour)
+                    legal = lineAt(p + step, a.colour, -step) || lineAt(p, b.colour, step);
                 if (legal) out.push_back(PlaySwap{i, j, di, dj});
             }
+        }
     return out;
 }
 
@@ -273,16 +296,13 @@ SwapEffect EffectOf(const SimGrid& before, const SimTargets& targets, const Play
                 for (std::size_t k = 0; k < n; ++k) count += beside[k] && ItemKind::IsRockCandy(g.cells[k].type);
                 break;
             case TARGET_TYPE::COLLECTIBLE:
-                // A cleared cell under a collectible brings it down.
+                // Each cleared cell under a collectible brings it down a row.
                 for (int q = 0; q < g.columns; ++q) {
                     bool above = false;
                     for (int r = 0; r < g.rows; ++r) {
                         const std::size_t k = idx(r, q);
                         if (ItemKind::IsCollectible(g.cells[k].type)) above = true;
-                        if (above && cleared[k]) {
-                            ++count;
-                            break;
-                        }
+                        count += above && cleared[k];
                     }
                 }
                 break;
