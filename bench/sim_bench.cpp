@@ -122,3 +122,42 @@ BENCHMARK_CAPTURE(BM_BotChoice, greedy, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace crumble::bench
+
+namespace crumble::bench {
+namespace {
+
+// What a rollout pays before its first swap: a PlayFrom of a copy taken after 15 swaps that makes
+// no swap (the level started, the clock run to the copy's moment, the copy put in, torn down).
+void BM_PlayFromCopy(benchmark::State& state) {
+    PlayThread thread;
+    const std::optional<LevelParseResult> level = ThirtyMoveLevel();
+    if (!level) {
+        state.SkipWithError("level 1 did not load as a plain 9 x 9 level");
+        return;
+    }
+    HeadlessPlay play(*level, 1);
+    PlayCopy copy;
+    bool copied = false;
+    play.Play(3, [&](Board& b, std::size_t made) -> std::optional<PlaySwap> {
+        if (made < 15) return FirstLineSwap(b);
+        copied = play.Copy(copy);
+        return std::nullopt;
+    }, false);
+    if (!copied) {
+        state.SkipWithError("no copy after 15 swaps");
+        return;
+    }
+    const HeadlessPlay::Chooser none = [](Board&, std::size_t) { return std::optional<PlaySwap>(); };
+    for (auto _ : state) {
+        const PlayResult r = play.PlayFrom(3, copy, 15, none, false);
+        if (r.stop != PlayStop::Played) {
+            state.SkipWithError("the copy did not go in");
+            break;
+        }
+    }
+    state.counters["copy_clock_s"] = copy.rules.clock.time;
+}
+BENCHMARK(BM_PlayFromCopy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace crumble::bench

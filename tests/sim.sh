@@ -123,6 +123,7 @@ if p.returncode != 0 or "no change beyond chance" not in p.stdout:
 # Bad arguments: status 2, one line, no result.
 for args, says in ((["--level", "1", "--bot", "clever"], "--bot clever"),
                    (["--level", "1", "--plays", "0"], "--plays 0"),
+                   (["--level", "1", "--jobs", "-2"], "--jobs -2"),
                    (["--level", "1", "--shard", "3/3"], "--shard 3/3"),
                    (["--level", "1", "--shard", "1"], "--shard 1"),
                    (["--level", "4-2"], "--level 4-2"),

@@ -556,8 +556,15 @@ int DumpPlay(const SimOptions& o, const fs::path& dataDir, std::ostream& out, st
 }  // namespace
 
 int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
-    if (o.plays < 1) {
-        err << "sim: --plays " << o.plays << ": expected at least 1\n";
+    // Every play's outcome is kept until the end (for merge and quartiles): bounded so a typo cannot
+    // ask for more memory than a machine has.
+    constexpr int kMostPlays = 10'000'000;
+    if (o.plays < 1 || o.plays > kMostPlays) {
+        err << "sim: --plays " << o.plays << ": expected 1 to " << kMostPlays << "\n";
+        return 2;
+    }
+    if (o.jobs < 0) {
+        err << "sim: --jobs " << o.jobs << ": expected a number of threads (0: every core)\n";
         return 2;
     }
     if (o.shardCount < 1 || o.shardIndex < 0 || o.shardIndex >= o.shardCount) {

@@ -40,7 +40,7 @@ const char* SimBotName(SimBot bot);
 
 struct SimBotOptions {
     SimBot bot = SimBot::Greedy;
-    int rollouts = 64;  // mcts: rollouts a move
+    int rollouts = 32;   // mcts: rollouts a move
     int candidates = 6;  // mcts: swaps searched a move
     int depth = 4;       // mcts: greedy swaps a rollout plays after its candidate
 };

@@ -18,6 +18,12 @@
 #include "tools/sim_bots.h"
 
 namespace crumble {
+
+// Test names and failures say the bot by name.
+void PrintTo(SimBot bot, std::ostream* os) {
+    *os << SimBotName(bot);
+}
+
 namespace {
 
 TEST(SimStatistics, WilsonIntervalsMatchTheTextbook) {
