@@ -17,19 +17,20 @@
 namespace crumble::bench {
 namespace {
 
-std::optional<LevelParseResult> ThirtyMoveLevel() {
+// The plain level with 30 moves, or none after skipping the benchmark.
+std::optional<LevelParseResult> ThirtyMoveLevel(benchmark::State& state) {
     std::optional<LevelParseResult> level = PlainLevel();
-    if (level) level->level.moves = kSwaps;
+    if (level)
+        level->level.moves = kSwaps;
+    else
+        state.SkipWithError("level 1 did not load as a plain 9 x 9 level");
     return level;
 }
 
 void RunSimPlays(benchmark::State& state, SimBot bot, int rollouts) {
     PlayThread thread;
-    const std::optional<LevelParseResult> level = ThirtyMoveLevel();
-    if (!level) {
-        state.SkipWithError("level 1 did not load as a plain 9 x 9 level");
-        return;
-    }
+    const std::optional<LevelParseResult> level = ThirtyMoveLevel(state);
+    if (!level) return;
     SimBotOptions options;
     options.bot = bot;
     options.rollouts = rollouts;
@@ -82,11 +83,8 @@ BENCHMARK_CAPTURE(RunSimPlays, random_threads, SimBot::Random, 0)
 // found, and for greedy each one's effect read.
 void BM_BotChoice(benchmark::State& state, bool effects) {
     PlayThread thread;
-    const std::optional<LevelParseResult> level = ThirtyMoveLevel();
-    if (!level) {
-        state.SkipWithError("level 1 did not load as a plain 9 x 9 level");
-        return;
-    }
+    const std::optional<LevelParseResult> level = ThirtyMoveLevel(state);
+    if (!level) return;
     HeadlessPlay play(*level, 1);
     std::optional<SimGrid> grid;
     std::optional<SimTargets> targets;
@@ -130,11 +128,8 @@ namespace {
 // no swap (the level started, the clock run to the copy's moment, the copy put in, torn down).
 void BM_PlayFromCopy(benchmark::State& state) {
     PlayThread thread;
-    const std::optional<LevelParseResult> level = ThirtyMoveLevel();
-    if (!level) {
-        state.SkipWithError("level 1 did not load as a plain 9 x 9 level");
-        return;
-    }
+    const std::optional<LevelParseResult> level = ThirtyMoveLevel(state);
+    if (!level) return;
     HeadlessPlay play(*level, 1);
     PlayCopy copy;
     bool copied = false;

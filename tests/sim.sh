@@ -102,6 +102,20 @@ for files, says in ((shards[:2], "2 of 3 shards given; the missing: 2"),
     if p.returncode != 2 or says not in p.stderr:
         fail("merge of %s: status %d, %r" % (files, p.returncode, p.stderr))
 
+# A file that parses but is not a run's, member by member, is refused and nothing is written.
+damaged = os.path.join(tmp, "damaged.json")
+good = json.load(open(shards[0]))
+good["levels"][0]["results"][0] = "x"
+json.dump(good, open(damaged, "w"))
+wrongType = os.path.join(tmp, "wrong-type.json")
+good = json.load(open(shards[1]))
+good["shard"] = "one"
+json.dump(good, open(wrongType, "w"))
+for files in ([damaged, shards[1], shards[2]], [shards[0], wrongType, shards[2]]):
+    p = run("sim", "merge", *files, "--json", os.path.join(tmp, "never.json"), ok=False)
+    if p.returncode != 2 or len(p.stderr.splitlines()) != 1 or os.path.exists(os.path.join(tmp, "never.json")):
+        fail("merge of a damaged file: status %d, %r" % (p.returncode, p.stderr))
+
 # compare: a level made harder is flagged, the same run is not.
 levels = os.path.join(tmp, "levels")
 os.makedirs(levels)
@@ -116,6 +130,11 @@ run("sim", "--level", mine, "--plays", "40", "--bot", "random", "--jobs", "6", "
 p = run("sim", "compare", a, b, ok=False)
 if p.returncode != 1 or "harder beyond chance" not in p.stdout:
     fail("compare of a level with 8 moves in place of 25: status %d, %r" % (p.returncode, p.stdout))
+# merge needs no level file: the targets are in the result (a cluster's results merge anywhere).
+os.rename(mine, mine + ".moved")
+run("sim", "merge", a, "--json", os.path.join(tmp, "a-again.json"))
+if before_timing(os.path.join(tmp, "a-again.json")) != before_timing(a):
+    fail("a run merged alone is not the run")
 p = run("sim", "compare", a, a, ok=False)
 if p.returncode != 0 or "no change beyond chance" not in p.stdout:
     fail("compare of a run with itself: status %d, %r" % (p.returncode, p.stdout))

@@ -1,6 +1,7 @@
 #include "tools/sim.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -266,8 +267,36 @@ bool ReadRow(const json& row, PlayRecord& p) {
     return true;
 }
 
+// A level's target slots as a report lists them: slot, kind and amount.
+struct ReportTargets {
+    std::array<std::string, 4> kind;  // empty: no target in the slot
+    std::array<int, 4> amount{};
+    static ReportTargets Of(const LevelData& level) {
+        ReportTargets t;
+        for (int s = 0; s < 4; ++s)
+            if (level.TargetType(s + 1) != TARGET_TYPE::NONE) {
+                t.kind[static_cast<std::size_t>(s)] = TargetName(level.TargetType(s + 1));
+                t.amount[static_cast<std::size_t>(s)] = level.TargetAmount(s + 1);
+            }
+        return t;
+    }
+    // From a report's `targets_on_losses`; none when it is damaged.
+    static std::optional<ReportTargets> Of(const json& report) {
+        ReportTargets t;
+        const json& list = report.at("targets_on_losses");
+        for (const json& m : list) {
+            const int slot = m.at("slot").get<int>();
+            if (slot < 1 || slot > 4) return std::nullopt;
+            t.kind[static_cast<std::size_t>(slot - 1)] = m.at("target").get<std::string>();
+            t.amount[static_cast<std::size_t>(slot - 1)] = m.at("amount").get<int>();
+        }
+        return t;
+    }
+    bool operator==(const ReportTargets&) const = default;
+};
+
 // The per-level report, from the plays alone (so shards merged give the same bytes).
-json LevelReport(const std::string& name, const LevelData& level, const std::vector<PlayRecord>& plays) {
+json LevelReport(const std::string& name, const ReportTargets& level, const std::vector<PlayRecord>& plays) {
     std::uint64_t wins = 0, stopped = 0;
     int stars[4] = {};
     std::vector<int> movesOnWins, scores;
@@ -286,7 +315,7 @@ json LevelReport(const std::string& name, const LevelData& level, const std::vec
             continue;
         }
         for (std::size_t s = 0; s < 4; ++s)
-            if (level.TargetType(static_cast<int>(s) + 1) != TARGET_TYPE::NONE && r.targetsLeft[s] > 0) {
+            if (!level.kind[s].empty() && r.targetsLeft[s] > 0) {
                 ++missed[s].losses;
                 missed[s].left.push_back(r.targetsLeft[s]);
             }
@@ -303,12 +332,11 @@ json LevelReport(const std::string& name, const LevelData& level, const std::vec
     j["moves_left_on_wins"] = {Quantile(movesOnWins, 0.25), Quantile(movesOnWins, 0.5), Quantile(movesOnWins, 0.75)};
     json targets = json::array();
     for (std::size_t s = 0; s < 4; ++s) {
-        const TARGET_TYPE t = level.TargetType(static_cast<int>(s) + 1);
-        if (t == TARGET_TYPE::NONE) continue;
+        if (level.kind[s].empty()) continue;
         json m;
         m["slot"] = s + 1;
-        m["target"] = TargetName(t);
-        m["amount"] = level.TargetAmount(static_cast<int>(s) + 1);
+        m["target"] = level.kind[s];
+        m["amount"] = level.amount[s];
         m["losses_left"] = missed[s].losses;
         m["median_left"] = Quantile(missed[s].left, 0.5);
         targets.push_back(std::move(m));
@@ -654,7 +682,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     std::uint64_t rollouts = 0;
     for (LevelRun& run : runs) {
         for (const PlayRecord& p : run.plays) rollouts += p.result.rollouts;
-        reports.push_back(LevelReport(run.level->name, run.level->parsed.level, run.plays));
+        reports.push_back(LevelReport(run.level->name, ReportTargets::Of(run.level->parsed.level), run.plays));
         const double s = static_cast<double>(run.nanos.load()) / 1e9;
         perLevel.push_back({{"level", run.level->name},
                             {"plays_per_second", s > 0 ? static_cast<double>(run.plays.size()) / s : 0.0}});
@@ -689,18 +717,11 @@ std::optional<json> ReadResult(const std::string& file, std::ostream& err) {
     return j;
 }
 
-// The level data a report needs (its targets), loaded again by name.
-bool LevelDataFor(const std::string& name, LevelData& out, std::ostream& err) {
-    std::vector<SimLevel> levels;
-    if (!LoadLevels({name}, levels, err) || levels.empty()) return false;
-    out = levels[0].parsed.level;
-    return true;
-}
-
 }  // namespace
 
-int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output, std::ostream& out,
-                std::ostream& err) {
+namespace {
+
+int Merge(const std::vector<std::string>& files, const SimOptions& output, std::ostream& out, std::ostream& err) {
     if (files.empty()) {
         err << "sim merge: needs the JSON files of the shards\n";
         return 2;
@@ -709,6 +730,7 @@ int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output,
     std::set<int> shards;
     int count = 0;
     std::map<std::string, std::map<std::uint64_t, PlayRecord>> plays;
+    std::map<std::string, ReportTargets> targets;
     double seconds = 0.0, rollouts = 0.0;
     std::size_t jobs = 0;
     std::map<std::string, double> levelSeconds;
@@ -726,16 +748,27 @@ int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output,
             err << "sim merge: " << file << ": another run (bot, seed, plays, levels or shard count differ)\n";
             return 2;
         }
+        if (index < 0 || index >= of) {
+            err << "sim merge: " << file << ": shard " << index << "/" << of << " does not exist\n";
+            return 2;
+        }
         if (!shards.insert(index).second) {
             err << "sim merge: " << file << ": shard " << index << "/" << of << " given twice\n";
             return 2;
         }
         for (const json& level : (*j)["levels"]) {
             const std::string name = level.value("level", "");
+            const std::optional<ReportTargets> slots = ReportTargets::Of(level);
+            if (!slots || (targets.count(name) && targets[name] != *slots)) {
+                err << "sim merge: " << file << ": level " << name << " has other targets than in the other shards\n";
+                return 2;
+            }
+            targets[name] = *slots;
             for (const json& row : level["results"]) {
                 PlayRecord p;
-                if (!ReadRow(row, p)) {
-                    err << "sim merge: " << file << ": a damaged play in level " << name << "\n";
+                if (!ReadRow(row, p) || p.k >= static_cast<std::uint64_t>(first->value("plays", 0)) ||
+                    plays[name].count(p.k)) {
+                    err << "sim merge: " << file << ": a damaged or repeated play in level " << name << "\n";
                     return 2;
                 }
                 plays[name][p.k] = p;
@@ -769,8 +802,6 @@ int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output,
     std::size_t total = 0;
     for (const json& nameJ : (*first)["level_names"]) {
         const std::string name = nameJ.get<std::string>();
-        LevelData data;
-        if (!LevelDataFor(name, data, err)) return 2;
         std::vector<PlayRecord> rows;
         for (auto& [k, p] : plays[name]) rows.push_back(p);
         if (rows.size() != static_cast<std::size_t>(result["plays"].get<int>())) {
@@ -778,7 +809,7 @@ int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output,
             return 2;
         }
         total += rows.size();
-        reports.push_back(LevelReport(name, data, rows));
+        reports.push_back(LevelReport(name, targets[name], rows));
         const double s = levelSeconds[name];
         perLevel.push_back({{"level", name}, {"plays_per_second", s > 0 ? static_cast<double>(rows.size()) / s : 0.0}});
     }
@@ -795,8 +826,7 @@ int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output,
     return WriteOutputs(result, output, {}, out, err);
 }
 
-int RunSimCompare(const std::string& before, const std::string& after, double alpha, std::ostream& out,
-                  std::ostream& err) {
+int Compare(const std::string& before, const std::string& after, double alpha, std::ostream& out, std::ostream& err) {
     const std::optional<json> a = ReadResult(before, err);
     if (!a) return 2;
     const std::optional<json> b = ReadResult(after, err);
@@ -834,6 +864,29 @@ int RunSimCompare(const std::string& before, const std::string& after, double al
         return 2;
     }
     return changed ? 1 : 0;
+}
+
+}  // namespace
+
+// A file that reads as JSON but has members of the wrong kind is refused like any other damage.
+int RunSimMerge(const std::vector<std::string>& files, const SimOptions& output, std::ostream& out,
+                std::ostream& err) {
+    try {
+        return Merge(files, output, out, err);
+    } catch (const nlohmann::json::exception& e) {
+        err << "sim merge: a file is not the JSON of a `crumble sim` run (" << e.what() << ")\n";
+        return 2;
+    }
+}
+
+int RunSimCompare(const std::string& before, const std::string& after, double alpha, std::ostream& out,
+                  std::ostream& err) {
+    try {
+        return Compare(before, after, alpha, out, err);
+    } catch (const nlohmann::json::exception& e) {
+        err << "sim compare: a file is not the JSON of a `crumble sim` run (" << e.what() << ")\n";
+        return 2;
+    }
 }
 
 }  // namespace crumble
