@@ -451,6 +451,7 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
     Refusals refusals;
     int lastMovesLeft = 0;
     bool atRest = false;
+    bool copyFailed = false;  // a position the search could not copy: the play stops there
     // Plays on to the next position where a swap is asked, keeping a copy of it and its candidates.
     const auto advance = [&](const std::optional<PlaySwap>& chosen, std::size_t at) -> PlayResult {
         atRest = false;
@@ -462,6 +463,7 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
             refusals.See(b, made);
             lastMovesLeft = b.moveLeft;
             atRest = play.Copy(next);
+            copyFailed = !atRest;
             std::vector<PlaySwap> ranked =
                 Ranked(SimBot::Targets, SimGrid::Of(b), SimTargets::Of(level, b), refusals, rng);
             if (ranked.size() > static_cast<std::size_t>(std::max(o.candidates, 1)))
@@ -488,7 +490,10 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
                     const double ucb = visits[k] == 0 ? 1e9 - static_cast<double>(k)
                                                       : total[k] / visits[k] +
                                                             0.5 * std::sqrt(std::log(t + 1.0) / visits[k]);
-                    if (ucb > best) best = ucb, c = k;
+                    if (ucb > best) {
+                        best = ucb;
+                        c = k;
+                    }
                 }
                 PlayCopy from = here;
                 from.rules.random.Seed(rng.NextU64());
@@ -536,6 +541,8 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
         },
         false);
     ReadSummary(whole, finalMovesLeft, out);
+    // Not a loss of the bot's: counted apart, as a play that did not settle.
+    if (copyFailed && !out.won && out.stop == PlayStop::Played) out.stop = PlayStop::DidNotSettle;
     return out;
 }
 
