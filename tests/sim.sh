@@ -152,6 +152,10 @@ for args, says in ((["--level", "1", "--bot", "clever"], "--bot clever"),
                    (["--dump-play", "1"], "--dump-play 1"),
                    (["--dump-play", "1-3,2"], "one level"),
                    (["--level", "1", "--bot", "mcts", "--rollouts", "0"], "--rollouts 0"),
+                   (["--level", "1", "--chart", os.path.join(tmp, "c.txt")], "the name says the format"),
+                   (["--level", "1", "--json", os.path.join(tmp, "no", "such", "r.json")], "no folder"),
+                   (["--level", "1", "--csv", tmp], "it is a folder"),
+                   (["--level", "1", "--chart", "c.svg", "--planned", "70-40"], "--planned 70-40"),
                    ([], "needs --level")):
     p = run("sim", *args, ok=False)
     if p.returncode != 2 or says not in p.stderr or len(p.stderr.splitlines()) != 1 or p.stdout:

@@ -16,8 +16,8 @@ grep -q 'planned 40' "$tmp/c.svg" || { echo "FAIL: the planned band is not in th
 [ "$(head -c 8 "$tmp/c.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "FAIL: c.png is not a PNG"; exit 1; }
 /usr/bin/python3 "$src/tools/sim_chart.py" "$tmp/random.json" "$tmp/random.json" --out "$tmp/two.svg"
 grep -c 'random, 4 plays' "$tmp/two.svg" >/dev/null || { echo "FAIL: the runs are not in the legend"; exit 1; }
-# A name that says no picture format is refused with one line, and the run says it failed.
-if "$bin" sim --level 1 --plays 2 --chart "$tmp/c.txt" >/dev/null 2>"$tmp/err.txt"; then
+# The script on its own refuses a name that says no picture format, with one line.
+if /usr/bin/python3 "$src/tools/sim_chart.py" "$tmp/random.json" --out "$tmp/c.txt" 2>"$tmp/err.txt"; then
   echo "FAIL: a chart named .txt was taken"; exit 1
 fi
 grep -q 'sim_chart: --out .*\.svg or \.png' "$tmp/err.txt" || { echo "FAIL: $(cat "$tmp/err.txt")"; exit 1; }

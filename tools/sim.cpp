@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -491,6 +492,48 @@ int WriteOutputs(const json& result, const SimOptions& o, const std::vector<fs::
     return DrawChart(source, o.chartFile, o.planned, err) ? 0 : 1;
 }
 
+// What the outputs need, checked before any play so a long run is not lost at its end: a folder we
+// can write for each file, a chart name that says its format, a planned band that reads. False after
+// one error line.
+bool OutputsUsable(const SimOptions& o, const char* who, std::ostream& err) {
+    const std::pair<const std::string*, const char*> files[] = {
+        {&o.jsonFile, "--json"}, {&o.csvFile, "--csv"}, {&o.chartFile, "--chart"}};
+    for (const auto& [file, what] : files) {
+        if (file->empty()) continue;
+        std::error_code ec;
+        const fs::path path = fs::absolute(*file, ec);
+        const fs::path folder = path.parent_path();
+        std::string why;
+        if (ec || fs::is_directory(path, ec))
+            why = "it is a folder";
+        else if (!fs::is_directory(folder, ec))
+            why = "no folder " + folder.string();
+        else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            why = std::string("the folder cannot be written: ") + std::strerror(errno);
+        if (!why.empty()) {
+            err << who << ": " << what << " " << *file << ": cannot be written: " << why << "\n";
+            return false;
+        }
+    }
+    if (!o.chartFile.empty()) {
+        std::string ext = fs::path(o.chartFile).extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".svg" && ext != ".png") {
+            err << who << ": --chart " << o.chartFile << ": the name says the format: .svg or .png\n";
+            return false;
+        }
+    }
+    if (!o.planned.empty()) {
+        double lo = -1, hi = -1;
+        char tail = 0;
+        if (std::sscanf(o.planned.c_str(), "%lf-%lf%c", &lo, &hi, &tail) != 2 || !(lo >= 0 && lo <= hi && hi <= 100)) {
+            err << who << ": --planned " << o.planned << ": expected LO-HI in percent, 0 <= LO <= HI <= 100\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 // "\r[#####-----]  40%  400/1000  ETA 3 s" on a terminal, every tenth of a second.
 class ProgressBar {
   public:
@@ -603,6 +646,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << "sim: --rollouts " << o.bot.rollouts << ": expected 1 to 100000\n";
         return 2;
     }
+    if (!OutputsUsable(o, "sim", err)) return 2;
     SimDataDir dataDir;
     if (dataDir.path().empty()) {
         err << "sim: cannot create a temporary data folder: " << dataDir.error() << "\n";
@@ -726,6 +770,7 @@ int Merge(const std::vector<std::string>& files, const SimOptions& output, std::
         err << "sim merge: needs the JSON files of the shards\n";
         return 2;
     }
+    if (!OutputsUsable(output, "sim merge", err)) return 2;
     std::optional<json> first;
     std::set<int> shards;
     int count = 0;
