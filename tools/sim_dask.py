@@ -14,6 +14,7 @@ Debian's python3-distributed, imported by Debian's /usr/bin/python3.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,11 @@ import tempfile
 def fail(message):
     print("sim_dask: " + message, file=sys.stderr)
     sys.exit(2)
+
+
+def default_crumble():
+    built = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "crumble")
+    return built if os.access(built, os.X_OK) else (shutil.which("crumble") or built)
 
 
 def run_shard(crumble, args, index, count):
@@ -38,8 +44,8 @@ def run_shard(crumble, args, index, count):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--crumble", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build",
-                                                          "crumble"), help="the crumble program (default: build/crumble)")
+    parser.add_argument("--crumble", default=default_crumble(),
+                        help="the crumble program (default: build/crumble of this tree, else crumble on the PATH)")
     parser.add_argument("--shards", type=int, default=8, help="shards of the job")
     parser.add_argument("--scheduler", help="address of a running Dask scheduler (default: a local cluster)")
     parser.add_argument("--workers", type=int, default=2, help="worker processes of the local cluster")
