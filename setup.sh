@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing crumble needs on Debian 12. Only missing packages are fetched.
 set -euo pipefail
+# python3-matplotlib and python3-distributed: `crumble sim`'s chart and its Dask driver, which Debian's
+# /usr/bin/python3 runs (the python3 first on a PATH may be another interpreter); python3-numpy:
+# the sounds' listening check.
 pkgs=(cmake ninja-build g++ pkg-config git python3 python3-numpy
       python3-matplotlib python3-distributed
       nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
