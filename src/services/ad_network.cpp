@@ -2,13 +2,16 @@
 
 namespace crumble {
 
-AdListener AdInbox::Listener() const {
+AdListener AdInbox::Listener(std::function<void()> posted) const {
     std::weak_ptr<State> weak = state_;
-    return [weak](const AdNotification& note) {
-        if (auto state = weak.lock()) {
+    return [weak, posted = std::move(posted)](const AdNotification& note) {
+        auto state = weak.lock();
+        if (!state) return;
+        {
             std::lock_guard lock(state->mutex);
             state->notes.push_back(note);
         }
+        if (posted && std::this_thread::get_id() == state->home) posted();
     };
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,14 +57,18 @@ class AdNetwork {
 class AdInbox {
   public:
     AdInbox() : state_(std::make_shared<State>()) {}
-    // A listener that posts here; it stays safe to call after the inbox is gone.
-    AdListener Listener() const;
+    // A listener that posts here; it stays safe to call after the inbox is gone. A post made on the
+    // inbox's own thread (a provider timed by the game's clock) also calls `posted` there at once, so
+    // its owner can act at that moment rather than in whichever frame comes next: what a reward does
+    // must not depend on how frames cut time.
+    AdListener Listener(std::function<void()> posted = {}) const;
     std::vector<AdNotification> Take();
 
   private:
     struct State {
         std::mutex mutex;
         std::vector<AdNotification> notes;
+        std::thread::id home = std::this_thread::get_id();
     };
     std::shared_ptr<State> state_;
 };

@@ -28,7 +28,7 @@ void AdMobBanner::Start() {
 
 void AdMobBanner::RequestBanner() {
     loaded = false;
-    bannerView = AdNetworks::A().Load(AdKind::Banner, bannerid, inbox_.Listener());
+    bannerView = AdNetworks::A().Load(AdKind::Banner, bannerid, inbox_.Listener([this] { Invoke([this] { Update(); }, 0.0f); }));
 }
 
 void AdMobBanner::Update() {
@@ -67,7 +67,7 @@ void NativeAdsMethod::OnEnable() {
     // The first enable comes before Start, which loads then.
     if (!started_ || !AdNetworks::A().Reachable()) return;
     if (nativeAd) AdNetworks::A().Destroy(nativeAd);
-    nativeAd = AdNetworks::A().Load(AdKind::Native, adId, inbox_.Listener());
+    nativeAd = AdNetworks::A().Load(AdKind::Native, adId, inbox_.Listener([this] { Invoke([this] { Update(); }, 0.0f); }));
 }
 
 void NativeAdsMethod::OnDisable() {

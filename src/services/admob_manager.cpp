@@ -28,7 +28,7 @@ void AdmobManager::RequestRewardBasedVideo() {
     AdNetwork& net = AdNetworks::A();
     if (rewardBasedVideo) net.Destroy(rewardBasedVideo);
     loaded = false;
-    rewardBasedVideo = net.Load(AdKind::Rewarded, rewardId, inbox_.Listener());
+    rewardBasedVideo = net.Load(AdKind::Rewarded, rewardId, inbox_.Listener([this] { Invoke([this] { Update(); }, 0.0f); }));
 }
 
 void AdmobManager::ShowRewardAdd() {
@@ -104,7 +104,7 @@ void AdmobManager1::RequestInterstitial() {
     AdNetwork& net = AdNetworks::A();
     if (interstitial) net.Destroy(interstitial);
     loaded = false;
-    interstitial = net.Load(AdKind::Interstitial, fullId, inbox_.Listener());
+    interstitial = net.Load(AdKind::Interstitial, fullId, inbox_.Listener([this] { Invoke([this] { Update(); }, 0.0f); }));
 }
 
 void AdmobManager1::ShowAd() {

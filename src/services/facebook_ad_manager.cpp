@@ -33,7 +33,7 @@ void FacebookAdManager::RequestInterstitiale() {
     AdNetwork& net = AdNetworks::B();
     if (interstitialAd) net.Destroy(interstitialAd);
     isLoaded = false;
-    interstitialAd = net.Load(AdKind::Interstitial, interstitialId, inbox_.Listener());
+    interstitialAd = net.Load(AdKind::Interstitial, interstitialId, inbox_.Listener([this] { Invoke([this] { Update(); }, 0.0f); }));
 }
 
 void FacebookAdManager::BuildCover() {
