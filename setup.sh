@@ -9,7 +9,8 @@ pkgs=(cmake ninja-build g++ pkg-config git python3 python3-numpy
       nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev librsvg2-dev libcurl4-openssl-dev)
 case "${1:-}" in
-  --window-tests) pkgs+=(xvfb xdotool imagemagick) ;;
+  # Tiled exports every level to show it opens and saves them as a designer's Tiled would.
+  --window-tests) pkgs+=(xvfb xdotool imagemagick tiled) ;;
   --fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
 esac
 missing=()

@@ -29,7 +29,7 @@ want 2 'seed "": expected' --seed ""
 want 2 'after nan: expected seconds' --after nan --screenshot "$tmp/x.png"
 want 2 'after goes with --screenshot' --after 3
 want 2 'the name says the format' --screenshot "$tmp/x.gif"
-want 2 'level 42: no such level; the game has levels 1 to 5, 999' --level 42
+want 2 'level 4242: no such level; the game has levels 1 to 100, 999' --level 4242
 want 2 'level abc: cannot be read: no such file' --level abc
 want 2 'not expected' --bogus
 touch "$tmp/plainfile"

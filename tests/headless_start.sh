@@ -55,11 +55,14 @@ fi
 
 read -ra golden <"$src/tests/golden/level1_seed42.args"
 cp "$src/data/levels/4.json" "$tmp/4.json"
+# The shipped levels but level 1, whose tutorial board comes with the tutorial.
+mkdir "$tmp/levels"
+cp "$src"/data/levels/[0-9]*.json "$tmp/levels/" && rm "$tmp/levels/1.json"
 # name | arguments (split at blanks)
 cases=(
     "replay|replay ${golden[*]}"
     "replay_events|replay --level 3 --seed 5 --swap 1,1,down --events $tmp/replay.events"
-    "check_default|check"
+    "check_folder|check $tmp/levels"
     "check_file|check $tmp/4.json"
     "help|--help"
     "replay_help|replay --help"

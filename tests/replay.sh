@@ -105,7 +105,7 @@ for args in (["replay", "--level", "1"], ["replay", "--level", "1", "--seed", "x
     if p.returncode == 0 or p.stderr.count("\n") != 1:
         fail("%s: expected one error line and a failure, got %d %r" % (args, p.returncode, p.stderr))
 p = subprocess.run([bin, "replay", "--level", "4242", "--seed", "1"], capture_output=True, text=True)
-if p.returncode != 2 or "4242: no such level; the game has levels 1 to 5, 999" not in p.stderr:
+if p.returncode != 2 or "4242: no such level; the game has levels 1 to 100, 999" not in p.stderr:
     fail("a missing level must fail naming it: %r" % p.stderr)
 broken = os.path.join(tmp, "7.json")
 open(broken, "w").write('{"width": 3, "height": "x"}')

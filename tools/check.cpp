@@ -8,6 +8,7 @@
 #include "app/play_view.h"
 #include "level/level_parser.h"
 #include "platform/storage.h"
+#include "tools/level_lint.h"
 
 namespace crumble {
 
@@ -85,6 +86,13 @@ int RunCheck(const std::vector<std::string>& paths, std::ostream& out, std::ostr
                 names.emplace(id, name);
             }
         }
+        // Numbered files are played as that level, so the tutorial's swaps apply to them.
+        const std::string stem = file.stem().string();
+        const bool numbered = !stem.empty() && stem.size() <= 9 &&
+                              std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const std::vector<std::string> mistakes = LevelMistakes(result.level, numbered ? std::stoi(stem) : 0);
+        for (const auto& m : mistakes) err << file.string() << ": " << m << "\n";
+        if (!mistakes.empty()) ++failed;
         std::vector<std::string> warnings = result.warnings;
         const float cell =
             PlayViewCellPixels(kReferenceWidth, kReferenceHeight, result.level.column, result.level.row);
@@ -100,7 +108,7 @@ int RunCheck(const std::vector<std::string>& paths, std::ostream& out, std::ostr
             ++warned;
         }
     }
-    out << files.size() << " level files checked: " << (files.size() - failed) << " load, " << failed
+    out << files.size() << " level files checked: " << (files.size() - failed) << " pass, " << failed
         << " fail, " << warned << " warnings\n";
     return failed == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "level/configure.h"
 #include "level_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
@@ -319,7 +320,8 @@ TEST(ShippedLevelsTest, EveryLevelFileLoads) {
     std::set<int> numbers;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() != ".json" || stem == "tileset") continue;
+        // The shared tileset and the campaign's planned difficulty sit beside the levels.
+        if (entry.path().extension() != ".json" || stem == "tileset" || stem == "curve") continue;
         const std::optional<int32_t> n = ParseLevelInteger(stem);
         ASSERT_TRUE(n.has_value()) << "level files are named by number: " << entry.path();
         numbers.insert(*n);
@@ -342,7 +344,9 @@ TEST(ShippedLevelsTest, EveryLevelFileLoads) {
     }
     Resources::SetAssetsDir({});
     EXPECT_TRUE(numbers.count(999)) << "the debug level must exist";
-    EXPECT_GE(numbers.size(), 2u);
+    // The map opens every level up to the last one.
+    const int last = backend.world().CreateObject("Configure")->AddComponent<Configure>()->maxLevel;
+    for (int n = 1; n <= last; ++n) EXPECT_TRUE(numbers.count(n)) << "level " << n << " is missing";
 }
 
 TEST(ShippedLevelsTest, StandaloneTilesetHasTheSharedNumbering) {
