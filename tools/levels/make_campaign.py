@@ -166,7 +166,7 @@ def describe(kind, amount, colour):
         COOKIE: "collect " + many("%s cookie" % COLOURS[colour - 1]),
         MARSH: "pop " + many("marshmallow"),
         WAFFLE: "clear " + many("waffle layer"),
-        COLLECT: "bring down " + many("cup"),
+        COLLECT: "bring down " + many("cherry", "cherries"),
         LINE: "use " + many("striped breaker"),
         BOMB: "use " + many("bomb breaker"),
         XB: "use " + many("X breaker"),
@@ -297,8 +297,8 @@ level(12, shape="full", items=overlay("pair", "K", 9, 9), targets=[(ROCK, None, 
 level(13, shape="donut", cages=overlay("corners", "c", 9, 9), targets=[(CAGE, None, 0), (COOKIE, 20, 2)])
 level(14, shape="full", items=overlay([".........", ".........", ".........", "..C...C..", ".........",
                                        ".........", ".........", ".........", "........."], "C", 9, 9),
-      targets=[(COLLECT, 2, 1)], lesson="Lines under a cup bring it down to its exit in the bottom row",
-      collectible_collect_marker="2,6", collectible_max_on_board=2)
+      targets=[(COLLECT, 2, 1)], lesson="Lines under the cherries bring them down to the arrows at the bottom",
+      collectible_collect_marker="0,1,2,3,4,5,6,7,8", collectible_max_on_board=2)
 level(15, shape="round", waffles=overlay("midblock", "2", 9, 9), targets=[(WAFFLE, None, 0)],
       lesson="Thick waffles need two lines on them")
 level(16, shape="full", targets=[(GINGER, 4, 0)], gingerbread="1,1,1,1,1,0",
@@ -350,13 +350,15 @@ def themed(n):
         level(n, shape, items=overlay(["pair", "dots", "bottomcorners"][n % 3], "K", w, h),
               targets=[(ROCK, None, 0), (COOKIE, 18, 1 + (n + 2) % 5)], ncolours=colours5)
     elif k == 5:
-        # Cups need open columns down to their exits.
+        # Cherries need open columns down to their exits.
         shape = ["full", "round", "bridge", "split", "towers", "pillar"][n % 6]
         w, h = len(SHAPES[shape][0]), len(SHAPES[shape])
-        exits = ends(shape)
-        cups = ["." * w] * h
-        cups[3] = "".join("C" if j in exits else "." for j in range(w))
-        level(n, shape, items=cups, targets=[(COLLECT, len(exits) + n // 50, 1)], ncolours=colours5,
+        # Cherries that slide aside on their way down still find an exit: every bottom cell is one.
+        starts = ends(shape)
+        cherries = ["." * w] * h
+        cherries[3] = "".join("C" if j in starts else "." for j in range(w))
+        exits = [j for j, c in enumerate(SHAPES[shape][-1]) if c == "#"]
+        level(n, shape, items=cherries, targets=[(COLLECT, len(starts), 1)], ncolours=colours5,
               collectible_collect_marker=",".join(map(str, exits)), collectible_generate_marker="",
               collectible_max_on_board=2)
     elif k == 6:
