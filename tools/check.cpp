@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/play_view.h"
@@ -21,19 +22,22 @@ constexpr int kReferenceWidth = 720;
 constexpr int kReferenceHeight = 1280;
 constexpr float kFingerPixels = 40.0f;
 
+// The level a file is played as: N for N.json (up to nine digits), none for other names.
+std::optional<int> LevelNumberOf(const fs::path& file) {
+    const auto stem = file.stem().string();
+    if (file.extension() != ".json" || stem.empty() || stem.size() > 9 ||
+        !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(stem);
+}
+
 // Level files in a folder: the numbered ones (1.json, 2.json, ... 999.json), in number order. The
 // shared tileset and anything else there is not a level.
 std::vector<fs::path> LevelFilesIn(const fs::path& dir) {
-    std::vector<std::pair<long, fs::path>> found;
+    std::vector<std::pair<int, fs::path>> found;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const auto stem = entry.path().stem().string();
-        if (entry.path().extension() != ".json" || stem.empty() ||
-            !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            stem.size() > 9)
-            continue;
-        found.emplace_back(std::stol(stem), entry.path());
-    }
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (const auto n = LevelNumberOf(entry.path())) found.emplace_back(*n, entry.path());
     std::sort(found.begin(), found.end());
     std::vector<fs::path> out;
     for (auto& [n, p] : found) out.push_back(p);
@@ -87,10 +91,8 @@ int RunCheck(const std::vector<std::string>& paths, std::ostream& out, std::ostr
             }
         }
         // Numbered files are played as that level, so the tutorial's swaps apply to them.
-        const std::string stem = file.stem().string();
-        const bool numbered = !stem.empty() && stem.size() <= 9 &&
-                              std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const std::vector<std::string> mistakes = LevelMistakes(result.level, numbered ? std::stoi(stem) : 0);
+        const std::vector<std::string> mistakes =
+            LevelMistakes(result.level, LevelNumberOf(file).value_or(0));
         for (const auto& m : mistakes) err << file.string() << ": " << m << "\n";
         if (!mistakes.empty()) ++failed;
         std::vector<std::string> warnings = result.warnings;

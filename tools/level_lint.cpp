@@ -27,7 +27,8 @@ class Lint {
   private:
     int Cells() const { return l_.column * l_.row; }
     TILE_TYPE Tile(int k) const {
-        return k >= 0 && k < static_cast<int>(l_.tileLayerData.size()) ? l_.tileLayerData[k] : TILE_TYPE::NONE;
+        return k >= 0 && k < static_cast<int>(l_.tileLayerData.size()) ? l_.tileLayerData[k]
+                                                                       : TILE_TYPE::NONE;
     }
     bool Playable(int k) const { return Tile(k) == TILE_TYPE::LIGHT_TILE || Tile(k) == TILE_TYPE::DARD_TILE; }
     bool Passable(int i, int j) const {
@@ -92,13 +93,14 @@ class Lint {
             if (type == TARGET_TYPE::NONE || amount <= 0) continue;
             switch (type) {
                 case TARGET_TYPE::SCORE:
-                    Add(member, "a score target never counts down, so the level can never be won; the star "
-                                "scores reward points");
+                    Add(member,
+                        "a score target never counts down, so the level can never be won; the star "
+                        "scores reward points");
                     break;
                 case TARGET_TYPE::WAFFLE:
                     if (amount > waffles)
-                        Add(member, "asks for " + std::to_string(amount) + " waffle layers, but the board has " +
-                                        std::to_string(waffles));
+                        Add(member, "asks for " + std::to_string(amount) +
+                                        " waffle layers, but the board has " + std::to_string(waffles));
                     break;
                 case TARGET_TYPE::CAGE:
                     if (amount > cages)
@@ -115,8 +117,9 @@ class Lint {
                     break;
                 case TARGET_TYPE::COLLECTIBLE:
                     if (!HasExit())
-                        Add(member, "asks for collectibles, but no exit is on the board "
-                                    "(\"collectible_collect_marker\", \"collectible_collect_node_marker\")");
+                        Add(member,
+                            "asks for collectibles, but no exit is on the board "
+                            "(\"collectible_collect_marker\", \"collectible_collect_node_marker\")");
                     break;
                 case TARGET_TYPE::GINGERBREAD:
                     if (!MakesGingerbread() && Count(ItemKind::IsGingerbread) < amount)
@@ -135,18 +138,18 @@ class Lint {
         const auto columns = [&](const char* name, const std::vector<int32_t>& markers) {
             for (int j : markers)
                 if (j < 0 || j >= l_.column)
-                    Add(std::string("property \"") + name + "\"",
-                        "column " + std::to_string(j) + " is outside the board (0 to " +
-                            std::to_string(l_.column - 1) + ")");
+                    Add(std::string("property \"") + name + "\"", "column " + std::to_string(j) +
+                                                                      " is outside the board (0 to " +
+                                                                      std::to_string(l_.column - 1) + ")");
         };
         columns("gingerbread_generate_marker", l_.gingerbreadMarkers);
         columns("collectible_collect_marker", l_.collectibleCollectColumnMarkers);
         columns("collectible_generate_marker", l_.collectibleGenerateMarkers);
         for (int k : l_.collectibleCollectNodeMarkers)
             if (k < 0 || k >= Cells())
-                Add("property \"collectible_collect_node_marker\"",
-                    "cell " + std::to_string(k) + " is outside the board (0 to " + std::to_string(Cells() - 1) +
-                        ")");
+                Add("property \"collectible_collect_node_marker\"", "cell " + std::to_string(k) +
+                                                                        " is outside the board (0 to " +
+                                                                        std::to_string(Cells() - 1) + ")");
     }
 
     void FixedLines() {
@@ -158,7 +161,8 @@ class Lint {
                     if (FixedColour(i + di, j + dj) == c && FixedColour(i + 2 * di, j + 2 * dj) == c)
                         Add(CellName("item_layer", i * l_.column + j),
                             std::string("a line of three ") + kColourWords[c - 1] + " cookies is drawn " +
-                                (di ? "down" : "to the right") + " from here; it would go off before the first move");
+                                (di ? "down" : "to the right") +
+                                " from here; it would go off before the first move");
             }
     }
 
@@ -185,15 +189,24 @@ class Lint {
             const int i = k / l_.column, j = k % l_.column;
             int ni = i, nj = j;
             switch (rule.dirA) {
-                case SWAP_DIRECTION::TOP: --ni; break;
-                case SWAP_DIRECTION::BOTTOM: ++ni; break;
-                case SWAP_DIRECTION::LEFT: --nj; break;
-                case SWAP_DIRECTION::RIGHT: ++nj; break;
-                default: break;
+                case SWAP_DIRECTION::TOP:
+                    --ni;
+                    break;
+                case SWAP_DIRECTION::BOTTOM:
+                    ++ni;
+                    break;
+                case SWAP_DIRECTION::LEFT:
+                    --nj;
+                    break;
+                case SWAP_DIRECTION::RIGHT:
+                    ++nj;
+                    break;
+                default:
+                    break;
             }
             const std::string member = CellName("item_layer", k);
-            const std::string step = "tutorial step " + std::to_string(rule.step) + " swaps this cell with cell " +
-                                     std::to_string(rule.cellB);
+            const std::string step = "tutorial step " + std::to_string(rule.step) +
+                                     " swaps this cell with cell " + std::to_string(rule.cellB);
             if (k >= Cells() || ni < 0 || nj < 0 || ni >= l_.row || nj >= l_.column ||
                 ni * l_.column + nj != rule.cellB) {
                 Add(member, step + ", which is not its neighbour on a board " + std::to_string(l_.column) +
@@ -223,7 +236,8 @@ class Lint {
                 reach[static_cast<size_t>(i * l_.column + j)] = r;
                 if (!r && Playable(i * l_.column + j))
                     Add(CellName("tile_layer", i * l_.column + j),
-                        "no refill can reach this cell (nothing above it or beside above it lets pieces through)");
+                        "no refill can reach this cell (nothing above it or beside above it lets pieces "
+                        "through)");
             }
     }
 

@@ -209,8 +209,9 @@ class LevelReader {
     Json TilesById(const Json& tiles, const std::string& where) const {
         if (tiles.is_object()) return tiles;
         if (!tiles.is_array())
-            r_.Fail(where + ".\"tiles\" must be an object keyed by tile id or an array of tiles with an "
-                            "\"id\" (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found " +
+            r_.Fail(where +
+                    ".\"tiles\" must be an object keyed by tile id or an array of tiles with an "
+                    "\"id\" (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found " +
                     std::string(tiles.type_name()));
         Json out = Json::object();
         for (size_t k = 0; k < tiles.size(); ++k) {

@@ -412,16 +412,20 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
         {[](Json& d) { d["properties"] = "cookies=1"; },
          "levels/12: member \"properties\" must be an object of name: value or an array of {\"name\", "
          "\"value\"} (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found string"},
-        {[](Json& d) { d["properties"] = Json::array({Json{{"name", "moves"}}}); },
+        {[](Json& d) {
+             d["properties"] = Json::array({Json{{"name", "moves"}}});
+         },
          "levels/12: property \"moves\": member \"value\" is missing"},
-        {[](Json& d) { d["properties"] = Json::array({Json{{"value", 3}}}); },
+        {[](Json& d) {
+             d["properties"] = Json::array({Json{{"value", 3}}});
+         },
          "levels/12: member \"properties\" element 1: member \"name\" must be a string"},
         {[](Json& d) { d["properties"] = Json::array({7}); },
          "levels/12: member \"properties\" element 1 must be an object with a \"name\" and a \"value\", "
          "found number"},
         {[](Json& d) {
-             d["properties"] = Json::array({Json{{"name", "moves"}, {"value", 3}},
-                                            Json{{"name", "moves"}, {"value", 30}}});
+             d["properties"] =
+                 Json::array({Json{{"name", "moves"}, {"value", 3}}, Json{{"name", "moves"}, {"value", 30}}});
          },
          "levels/12: property \"moves\" appears twice"},
         {[](Json& d) { d["tilesets"] = Json::object(); },
@@ -437,14 +441,18 @@ TEST(LevelParserTest, DefectsGiveDesignerReadableErrors) {
         {[](Json& d) { d["tilesets"][0]["tiles"] = 81; },
          "levels/12: \"tilesets\"[0].\"tiles\" must be an object keyed by tile id or an array of tiles "
          "with an \"id\" (as Tiled saves a map: File > Save As, \"JSON map files (*.json)\"), found number"},
-        {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array({Json{{"image", "blue.png"}}}); },
+        {[](Json& d) {
+             d["tilesets"][0]["tiles"] = Json::array({Json{{"image", "blue.png"}}});
+         },
          "levels/12: \"tilesets\"[0].\"tiles\"[0]: member \"id\" is missing"},
-        {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array({Json{{"id", "3"}, {"image", "blue.png"}}}); },
+        {[](Json& d) {
+             d["tilesets"][0]["tiles"] = Json::array({Json{{"id", "3"}, {"image", "blue.png"}}});
+         },
          "levels/12: \"tilesets\"[0].\"tiles\"[0]: member \"id\": \"3\" is not a tile id (a whole number "
          "from 0)"},
         {[](Json& d) {
-             d["tilesets"][0]["tiles"] = Json::array(
-                 {Json{{"id", 2}, {"image", "blue.png"}}, Json{{"id", 2}, {"image", "red.png"}}});
+             d["tilesets"][0]["tiles"] =
+                 Json::array({Json{{"id", 2}, {"image", "blue.png"}}, Json{{"id", 2}, {"image", "red.png"}}});
          },
          "levels/12: \"tilesets\"[0].\"tiles\"[1]: tile id 2 appears twice"},
         {[](Json& d) { d["tilesets"][0]["tiles"] = Json::array({"blue.png"}); },

@@ -12,7 +12,6 @@
 // so plays differ by seed and the same seed plays the same game.
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -132,8 +132,10 @@ std::optional<PlaySwap> Greedy(Board& b, std::uint64_t seed, std::size_t made) {
                 // A line under a collectible brings it down.
                 int under = 0;
                 for (int r = 0; r < i && !under; ++r) under = g.at(r, j).cup || g.at(r, j + dj).cup;
-                const std::uint64_t tie = Mix(seed * 1000003u + made * 7919u + static_cast<unsigned>(i * 97 + j * 2 + di)) & 0xffff;
-                const std::int64_t score = (std::int64_t{value} << 24) + (std::int64_t{under} << 22) + (std::int64_t{i} << 16) + static_cast<std::int64_t>(tie);
+                const std::uint64_t tie =
+                    Mix(seed * 1000003u + made * 7919u + static_cast<unsigned>(i * 97 + j * 2 + di)) & 0xffff;
+                const std::int64_t score = (std::int64_t{value} << 24) + (std::int64_t{under} << 22) +
+                                           (std::int64_t{i} << 16) + static_cast<std::int64_t>(tie);
                 if (score > bestScore) {
                     bestScore = score;
                     best = PlaySwap{i, j, di, dj};
@@ -198,7 +200,8 @@ int Run(int argc, char** argv) {
         std::cerr << "usage: crumble-winrate [--plays N] [--threads T] [--first-seed S] LEVEL.json...\n";
         return 2;
     }
-    const auto dir = std::filesystem::temp_directory_path() / ("crumble-winrate-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("crumble-winrate-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     int status = 0;
     for (const std::string& file : files) {
@@ -253,4 +256,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace crumble
 
-int main(int argc, char** argv) { return crumble::Run(argc, argv); }
+int main(int argc, char** argv) {
+    return crumble::Run(argc, argv);
+}
