@@ -6,10 +6,8 @@ src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Level 1's tutorial board comes with the tutorial: until its swaps are drawn, the others are held
-# to every check.
-shipped=$(ls "$src"/data/levels/*.json | grep -E '/[0-9]+\.json$' | grep -v '/1\.json$')
-out=$("$bin" check $shipped)
+# Every shipped level, the tutorial's first one included, is held to every check.
+out=$("$bin" check "$src/data/levels")
 echo "$out"
 grep -q " 0 fail" <<<"$out"
 

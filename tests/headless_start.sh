@@ -55,9 +55,9 @@ fi
 
 read -ra golden <"$src/tests/golden/level1_seed42.args"
 cp "$src/data/levels/4.json" "$tmp/4.json"
-# The shipped levels but level 1, whose tutorial board comes with the tutorial.
+# The shipped levels.
 mkdir "$tmp/levels"
-cp "$src"/data/levels/[0-9]*.json "$tmp/levels/" && rm "$tmp/levels/1.json"
+cp "$src"/data/levels/[0-9]*.json "$tmp/levels/"
 # name | arguments (split at blanks)
 cases=(
     "replay|replay ${golden[*]}"
