@@ -28,6 +28,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
 #include "platform/storage.h"
 #include "progress/booster_catalog.h"
 #include "progress/game_data.h"
@@ -389,6 +390,12 @@ class ReplayGame {
 
     HeadlessBackend& backend() { return *backend_; }
     Board* board() { return board_.get(); }
+    // A popup's button started the level again: the play scene is built anew, as the window does.
+    void StartAgainAs(Board* board) {
+        board_ = Ref<Board>(board);
+        watch_.end = LevelEndWatch{};
+        if (board_) board_->drawPieces = false;
+    }
     // The win or lose popup is up: nothing more can be played. (OPENING_POPUP alone is not the end:
     // the target popup opens the level too.)
     bool Ended() const { return !board_ || watch_.end.ended; }
@@ -616,6 +623,11 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
     ReplayGame game;
     if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 2;
     if (game.board()) AttachPlayView(*game.board());
+    SceneManager::RegisterScene(std::string(PlaySceneName()), 1, [&game](World& w) {
+        Board* board = BuildPlayScene(w, PlayTemplates::AlreadyRegistered);
+        game.StartAgainAs(board);
+        AttachPlayView(*board);
+    });
     game.CheckAgainst(log->gameEvents);
     HeadlessBackend& backend = game.backend();
     World& world = backend.world();

@@ -35,6 +35,10 @@ class SessionRecorder {
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
+    // The next frame is written even without input or a new size: a scene built anew starts its board
+    // in it, so a playback must run a frame at that moment too.
+    void WriteNextFrame() { firstFrame_ = true; }
+
     // The closing line: the time of the last frame and the summary of the board then.
     void End(const nlohmann::ordered_json& summary);
 

@@ -25,6 +25,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/resources.h"
+#include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/world.h"
 #include "progress/game_data.h"
@@ -218,26 +219,37 @@ int RunWindow(const WindowOptions& options) {
         });
     }
 
-    Board* board = BuildPlayScene(world);
     const float boardW = Board::NodeSize() * static_cast<float>(std::max(loader->column, 1));
     const float boardH = Board::NodeSize() * static_cast<float>(std::max(loader->row, 1));
-    AttachPlayView(*board);
+    // The play scene, built now and again whenever a popup's button starts the level again.
+    const auto buildPlay = [boardW, boardH, &options](World& w, PlayTemplates templates) {
+        Board* built = BuildPlayScene(w, templates);
+        AttachPlayView(*built);
+        if (Camera* cam = Camera::main()) cam->backgroundColor = Color::Hex(0x3b1f12);
+        AddBackdrop(w, boardW, boardH);
+        // The banner strip at the bottom (nothing shows without a reachable network). It takes no
+        // touches of its own: a playback of this window's log has no banner, and must see the same game.
+        if (GameObject* canvas = World::Find("Canvas")) {
+            w.CreateObject("AdMobBanner", canvas)->AddComponent<AdMobBanner>();
+        }
+        if (options.promotionPreview) AddPromotionPreview(w);
+        return built;
+    };
+    Board* board = buildPlay(world, PlayTemplates::Register);
+    SceneManager::RegisterScene(std::string(PlaySceneName()), 1, [&buildPlay, &levelEnd, &recorder](World& w) {
+        levelEnd = LevelEndWatch{};
+        if (recorder) recorder->WriteNextFrame();
+        buildPlay(w, PlayTemplates::AlreadyRegistered);
+    });
     if (Camera* cam = Camera::main()) {
-        cam->backgroundColor = Color::Hex(0x3b1f12);
         backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) /
                                100.0f);
     }
-    AddBackdrop(world, boardW, boardH);
-    // Only where someone listens: a headless play has no music to pay for.
+    // Only where someone listens: a headless play has no music to pay for. The music and the
+    // registration outlive the play scene; the banner is built with it.
     if (!BackgroundMusic::Instance) AddBackgroundMusic(world);
     // The registration, once per installation, when a service is configured.
     CreateFirstTime(world);
-    // The banner strip at the bottom (nothing shows without a reachable network). It takes no touches
-    // of its own: a playback of this window's log has no banner, and must see the same game.
-    if (GameObject* canvas = World::Find("Canvas")) {
-        world.CreateObject("AdMobBanner", canvas)->AddComponent<AdMobBanner>();
-    }
-    if (options.promotionPreview) AddPromotionPreview(world);
     // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge
     // instead of appearing over the background. Tiles and borders are not masked.
     backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),
@@ -249,6 +261,11 @@ int RunWindow(const WindowOptions& options) {
     int status = 0;
     while (backend.PumpEvents()) {
         backend.RunFrame();
+        // A level started again has a board of its own.
+        if (!boardRef && Board::Instance) {
+            boardRef = Ref<Board>(Board::Instance);
+            reported = false;
+        }
         if (!reported && boardRef && boardRef->state == GAME_STATE::WAITING_USER_SWAP &&
             boardRef->IsQuiet()) {
             reported = true;

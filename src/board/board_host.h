@@ -38,6 +38,8 @@ class PopupLauncher : public Component {
 class ClosablePopup : public Component {
   public:
     virtual void Close() = 0;
+    // Closed and on its way out: the back key passes it by.
+    virtual bool Closing() const { return false; }
 };
 
 // What a popup does when the player dismisses it (the back key closes it like its close button).

@@ -115,19 +115,25 @@ void Board::UpdateInput() {
                 Command({.kind = BoardCommandKind::ClosePopup});
             }
         };
-        if (GameObject* shop = FindObject("ShopPopupPlay(Clone)")) {
+        // A popup already closed (it stays 0.5 s on its way out) no longer takes the back key.
+        const auto open = [this](const char* name) -> GameObject* {
+            GameObject* obj = FindObject(name);
+            auto* popup = obj ? obj->GetComponent<ClosablePopup>() : nullptr;
+            return popup && popup->Closing() ? nullptr : obj;
+        };
+        if (GameObject* shop = open("ShopPopupPlay(Clone)")) {
             close(shop, playerPopup == PlayerPopup::Shop);
             return;
         }
         for (const char* name :
              {"SingleBoosterPopup(Clone)", "RowBoosterPopup(Clone)", "ColumnBoosterPopup(Clone)",
               "RainbowBoosterPopup(Clone)", "OvenBoosterPopup(Clone)"}) {
-            if (GameObject* obj = FindObject(name)) {
+            if (GameObject* obj = open(name)) {
                 close(obj, true);
                 return;
             }
         }
-        if (GameObject* settings = FindObject("SettingsPopup(Clone)")) {
+        if (GameObject* settings = open("SettingsPopup(Clone)")) {
             close(settings, true);
             return;
         }

@@ -15,10 +15,12 @@
 #include "progress/shop_manager.h"
 #include "progress/game_data.h"
 #include "scenes/ad_services.h"
+#include "scenes/play_popups.h"
 #include "services/admob_manager.h"
 #include "ui/help.h"
 #include "ui/hud_layout.h"
 #include "ui/popup.h"
+#include "ui/result_popups.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_target.h"
 #include "ui/ui_top.h"
@@ -39,6 +41,10 @@ void EnsureGameServices(World& world) {
 void SetPlaySortingLayers(World& world) {
     world.SetSortingLayers(
         {"Default", board_sorting::kBoardLayer, board_sorting::kEffectLayer, board_sorting::kOnTopLayer});
+}
+
+std::string_view PlaySceneName() {
+    return kPlayScene;
 }
 
 std::string PlayPopupTemplate(const std::string& name) {
@@ -63,6 +69,7 @@ Board* BuildPlayScene(World& world, PlayTemplates templates, PlayScreen screen) 
         RegisterBoardTemplates();
         RegisterBoosterPopupTemplates();
         RegisterHelpTemplates();
+        RegisterPlayPopupTemplates();
     }
 
     // Frame the grid with a margin of about one cell, leaving the top of the screen to the top bar.
@@ -112,6 +119,8 @@ Board* BuildPlayScene(World& world, PlayTemplates templates, PlayScreen screen) 
     auto* uiSettings = settings->AddComponent<UISettings>();
     uiSettings->board = Ref<Board>(board);
     uiSettings->settingsPopup = Ref<PopupOpener>(AddOpener(canvasObject, "SettingsPopup"));
+    if (auto* button = hud.settingsButton ? hud.settingsButton->GetComponent<UIButton>() : nullptr)
+        button->AddListener([uiSettings] { uiSettings->SettingsClick(); });
 
     board->host.tutorial = Ref<TutorialGate>(help);
     board->host.progress = Ref<ProgressStore>(GameData::instance);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace crumble {
 
@@ -32,6 +33,10 @@ enum class PlayScreen { Full, RulesOnly };
 // holds (the debug level when none was chosen). The camera frames that level's grid.
 Board* BuildPlayScene(World& world, PlayTemplates templates = PlayTemplates::Register,
                       PlayScreen screen = PlayScreen::Full);
+
+// The scene name the popups' buttons load to start the level again; whoever runs the play screen
+// registers it (SceneManager::RegisterScene) with a builder that calls BuildPlayScene.
+std::string_view PlaySceneName();
 
 // Template path of a play-scene popup, e.g. "Popups/WinPopup"; its instance is "WinPopup(Clone)".
 std::string PlayPopupTemplate(const std::string& name);

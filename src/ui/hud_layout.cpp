@@ -100,7 +100,7 @@ GameObject* WorldPicture(World& world, std::string name, GameObject* follow, std
     return obj;
 }
 
-void BuildTopBar(UITop& top, GameObject* strip, HudFitWidth& fit) {
+GameObject* BuildTopBar(UITop& top, GameObject* strip, HudFitWidth& fit) {
     // The badge's picture is in the world, so the move ring shows over it (and under the number).
     auto place = [&fit](GameObject* obj, Vec2 upright, Vec2 side) {
         fit.places.push_back({Ref<GameObject>(obj), upright, side});
@@ -146,6 +146,12 @@ void BuildTopBar(UITop& top, GameObject* strip, HudFitWidth& fit) {
         *stars[k] = Ref<GameObject>(
             Picture(frame, "Star " + std::to_string(k + 1), Centred(x, 2, 52, 52), "ui/star_empty"));
     }
+    // Right of the bar when upright; below the target slots in the panel beside the board.
+    GameObject* settings = place(Picture(strip, "Settings Button", OnStrip(672, 94, 88, 88), "ui/settings"),
+                                 {672, 94}, {70, 470});
+    settings->GetComponent<UIImage>()->raycastTarget = true;
+    settings->AddComponent<UIButton>();
+    return settings;
 }
 
 void BuildTargetSlots(UITarget& targets, GameObject* row) {
@@ -218,7 +224,7 @@ PlayHud BuildPlayHud(World& world, GameObject* canvas) {
     fit->panelBandHeight = kPanelBarHeight;
 
     hud.top = top->AddComponent<UITop>();
-    BuildTopBar(*hud.top, strip, *fit);
+    hud.settingsButton = BuildTopBar(*hud.top, strip, *fit);
 
     GameObject* row =
         MakeUIObject(strip, "UITarget", OnStrip(kDesignWidth * 0.5f, kSlotRowY, 4 * kSlotSpacing, 100));

@@ -16,6 +16,8 @@ struct PlayHud {
     UITarget* targets = nullptr;
     // World objects "Target 1" ... "Target 4" kept under the slot icons: collected pieces fly to them.
     std::array<GameObject*, 4> slots{};
+    // The settings button (a UIButton with no action yet: the scene gives it the settings menu's).
+    GameObject* settingsButton = nullptr;
 };
 
 // Builds the HUD under the canvas and binds every widget field of UITop and UITarget. The components

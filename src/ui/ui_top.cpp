@@ -8,6 +8,7 @@
 #include "level/level_loader.h"
 #include "platform/effects.h"
 #include "platform/log.h"
+#include "platform/resources.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "ui/hud_widgets.h"
@@ -81,6 +82,21 @@ void UITop::Set5Moves() {
     ShowMovesRing();
     moves = 5;
     SetText(movesText, "5");
+}
+
+void UITop::ShowStarsLost(bool lost) {
+    const std::optional<Sprite> gold = TemplatePicture(Configure::ProgressGoldStar());
+    const Ref<GameObject>* marks[3] = {&progressStar1, &progressStar2, &progressStar3};
+    const bool passed[3] = {greeting1, greeting2, greeting3};
+    for (int k = 0; k < 3; ++k) {
+        UIImage* mark = ImageOf(*marks[k]);
+        if (!mark) continue;
+        if (lost) {
+            mark->sprite = Resources::LoadSprite("ui/star_empty");
+        } else if (passed[k] && gold) {
+            mark->sprite = *gold;
+        }
+    }
 }
 
 Vec3 UITop::MovesWorldPosition() const {

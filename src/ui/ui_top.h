@@ -42,6 +42,9 @@ class UITop : public SingleInstance<UITop, InstanceLife::Scene, TopBarView> {
     void DecreaseMoves(bool effect = false) override;
     // The lose popup's keep-playing: the ring, then 5 moves.
     void Set5Moves();
+    // A lost level earns no stars: its marks show grey until play goes on (keep playing), when the
+    // ones the score passed are gold again.
+    void ShowStarsLost(bool lost);
 
     // Timed routines behind the calls above. A new call never stops a running one.
     Routine StartUpdateScore(int target);

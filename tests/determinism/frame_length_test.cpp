@@ -362,6 +362,12 @@ bool IsHint(const Event& e) {
     return e.line.rfind("hint ", 0) == 0;
 }
 
+// A cheer shows for a while after a cascade: whether the next swap comes before it goes is the
+// player's pace, not a rule.
+bool IsHintOrPopup(const Event& e) {
+    return IsHint(e) || e.line.rfind("popup ", 0) == 0;
+}
+
 int Count(const Game& game, const std::function<bool(const Event&)>& pred) {
     return static_cast<int>(std::count_if(game.events.begin(), game.events.end(), pred));
 }
@@ -431,7 +437,7 @@ TEST_P(FrameLength, LooksChangeNothing) {
     EXPECT_EQ(FirstDifference(*unwatched, *watched, true), "");
 }
 
-// Hints are looks only: the same swaps given without pauses (so at other moments, and with other
+// Hints (and how long a popup stays against the player's pace) are looks only: the same swaps given without pauses (so at other moments, and with other
 // hints or none) make the same game.
 TEST_P(FrameLength, PausesChangeNoRule) {
     const GameCase& c = GetParam();
@@ -440,7 +446,7 @@ TEST_P(FrameLength, PausesChangeNoRule) {
     std::optional<Game> paused = Runner(c.seed, 0.0).Play(c.level, c.player);
     std::optional<Game> quick = Runner(c.seed, 0.0).Play(c.level, hurried);
     ASSERT_TRUE(paused && quick);
-    for (Game* g : {&*paused, &*quick}) std::erase_if(g->events, IsHint);
+    for (Game* g : {&*paused, &*quick}) std::erase_if(g->events, IsHintOrPopup);
     EXPECT_EQ(FirstDifference(*paused, *quick, false), "");
 }
 

@@ -69,6 +69,9 @@ TEST(PlayCommands, BackKeyOpensTheSettingsOnAnIdleBoardAndClosesThem) {
 TEST(PlayCommands, ASettingsPopupThatCannotBeShownIsNeverOpened) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
+    // A settings menu whose popup has no face.
+    ASSERT_TRUE(UISettings::instance && UISettings::instance->settingsPopup);
+    UISettings::instance->settingsPopup->popupPrefab = "Popups/NoSuchPopup";
     Board& b = s.board();
     for (int k = 0; k < 5; ++k) {
         s.backend().BackKey();

@@ -623,6 +623,21 @@ def make_generic_breakers():
                        ("generic_x_breaker", "x")):
         doc = cell_doc(name)
         d, (cx, cy) = SHAPES["orange"]
+        if kind == "cross":
+            # One striped cookie of each kind, as the pieces this target counts look on the board.
+            band = dict(fill="#ff9a30", stroke="#9c4306", stroke_width=1.4)
+            for tx, ty, k in ((-15, -13, "column"), (15, 13, "row")):
+                parts, it = cookie_body(doc, "orange", icing=vanilla, sprinkles=False)
+                cl = doc.clip(path(d, transform=it))
+                if k == "column":
+                    marks = [rect(cx + off - 4.5, 0, 9, 100, **band) for off in (-15, 0, 15)]
+                else:
+                    marks = [rect(0, cy + off - 4.5, 100, 9, **band) for off in (-15, 0, 15)]
+                parts.append(g(marks, clip_path=cl))
+                parts.append(gloss(doc, d, cx=38, cy=28, rx=22, ry=12, rot=-30, op=0.8, clip_transform=it))
+                doc.add(g(parts, transform="translate(%d %d) scale(0.62) translate(-50 -50)" % (50 + tx, 50 + ty)))
+            emit("items", name, doc, "Prefabs/Items/" + name, (CELL, CELL))
+            continue
         if kind == "bomb":
             hg = doc.rad([(0, "#ffffff", 0.95), (0.55, "#ffe9a8", 0.85), (0.8, "#ffc85a", 0.45), (1, "#ffc85a", 0)])
             doc.add(circle(50, 50, 50, fill=hg))

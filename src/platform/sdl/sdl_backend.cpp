@@ -306,7 +306,14 @@ bool SdlBackend::Open(const SdlOptions& options) {
         SDL_Rect usable{0, 0, 720, 1280};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = SDL_Rect{0, 0, 720, 1280};
         h = static_cast<int>(static_cast<float>(usable.h) * 0.9f);
-        w = static_cast<int>(std::lround(static_cast<float>(h) * kReferenceAspect));
+        if (usable.w > usable.h) {
+            // A display held sideways gets a window held sideways (the game lays itself out beside the
+            // board then): a portrait strip would leave most of it empty and its text tiny.
+            w = static_cast<int>(std::lround(static_cast<float>(h) / kReferenceAspect));
+            w = std::min(w, static_cast<int>(static_cast<float>(usable.w) * 0.9f));
+        } else {
+            w = static_cast<int>(std::lround(static_cast<float>(h) * kReferenceAspect));
+        }
         if (w > usable.w) {  // a very narrow display: fit the width instead
             w = static_cast<int>(static_cast<float>(usable.w) * 0.9f);
             h = static_cast<int>(std::lround(static_cast<float>(w) / kReferenceAspect));

@@ -1,0 +1,12 @@
+// The faces of the play screen's popups: the templates "Popups/<name>" that the board's and the
+// screens' openers create.
+#pragma once
+
+namespace crumble {
+
+// Registers the templates of the target, level completed, win, lose, extra moves, no more matches,
+// encouragement, settings and lives popups in the current world (the booster, shop and package
+// popups are the booster bar's).
+void RegisterPlayPopupTemplates();
+
+}  // namespace crumble
