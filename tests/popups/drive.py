@@ -106,10 +106,13 @@ def settings_round(n):
         shot("settings")
     back()
     popup("SettingsPopup", False, k)
-    # The settings button of the top bar (upright: right of the score bar).
-    s = min(W, H) / 720.0
-    xdo("mousemove", "--window", wid, round(672 * s), round(94 * s))
-    xdo("click", 1)
+    if W < H:
+        # The settings button of the top bar, right of the score bar.
+        s = min(W, H) / 720.0
+        xdo("mousemove", "--window", wid, round(672 * s), round(94 * s))
+        xdo("click", 1)
+    else:
+        back()
     k = popup("SettingsPopup", True, k)
     press("SettingsPopup", 262, 350)  # the corner close button
     popup("SettingsPopup", False, k)
