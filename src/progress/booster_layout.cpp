@@ -150,7 +150,7 @@ GameObject* Panel(GameObject* root, std::string_view title, float height) {
 
 // The corner close button; `dismiss` runs before the popup closes itself.
 void CloseButton(GameObject* panel, float height, std::function<void()> dismiss) {
-    GameObject* close = MakeUIObject(panel, "Close", Centred(262, height * 0.5f - 30, 84, 84));
+    GameObject* close = MakeUIObject(panel, "Close", Centred(262, height * 0.5f - 30, 96, 96));
     GameObject* self = panel->parent();
     Button(close, "ui/close", [self, dismiss = std::move(dismiss)] {
         if (dismiss) dismiss();
@@ -247,12 +247,12 @@ Booster* BuildBoosterBar(World& world, GameObject* canvas, Board& board, const P
         Button(button, "ui/booster_slot", [bar, type] { bar->BoosterClick(type); });
         Picture(button, "Icon", Centred(0, 4, 104, 104), info.picture);
         GameObject* badge = Picture(button, "Badge", Centred(46, -46, 52, 52), "ui/badge");
-        GameObject* amount = Label(badge, "Amount", Centred(0, 0, 52, 52), "0", 26, kValue);
+        GameObject* amount = Label(badge, "Amount", Centred(0, 0, 52, 52), "0", 28, kValue);
 
         GameObject* lock = Picture(holder, "Lock", Centred(0, 0, kSlotSize, kSlotSize), "ui/booster_slot");
         lock->GetComponent<UIImage>()->color = kLocked;
         Picture(lock, "Padlock", Centred(0, 4, 62, 68), "ui/lock");
-        Label(lock, "Level", Centred(0, -50, 120, 32), "Level " + std::to_string(info.firstLevel), 22, kValue);
+        Label(lock, "Level", Centred(0, -50, 132, 34), "Level " + std::to_string(info.firstLevel), 28, kValue);
 
         slot.button = Ref<GameObject>(button);
         slot.active = Ref<GameObject>(active);

@@ -109,16 +109,16 @@ GameObject* BuildTopBar(UITop& top, GameObject* strip, HudFitWidth& fit) {
     GameObject* badge =
         place(MakeUIObject(strip, "Moves Badge", OnStrip(100, 94, 156, 156)), {100, 94}, {95, 95});
     WorldPicture(strip->world(), "Moves Badge Picture", badge, "ui/moves_badge", 51);
-    Label(badge, "Moves Caption", Centred(0, 32, 120, 30), "Moves", 22, kBadgeCaption);
+    Label(badge, "Moves Caption", Centred(0, 32, 120, 30), "Moves", 28, kBadgeCaption);
     top.movesText = Ref<GameObject>(Label(badge, "MovesText", Centred(0, -8, 136, 66), "0", 56, kBadgeValue));
 
-    place(Label(strip, "Level Caption", OnStrip(250, 38, 100, 40), "Level", 26, kCaption,
+    place(Label(strip, "Level Caption", OnStrip(250, 38, 100, 40), "Level", 28, kCaption,
                 TextAlignment::MiddleLeft),
           {250, 38}, {250, 52});
     top.levelText = Ref<GameObject>(
         place(Label(strip, "LevelText", OnStrip(334, 38, 100, 40), "", 30, kValue, TextAlignment::MiddleLeft),
               {334, 38}, {334, 52}));
-    place(Label(strip, "Score Caption", OnStrip(420, 38, 100, 40), "Score", 24, kCaption,
+    place(Label(strip, "Score Caption", OnStrip(420, 38, 100, 40), "Score", 28, kCaption,
                 TextAlignment::MiddleRight),
           {420, 38}, {220, 112});
     top.scoreText = Ref<GameObject>(place(
@@ -168,8 +168,8 @@ void BuildTargetSlots(UITarget& targets, GameObject* row) {
         WorldPicture(row->world(), "Slot " + n + " Picture", slot, "ui/target_slot", 52);
         // The configured picture, kept when a target names no known colour.
         *icons[k] = Ref<GameObject>(Picture(slot, "Icon " + n, Centred(0, 4, 70, 70), Configure::Cookie1()));
-        GameObject* amount = Picture(slot, "Amount " + n, Centred(30, -30, 44, 44), "ui/badge");
-        AddText(amount, "0", 22, kValue);
+        GameObject* amount = Picture(slot, "Amount " + n, Centred(30, -30, 46, 46), "ui/badge");
+        AddText(amount, "0", 28, kValue);
         *amounts[k] = Ref<GameObject>(amount);
         GameObject* tick = Picture(slot, "Tick " + n, Centred(30, -30, 46, 46), "ui/tick");
         tick->SetActive(false);

@@ -117,6 +117,21 @@ TEST(HudFit, SidewaysHudIsAPanelBesideTheBoard) {
     }
 }
 
+// The smallest window the game is made for, either way up: every text of the HUD is 12 pixels or more.
+TEST(HudFit, TextStaysReadableOnTheSmallestWindow) {
+    for (const Screen& k : {Screen{320, 568}, Screen{568, 320}}) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        HudOn hud(k);
+        int texts = 0;
+        for (const DrawItem& d : hud.frame()) {
+            if (d.kind != DrawItem::Kind::Text) continue;
+            ++texts;
+            EXPECT_GE(d.fontSize, 12.0f) << d.objectName << " \"" << d.text << "\"";
+        }
+        EXPECT_GE(texts, 6);
+    }
+}
+
 // Every text of the HUD keeps to at least 14 pixels, at the reference screen, held sideways and on a
 // small phone; held either way, the same phone shows the same sizes.
 TEST(HudFit, TextStaysReadableOnEveryShape) {
