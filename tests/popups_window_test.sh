@@ -49,6 +49,10 @@ play() {
 
 mkdir -p "$work/replay-data"
 play win win_in_one.json 0
+grep -q "A touch speeds up the finish" "$work/game.log" || fail "the touch did not speed up the finish"
+# The hurried finish is the finish nobody touched: the same events in the same order to the same score.
+"$crumble" --assets "$src" replay --level "$src/tests/popups/win_in_one.json" --seed 3 --swap 2,2,right \
+    --events "$work/unhurried.jsonl" >/dev/null 2>&1 || fail "the one-move win does not replay"
 mkdir -p "$work/replay-data"
 "$crumble" progress --data-dir "$work/replay-data" --set player_coin=100 >/dev/null
 play lose lose_in_one.json 100
@@ -61,6 +65,18 @@ def load(name):
 def popups(evs):
     return [(e["name"], e["open"]) for e in evs if e["ev"] == "popup"]
 win = load("win")
+def game(evs):
+    # The events of the first level, without times and the window's own lines.
+    out = []
+    for e in evs:
+        if e["ev"] in ("session", "screen", "input", "session_end"):
+            continue
+        out.append(json.dumps({k: v for k, v in e.items() if k != "t"}, sort_keys=True))
+        if e["ev"] == "level_end":
+            break
+    return out
+if game(win) != game(load("unhurried")):
+    sys.exit("the hurried finish is not the finish nobody touched")
 ends = [e["result"] for e in win if e["ev"] == "level_end"]
 if ends[:1] != ["win"]:
     sys.exit("the one-move level did not end in a win: %s" % ends)

@@ -68,6 +68,31 @@ class CoverView : public Component {
 
 #ifdef CRUMBLE_HAVE_SDL
 
+// A touch while the moves left play themselves out after a win runs the window's clock faster until
+// the level ends. Only the player's wait is shortened: game time, and every rule read from it, runs as
+// before, so the finish gives the same events in the same order to the same score, and the log plays
+// back unchanged (a playback runs game time directly).
+class HurryFinish : public Component {
+  public:
+    static constexpr float kScale = 4.0f;  // a power of two: game time stays exact
+    Ref<Board> board;
+
+  protected:
+    void Update() override {
+        World& world = World::Current();
+        const bool finishing = board && board->autoFinishing;
+        if (finishing && world.clock().timeScale == 1.0f && Input::GetMouseButtonDown(0)) {
+            world.SetTimeScale(kScale);
+            Log("A touch speeds up the finish");
+        } else if (!finishing && world.clock().timeScale != 1.0f) {
+            world.SetTimeScale(1.0f);
+        }
+    }
+    void OnDestroy() override {
+        if (World* world = World::TryCurrent()) world->SetTimeScale(1.0f);
+    }
+};
+
 GameObject* AddBackdrop(World& world, float boardW, float boardH) {
     GameObject* bg = world.CreateObject("Background");
     auto* sr = bg->AddComponent<SpriteRenderer>();
@@ -233,6 +258,7 @@ int RunWindow(const WindowOptions& options) {
             w.CreateObject("AdMobBanner", canvas)->AddComponent<AdMobBanner>();
         }
         if (options.promotionPreview) AddPromotionPreview(w);
+        w.CreateObject("HurryFinish")->AddComponent<HurryFinish>()->board = Ref<Board>(built);
         return built;
     };
     Board* board = buildPlay(world, PlayTemplates::Register);

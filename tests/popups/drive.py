@@ -134,6 +134,9 @@ if scenario == "win":
     swap(cells, 2, 2, 0, 1)
     k = popup("CompletedPopup", True, k)
     shot("completed")
+    # A touch on the board while the moves left play themselves out speeds the finish up.
+    xdo("mousemove", "--window", wid, cells[0] + 2 * cells[2], cells[1] + 2 * cells[2])
+    xdo("click", 1)
     k = popup("WinPopup", True, k)
     time.sleep(3.2)  # the stars come in, then the continue button
     shot("win")
