@@ -28,6 +28,7 @@ want 2 'seed "18446744073709551616"' --seed 18446744073709551616
 want 2 'seed "": expected' --seed ""
 want 2 'after nan: expected seconds' --after nan --screenshot "$tmp/x.png"
 want 2 'after goes with --screenshot' --after 3
+want 2 'show-popup goes with --screenshot' --show-popup LifePopup
 want 2 'the name says the format' --screenshot "$tmp/x.gif"
 want 2 'level 4242: no such level; the game has levels 1 to 100, 999' --level 4242
 want 2 'level abc: cannot be read: no such file' --level abc
@@ -66,6 +67,7 @@ want 2 'events .*pipe.log: cannot be written: it is a FIFO' replay --level 1 --s
 if $window; then
     want 2 'events .*F.json: cannot be written: it is the same file as' --level "$tmp/F.json" --events "$tmp/F.json" --screenshot "$tmp/s.png" --after 0.3
     want 2 'events .*pipe.log: cannot be written: it is a FIFO' --level 1 --events "$tmp/pipe.log" --screenshot "$tmp/s.png" --after 0.3
+    want 2 'show-popup NoSuchPopup: no such popup' --level 1 --show-popup NoSuchPopup --screenshot "$tmp/s.png" --after 0.3
 fi
 cmp -s "$tmp/F.json" "$tmp/F.keep" || { echo "FAIL: an output replaced the level"; fails=$((fails + 1)); }
 rc=0

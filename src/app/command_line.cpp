@@ -99,6 +99,7 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     std::string screenshot;
     float after = 2.0f;
     std::string windowEvents;
+    std::string showPopup;
     app.add_option("--level", levelText, "Level number or level file to open (until the map screen exists)")
         ->capture_default_str();
     auto* windowSeed = app.add_option(
@@ -117,6 +118,8 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     app.add_flag("--promotion-preview", promotionPreview,
                  "Show the promotion strip and the exit panel's slots over the play screen, filled from "
                  "the service in services.json (until the title screen holds them)");
+    app.add_option("--show-popup", showPopup,
+                   "With --screenshot: open this popup (e.g. LifePopup) over the board once it is ready");
 
     // replay
     crumble::ReplayOptions replay;
@@ -332,6 +335,10 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
         std::cerr << "crumble: --after goes with --screenshot FILE (see --help)\n";
         return 2;
     }
+    if (!showPopup.empty() && screenshot.empty()) {
+        std::cerr << "crumble: --show-popup goes with --screenshot FILE (see --help)\n";
+        return 2;
+    }
     if (!(after >= 0.0f && after <= 3600.0f)) {
         std::cerr << "crumble: --after " << after << ": expected seconds from 0 to 3600 (see --help)\n";
         return 2;
@@ -377,6 +384,7 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     window.eventsFile = windowEvents;
     window.demoAds = demoAds;
     window.promotionPreview = promotionPreview;
+    window.showPopup = showPopup;
     return openWindow(window, argv);
 }
 

@@ -29,6 +29,7 @@
 #include "platform/storage.h"
 #include "platform/world.h"
 #include "progress/game_data.h"
+#include "scenes/play_popups.h"
 #include "scenes/play_scene.h"
 #include "services/ad_network.h"
 #include "services/ad_views.h"
@@ -36,6 +37,7 @@
 #include "services/promotion_feed.h"
 #include "services/service_settings.h"
 #include "services/service_widgets.h"
+#include "ui/popup.h"
 #include "tools/replay.h"
 
 #ifdef CRUMBLE_HAVE_SDL
@@ -180,6 +182,10 @@ int RunWindow(const WindowOptions& options) {
         }
     }
 
+    if (!options.showPopup.empty() && !IsPlayPopup(options.showPopup)) {
+        Log("--show-popup " + options.showPopup + ": no such popup (the README's Popups names them)");
+        return 2;
+    }
     const std::uint64_t seed = SeedOf(options);
     SdlBackend backend(seed);
     SdlOptions sdlOptions;
@@ -281,6 +287,7 @@ int RunWindow(const WindowOptions& options) {
     backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),
                           board_sorting::kItemBaseOrder, board_sorting::kCageOrder - 1);
 
+    bool popupShown = options.showPopup.empty();
     Ref<Board> boardRef(board);
     const auto started = std::chrono::steady_clock::now();
     bool reported = false;
@@ -304,6 +311,14 @@ int RunWindow(const WindowOptions& options) {
                     std::to_string(std::lround(h - first.y)) + " px, pitch " +
                     std::to_string(std::lround(second.x - first.x)) + " px, window " +
                     std::to_string(backend.pixelWidth()) + "x" + std::to_string(h));
+            }
+        }
+        if (!popupShown && reported) {
+            popupShown = true;
+            if (GameObject* canvas = World::Find("Canvas")) {
+                auto* opener = canvas->AddComponent<PopupOpener>();
+                opener->popupPrefab = PlayPopupTemplate(options.showPopup);
+                opener->OpenPopup();
             }
         }
         if (!options.screenshot.empty() && world.clock().time >= options.after) {

@@ -19,6 +19,9 @@ struct WindowOptions {
     std::string eventsFile;
     bool demoAds = false;           // the local demonstration ads (else services.json decides)
     bool promotionPreview = false;  // the promotion strip and exit slots over the play screen
+    // With a screenshot: the popup "Popups/<showPopup>" opened over the board once it is ready, for a
+    // picture of a popup the play screen opens only on occasion (or, like the lives popup, elsewhere).
+    std::string showPopup;
     // Window size in screen points; 0 fits the display.
     int width = 0;
     int height = 0;

@@ -13,6 +13,7 @@ int OpenWindow(const crumble::WindowRequest& request, char**) {
     window.dataDir = request.dataDir;
     window.screenshot = request.screenshot;
     window.after = request.after;
+    window.showPopup = request.showPopup;
     window.eventsFile = request.eventsFile;
     window.demoAds = request.demoAds;
     window.promotionPreview = request.promotionPreview;

@@ -45,8 +45,7 @@ class Life : public Component {
 
 // The lives popup: the lives left and the price of a full refill, which it sells only to a balance
 // strictly greater than the price (a balance equal to it opens the shop).
-// placeholder: its face (the template with these texts and buttons) comes with the map; here it is
-// the logic, wired by whoever builds the popup.
+// Its face is the template "Popups/LifePopup" (src/scenes/play_popups.cpp); the map opens it.
 class LifePopup : public Component {
   public:
     Ref<UIText> lifeRemain;

@@ -29,8 +29,9 @@ std::string LevelTitle() {
 }
 
 // The popups that leave the board playable underneath show a word for a moment.
-GameObject* WordPopup(World& world, const char* name, std::string_view word, int fontSize = 64) {
-    GameObject* root = Root(world, name, false);
+GameObject* WordPopup(World& world, const char* name, std::string_view word, int fontSize = 64,
+                      bool blocking = false) {
+    GameObject* root = Root(world, name, blocking);
     Banner(root, word, fontSize, 640, 170);
     return root;
 }
@@ -184,8 +185,9 @@ GameObject* BuildLifePopup(World& world) {
 }
 
 GameObject* BuildNoMatchesPopup(World& world) {
-    GameObject* root = WordPopup(world, "NoMatchesdPopup", "No more matches", 52);
-    Label(root->children()[0], "Shuffle", Centred(0, -110, 520, 50), "The cookies are shuffled", 32, kValue);
+    // The board is dealt anew under it: dimmed, so the line below the banner reads.
+    GameObject* root = WordPopup(world, "NoMatchesdPopup", "No more matches", 52, true);
+    Label(root->children()[1], "Shuffle", Centred(0, -110, 520, 50), "The cookies are shuffled", 32, kValue);
     return root;
 }
 
@@ -194,6 +196,18 @@ void Register(std::string_view name, GameObject* (*build)(World&)) {
 }
 
 }  // namespace
+
+bool IsPlayPopup(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "TargetPopup",        "WinPopup",          "LosePopup",          "SettingsPopup",      "LifePopup",
+        "NoMatchesdPopup",    "CompletedPopup",    "Plus5MovesPopup",    "AmazingPopup",       "ExcellentPopup",
+        "GreatPopup",         "ShopPopupPlay",     "PackagePopup",       "SingleBoosterPopup", "RowBoosterPopup",
+        "ColumnBoosterPopup", "RainbowBoosterPopup", "OvenBoosterPopup", "BeginBooster1Popup", "BeginBooster2Popup",
+        "BeginBooster3Popup"};
+    for (std::string_view known : kNames)
+        if (known == name) return true;
+    return false;
+}
 
 void RegisterPlayPopupTemplates() {
     Register("TargetPopup", BuildTargetPopup);
