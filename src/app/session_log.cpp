@@ -279,9 +279,12 @@ void SessionRecorder::OnFrame() {
     const double from = lastTime_;
     const double dt = t - from;
     lastTime_ = t;
+    lastDt_ = dt;
+    frameWritten_ = false;
     const AppState& app = world_.app();
     if (firstFrame_) {
         firstFrame_ = false;
+        frameWritten_ = true;
         width_ = app.screenWidth;
         height_ = app.screenHeight;
         Write(kScreen, {{"width", width_}, {"height", height_}, {"dt", dt}}, t);
@@ -304,8 +307,15 @@ void SessionRecorder::OnFrame() {
         kind = RecordedInput::Kind::Move;
     }
     lastPointer_ = p;
+    if (kind || input.GetBackKeyDown()) frameWritten_ = true;
     if (kind) Write(kInput, {{"kind", NameOf(*kind)}, {"x", p.x}, {"y", p.y}, {"dt", dt}}, t);
     if (input.GetBackKeyDown()) Write(kInput, {{"kind", NameOf(RecordedInput::Kind::Back)}, {"dt", dt}}, t);
+}
+
+void SessionRecorder::WriteLoadFrame() {
+    if (!frameWritten_) Write(kScreen, {{"width", width_}, {"height", height_}, {"dt", lastDt_}}, lastTime_);
+    frameWritten_ = true;
+    firstFrame_ = true;
 }
 
 void SessionRecorder::End(const nlohmann::ordered_json& summary) {

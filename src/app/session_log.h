@@ -35,9 +35,10 @@ class SessionRecorder {
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-    // The next frame is written even without input or a new size: a scene built anew starts its board
-    // in it, so a playback must run a frame at that moment too.
-    void WriteNextFrame() { firstFrame_ = true; }
+    // A scene is loaded at the end of this frame: this frame and the next are written even without input
+    // or a new size, so a playback runs the same two frames (the load at the end of the first, the new
+    // board's start in the second).
+    void WriteLoadFrame();
 
     // The closing line: the time of the last frame and the summary of the board then.
     void End(const nlohmann::ordered_json& summary);
@@ -51,6 +52,8 @@ class SessionRecorder {
     int hook_ = -1;
     double lastTime_ = 0.0;
     bool firstFrame_ = true;  // its length decides when the board starts, so it is always written
+    double lastDt_ = 0.0;     // the length of the frame last seen
+    bool frameWritten_ = false;
     Vec3 lastPointer_{};
     int width_ = 0;
     int height_ = 0;

@@ -270,7 +270,7 @@ int RunWindow(const WindowOptions& options) {
     Board* board = buildPlay(world, PlayTemplates::Register);
     SceneManager::RegisterScene(std::string(PlaySceneName()), 1, [&buildPlay, &levelEnd, &recorder](World& w) {
         levelEnd = LevelEndWatch{};
-        if (recorder) recorder->WriteNextFrame();
+        if (recorder) recorder->WriteLoadFrame();
         buildPlay(w, PlayTemplates::AlreadyRegistered);
     });
     if (Camera* cam = Camera::main()) {

@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "ui/hud_widgets.h"
 #include "ui/popup_face.h"
+#include "ui/transition.h"
 #include "ui/ui_top.h"
 
 namespace crumble {
@@ -42,6 +43,8 @@ void SetShown(const Ref<GameObject>& object, bool shown) {
 }  // namespace
 
 void LeavePlay(std::string_view button) {
+    // The screen is already on its way out: a second press changes nothing.
+    if (Transition::m_canvas) return;
     const int level = LevelNumber();
     if (GameEvents::Wants("restart")) {
         EventFields fields;
@@ -55,7 +58,7 @@ void LeavePlay(std::string_view button) {
     }
     Log("There is no level map yet: level " + std::to_string(level) + " starts again (" + std::string(button) +
         ")");
-    SceneManager::LoadScene(kPlayScene);
+    Transition::LoadLevel(std::string(kPlayScene), 1.0f, Color::black);
 }
 
 void UIWinPopup::Start() {
