@@ -68,11 +68,51 @@ PopupLauncher* Board::LauncherOf(PopupKind kind) const {
     return nullptr;
 }
 
+namespace {
+
+// The name the log gives each of the board's own popups: its template's.
+const char* PopupName(Board::PopupKind kind) {
+    switch (kind) {
+        case Board::PopupKind::Target:
+            return "TargetPopup";
+        case Board::PopupKind::Completed:
+            return "CompletedPopup";
+        case Board::PopupKind::Win:
+            return "WinPopup";
+        case Board::PopupKind::Lose:
+            return "LosePopup";
+        case Board::PopupKind::NoMatches:
+            return "NoMatchesdPopup";
+        case Board::PopupKind::Plus5Moves:
+            return "Plus5MovesPopup";
+        case Board::PopupKind::Amazing:
+            return "AmazingPopup";
+        case Board::PopupKind::Excellent:
+            return "ExcellentPopup";
+        case Board::PopupKind::Great:
+            return "GreatPopup";
+    }
+    return "";
+}
+
+void LogBoardPopup(Board::PopupKind kind, bool open) {
+    if (!GameEvents::Wants("popup")) return;
+    EventFields fields;
+    fields.Add("name", std::string(PopupName(kind)));
+    fields.Add("open", open);
+    GameEvents::Emit("popup", fields);
+}
+
+}  // namespace
+
 void Board::OpenPopup(PopupKind kind) {
     const std::uint64_t number = nextPopup_++;
     popups_.push_back(PopupLife{kind, number, false});
-    if (PopupLauncher* launcher = LauncherOf(kind))
+    LogBoardPopup(kind, true);
+    if (PopupLauncher* launcher = LauncherOf(kind)) {
+        launcher->loggedByBoard = true;
         if (GameObject* view = launcher->OpenPopup()) popupViews_.emplace_back(number, Ref<GameObject>(view));
+    }
 }
 
 void Board::ClosePopup(PopupKind kind) {
@@ -80,11 +120,15 @@ void Board::ClosePopup(PopupKind kind) {
                            [kind](const PopupLife& p) { return p.kind == kind && !p.closing; });
     if (it == popups_.end()) return;
     it->closing = true;
+    LogBoardPopup(kind, false);
     // Gone when a closed popup leaves the screen: its own close waits the same 0.5 s.
     SchedulePieceStep(0.5f, nullptr, PieceStep::PopupGone, it->number);
     for (const auto& [number, view] : popupViews_) {
         if (number != it->number || !view) continue;
-        if (auto* popup = view->GetComponent<ClosablePopup>()) popup->Close();
+        if (auto* popup = view->GetComponent<ClosablePopup>()) {
+            popup->closedByBoard = true;
+            popup->Close();
+        }
     }
 }
 

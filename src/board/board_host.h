@@ -32,12 +32,27 @@ class PopupLauncher : public Component {
     virtual GameObject* OpenPopup() = 0;
     // Whether OpenPopup would show a popup the player can see and dismiss.
     virtual bool CanOpen() const { return true; }
+    // Set by the board for its own popups, whose opening and closing it logs itself as rules' moments
+    // (so a play with no popup views logs them too); the view then logs neither.
+    bool loggedByBoard = false;
+};
+
+// A part of a popup that begins when the popup opens, at that moment of the game, rather than at the
+// start of whichever frame comes next: what it times (a sound, a button's arrival) then does not
+// depend on how frames cut time, and a playback hears it when the window did.
+class OpensWithPopup {
+  public:
+    virtual ~OpensWithPopup() = default;
+    virtual void OnPopupOpened() = 0;
 };
 
 // A popup that is open and can be told to close.
 class ClosablePopup : public Component {
   public:
     virtual void Close() = 0;
+    // A popup of the board's own: its open and the close the board makes are the board's lines.
+    bool loggedByBoard = false;
+    bool closedByBoard = false;
     // Closed and on its way out: the back key passes it by.
     virtual bool Closing() const { return false; }
 };

@@ -47,6 +47,7 @@ GameObject* Face(GameObject* root) {
 
 void Popup::Open() {
     openedAt_ = World::Current().clock().time;
+    for (OpensWithPopup* part : gameObject()->GetComponents<OpensWithPopup>()) part->OnPopupOpened();
     Update();
     // Looks only: a world nobody draws pays nothing for them.
     if (!Drawn()) return;
@@ -98,7 +99,7 @@ bool Popup::Ready() const {
 void Popup::Close() {
     if (closing_) return;
     closing_ = true;
-    LogPopup(gameObject()->name(), false);
+    if (!(loggedByBoard && closedByBoard)) LogPopup(gameObject()->name(), false);
     if (Drawn()) {
         Tweens::StopAll(gameObject());
         auto* group = gameObject()->GetComponent<CanvasGroup>();
@@ -149,7 +150,8 @@ GameObject* PopupOpener::OpenPopup() {
     if (m_canvas) instance->SetParent(m_canvas.get(), false);
     Popup* popup = instance->GetComponent<Popup>();
     if (!popup) popup = instance->AddComponent<Popup>();
-    LogPopup(name, true);
+    popup->loggedByBoard = loggedByBoard;
+    if (!loggedByBoard) LogPopup(name, true);
     popup->Open();
     return instance;
 }

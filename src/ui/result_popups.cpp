@@ -61,7 +61,14 @@ void LeavePlay(std::string_view button) {
     Transition::LoadLevel(std::string(kPlayScene), 1.0f, Color::black);
 }
 
+// A win popup shown without an opener (none in the game) begins at its start instead.
 void UIWinPopup::Start() {
+    if (!begun_) OnPopupOpened();
+}
+
+void UIWinPopup::OnPopupOpened() {
+    if (begun_) return;
+    begun_ = true;
     Board* board = SceneBoard();
     const int star = board ? board->star : 0;
     const int score = board ? board->score : 0;

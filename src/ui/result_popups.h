@@ -16,7 +16,7 @@ inline constexpr std::string_view kPlayScene = "Play";
 // map yet, so every way out starts this level again, and the log says so.
 void LeavePlay(std::string_view button);
 
-class UIWinPopup : public Component {
+class UIWinPopup : public Component, public OpensWithPopup {
   public:
     Ref<GameObject> levelText, scoreText, bonusText;
     Ref<GameObject> cake;
@@ -28,11 +28,13 @@ class UIWinPopup : public Component {
 
   protected:
     void Start() override;
+    void OnPopupOpened() override;
 
   private:
     Routine ShowStars();
     Routine CountScore(int score);
     void ShowStar(int n);
+    bool begun_ = false;
 };
 
 class UILosePopup : public Component {

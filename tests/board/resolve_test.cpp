@@ -156,8 +156,8 @@ TEST(BoardResolve, TheAutomaticFinishIsBounded) {
 }
 
 // The game as it is built, nothing added by the test: the back key closes the purchase popup the bar
-// opened, through that popup's own close handler, and gives the board back; with nothing open it asks
-// for the settings, which have no face yet in this game, so the board stays playable under no popup.
+// opened, through that popup's own close handler, and gives the board back; with nothing open it opens
+// the settings, and a third press closes them and gives the board back again.
 TEST(BoardLoop, BackKeyClosesAnOpenPopupFirst) {
     Scenario s;
     ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
@@ -174,7 +174,12 @@ TEST(BoardLoop, BackKeyClosesAnOpenPopupFirst) {
     EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr) << "one key, one popup";
     s.backend().BackKey();
     s.Run(0.7f);
-    EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP) << "no popup to show: the board is not covered";
+    EXPECT_NE(World::Find("SettingsPopup(Clone)"), nullptr);
+    EXPECT_EQ(b.state, GAME_STATE::OPENING_POPUP);
+    s.backend().BackKey();
+    s.Run(0.7f);
+    EXPECT_EQ(World::Find("SettingsPopup(Clone)"), nullptr);
+    EXPECT_EQ(b.state, GAME_STATE::WAITING_USER_SWAP);
     EXPECT_TRUE(b.IsIdle());
 }
 
