@@ -50,6 +50,20 @@ if not ready:
     sys.exit("the board was not ready within 60 s")
 x0, y0, pitch = ready
 
+def settings_shut():
+    """The back key opens the settings on an idle board and closes them again; an odd number of
+    presses (or one that came while the popup was on its way out) leaves them open: shut them."""
+    for _ in range(10):
+        time.sleep(0.7)
+        last = None
+        for line in open(log):
+            if line.endswith("\n") and '"ev":"popup"' in line and '"SettingsPopup"' in line:
+                last = json.loads(line)["open"]
+        if not last:
+            return
+        subprocess.run(["xdotool", "key", "--window", wid, "Escape"], check=True)
+    sys.exit("the settings do not close")
+
 def board_at_rest():
     for _ in range(5):
         p = subprocess.run([crumble, "--assets", src, "replay", "--from-events", log],
@@ -62,7 +76,7 @@ def board_at_rest():
 # Each swap is followed by back keys while its pieces are still falling.
 for _ in range(3):
     escapes(4)
-    time.sleep(0.6)
+    settings_shut()
     swaps = bot.candidates(board_at_rest())
     if not swaps:
         sys.exit("no swap makes a line")
@@ -78,6 +92,7 @@ for _ in range(3):
     xdo("mouseup", 1)
     escapes(8)
     time.sleep(1.5)
+    settings_shut()
 PY
 
 wait_for_game_exit 60
