@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/sound_buttons.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/resources.h"
@@ -138,12 +139,26 @@ GameObject* BuildLosePopup(World& world) {
 
 // A switch of the settings: its "On" and "Off" pictures, the "On" one shown. The component that
 // plays and keeps the setting attaches to this object and swaps the two.
+// A settings switch: a round button whose icon shows the stored state ("sound_on" or "music_on");
+// a press switches it once and plays the click itself.
+template <class Kind>
 GameObject* Switch(GameObject* panel, const char* name, float x, std::string_view caption, std::string_view on,
-                   std::string_view off, UISettingsPopup* settings) {
-    GameObject* button =
-        Button(panel, name, Centred(x, 160, 150, 150), "ui/button_round", [settings] { settings->ButtonClickAudio(); });
-    Picture(button, "On", Centred(0, 4, 104, 104), on);
-    Picture(button, "Off", Centred(0, 4, 104, 104), off)->SetActive(false);
+                   std::string_view off) {
+    GameObject* button = Button(panel, name, Centred(x, 160, 150, 150), "ui/button_round", [] {});
+    GameObject* icon = Picture(button, "Icon", Centred(0, 4, 104, 104), on);
+    auto* swapper = icon->AddComponent<SpriteSwapper>();
+    swapper->enabledSprite = Resources::LoadSprite(std::string(on));
+    swapper->disabledSprite = Resources::LoadSprite(std::string(off));
+    auto* kind = button->AddComponent<Kind>();
+    kind->m_spriteSwapper = swapper;
+    kind->ToggleSprite();
+    // Pressed only once the popup has opened, like every button of a popup.
+    auto* clicks = button->GetComponent<UIButton>();
+    clicks->AddListener([self = Ref<GameObject>(button), ref = Ref<Kind>(kind)] {
+        if (!self || !ref) return;
+        if (auto* popup = RootOf(self.get())->GetComponent<Popup>(); popup && !popup->Ready()) return;
+        ref->Toggle();
+    });
     Label(panel, std::string(name) + " Caption", Centred(x, 60, 200, 44), std::string(caption), 32, kBody);
     return button;
 }
@@ -154,8 +169,8 @@ GameObject* BuildSettingsPopup(World& world) {
     constexpr float kHeight = 760.0f;
     GameObject* panel = Panel(root, "Settings", kHeight);
     CloseButton(panel, kHeight, [settings] { settings->CloseButtonClick(); });
-    Switch(panel, "SoundButton", -120, "Sound", "ui/sound_on", "ui/sound_off", settings);
-    Switch(panel, "MusicButton", 120, "Music", "ui/music_on", "ui/music_off", settings);
+    Switch<SoundButton>(panel, "SoundButton", -120, "Sound", "ui/sound_on", "ui/sound_off");
+    Switch<MusicButton>(panel, "MusicButton", 120, "Music", "ui/music_on", "ui/music_off");
     TextButton(panel, "Resume", Centred(0, -50, 420, 116), "ui/button_orange", "Resume", [settings, panel] {
         settings->CloseButtonClick();
         ClosePopupOf(panel);

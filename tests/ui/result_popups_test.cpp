@@ -7,6 +7,7 @@
 
 #include "level/configure.h"
 #include "level/level_loader.h"
+#include "platform/storage.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "progress/game_data.h"
@@ -158,4 +159,38 @@ TEST(WinPopup, ShowsTheStarsThenTheButtonAndGivesALife) {
 }
 
 }  // namespace
+// The settings' sound and music switches: one press switches once, the stored state is what the icon
+// shows, and a settings popup opened later shows what was stored.
+TEST(SettingsPopup, EachSwitchTurnsOnceAPressAndShowsTheStoredState) {
+    for (const char* which : {"SoundButton", "MusicButton"}) {
+        SCOPED_TRACE(which);
+        const std::string key = std::string(which) == "SoundButton" ? "sound_on" : "music_on";
+        Scenario s;
+        ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue}));
+        Prefs::SetInt(key, 1);
+        const auto icon = [which] {
+            GameObject* obj = Below(Below(World::Find("SettingsPopup(Clone)"), which), "Icon");
+            auto* image = obj ? obj->GetComponent<UIImage>() : nullptr;
+            return image ? std::string(image->sprite.name) : std::string("<none>");
+        };
+        s.backend().BackKey();
+        s.Run(0.1f);
+        ASSERT_TRUE(Open("SettingsPopup(Clone)"));
+        const std::string on = icon();
+        Press(s, "SettingsPopup(Clone)", which);
+        EXPECT_EQ(Prefs::GetInt(key, 1), 0);
+        const std::string off = icon();
+        EXPECT_NE(off, on);
+        s.backend().BackKey();
+        s.Run(0.7f);
+        ASSERT_FALSE(Open("SettingsPopup(Clone)"));
+        s.backend().BackKey();
+        s.Run(0.1f);
+        EXPECT_EQ(icon(), off) << "a new popup shows the stored state";
+        Press(s, "SettingsPopup(Clone)", which);
+        EXPECT_EQ(Prefs::GetInt(key, 0), 1);
+        EXPECT_EQ(icon(), on);
+    }
+}
+
 }  // namespace crumble::test
