@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play_view.h"
+#include "app/scene_flow.h"
 #include "app/session_log.h"
 #include "board/board.h"
 #include "board/game_events.h"
@@ -331,7 +332,7 @@ class ReplayGame {
     // Builds the play scene on a screen of that size (0: the backend's default). False after one
     // error line.
     bool Open(const ReplayOptions& options, const ReplayLevel& level, std::uint64_t seed, int width,
-              int height, std::ostream& err) {
+              int height, std::ostream& err, const SessionLog* session = nullptr) {
         fs::path dataDir = options.dataDir;
         if (dataDir.empty()) {
             temp_.emplace();
@@ -382,14 +383,34 @@ class ReplayGame {
         loader->names = level.parsed.names;
         loader->level = level.number > 0 ? level.number : LevelLoader::kDebugLevel;
         level_ = loader->level;
-        board_ = Ref<Board>(BuildPlayScene(backend_->world()));
-        // A replay draws nothing: the pieces get no pictures.
-        if (board_) board_->drawPieces = false;
+        if (!session || session->scene.empty()) {
+            board_ = Ref<Board>(BuildPlayScene(backend_->world()));
+            // A replay draws nothing: the pieces get no pictures.
+            if (board_) board_->drawPieces = false;
+            return true;
+        }
+        // A session through several screens: the same screens from the same save and lives, and the
+        // board of whichever play screen is up.
+        const std::optional<std::string> scene = SceneOfEventName(session->scene);
+        if (!scene) {
+            err << "replay: the session starts on a screen this game does not have: " << session->scene << "\n";
+            return false;
+        }
+        if (session->progress && GameData::instance) {
+            GameData::instance->SaveGameData(session->progress->dump());
+            GameData::instance->LoadGameData();
+        }
+        if (session->life) Prefs::SetInt(Configure::stringLife, *session->life);
+        // Before the play screen the map chooses the level; until then none is loaded.
+        if (*scene != "Play") loader->level = 0;
+        scenes_ = true;
+        RegisterGameScenes([](Board& board) { board.drawPieces = false; });
+        OpenFirstScene(backend_->world(), *scene);
         return true;
     }
 
     HeadlessBackend& backend() { return *backend_; }
-    Board* board() { return board_.get(); }
+    Board* board() { return scenes_ ? Board::Instance : board_.get(); }
     // A popup's button started the level again: the play scene is built anew, as the window does.
     void StartAgainAs(Board* board) {
         board_ = Ref<Board>(board);
@@ -419,9 +440,16 @@ class ReplayGame {
 
     // Runs until the board has waited for a swap, with nothing moving, for a moment; or the
     // level has ended; or recolouring found no board with a move.
-    bool Settle() { return !board_ || SettleScripted(backend_->driver(), *board_, watch_); }
+    bool Settle() { return !board() || SettleScripted(backend_->driver(), *board(), watch_); }
 
-    json Summary() { return ReplaySummary(*board_, level_, seed_, watch_.end); }
+    json Summary() {
+        if (scenes_) {
+            // The level the play screen shows; none once the session has left it.
+            if (!board()) return json();
+            level_ = LevelLoader::instance ? LevelLoader::instance->level : level_;
+        }
+        return ReplaySummary(*board(), level_, seed_, watch_.end);
+    }
 
     // The event log written whole: false after one error line when a write failed (a full disk).
     bool CloseEvents(const std::string& file, std::ostream& err) {
@@ -444,6 +472,7 @@ class ReplayGame {
     std::size_t played_ = 0;
     std::optional<HeadlessBackend> backend_;
     Ref<Board> board_;
+    bool scenes_ = false;  // the session goes through several screens
     int level_ = 0;
     std::uint64_t seed_ = 0;
 };
@@ -621,13 +650,16 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
     // The window's house ads took touches and paid coins: the playback runs the same provider.
     AdNetworks::Scope ads(log->ads == "demo" ? std::make_shared<DemoAdNetwork>() : nullptr);
     ReplayGame game;
-    if (!game.Open(options, level, log->seed, log->width, log->height, err)) return 2;
-    if (game.board()) AttachPlayView(*game.board());
-    SceneManager::RegisterScene(std::string(PlaySceneName()), 1, [&game](World& w) {
-        Board* board = BuildPlayScene(w, PlayTemplates::AlreadyRegistered);
-        game.StartAgainAs(board);
-        AttachPlayView(*board);
-    });
+    if (!game.Open(options, level, log->seed, log->width, log->height, err, &*log)) return 2;
+    if (log->scene.empty()) {
+        // An older log of one play screen: a popup's button that started the level again built it anew.
+        if (game.board()) AttachPlayView(*game.board());
+        SceneManager::RegisterScene(std::string(PlaySceneName()), 1, [&game](World& w) {
+            Board* board = BuildPlayScene(w, PlayTemplates::AlreadyRegistered);
+            game.StartAgainAs(board);
+            AttachPlayView(*board);
+        });
+    }
     game.CheckAgainst(log->gameEvents);
     HeadlessBackend& backend = game.backend();
     World& world = backend.world();
@@ -671,7 +703,7 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
             return 1;
         }
     }
-    if (!game.board()) {
+    if (!game.board() && log->scene.empty()) {
         err << "replay: the board is gone\n";
         return 1;
     }

@@ -100,8 +100,11 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
     float after = 2.0f;
     std::string windowEvents;
     std::string showPopup;
-    app.add_option("--level", levelText, "Level number or level file to open (until the map screen exists)")
+    auto* windowLevel = app.add_option("--level", levelText, "Level number or level file to play (opens the play screen)")
         ->capture_default_str();
+    std::string sceneText;
+    app.add_option("--scene", sceneText,
+                   "First screen: loading, title, map or play (default: play with --level, else loading)");
     auto* windowSeed = app.add_option(
         "--seed", seedText, "Seed of the random engine, 0 to 18446744073709551615 (default: from the clock)");
     app.add_option("--data-dir", dataDir,
@@ -374,7 +377,19 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
         levelFile = file.string();
     }
 
+    // Without a level the game starts as a player meets it, at the loading screen.
+    std::string scene = sceneText.empty() ? (windowLevel->count() ? "play" : "loading") : sceneText;
+    if (scene != "loading" && scene != "title" && scene != "map" && scene != "play") {
+        std::cerr << "crumble: --scene " << sceneText << ": expected loading, title, map or play (see --help)\n";
+        return 2;
+    }
+    if (windowLevel->count() && scene != "play") {
+        std::cerr << "crumble: --level opens the play screen; it goes without --scene " << scene << " (see --help)\n";
+        return 2;
+    }
+
     WindowRequest window;
+    window.scene = scene;
     window.level = level;
     window.levelFile = levelFile;
     window.seed = seed;

@@ -22,6 +22,7 @@ struct WindowRequest {
     bool demoAds = false;           // the local demonstration ads instead of the configured provider
     bool promotionPreview = false;  // the promotion strip and exit slots over the play screen
     std::string showPopup;  // a popup's template name shown over the board for a screenshot
+    std::string scene;  // "loading", "title", "map" or "play"
 };
 
 // Opens the window; `argv` is the command line as given. Returns the process exit status, or does

@@ -144,6 +144,22 @@ class LogReader {
                 return Fail("the session line's ads must be \"demo\"");
             log_.ads = "demo";
         }
+        // A session that starts before the play screen: the screen, and the progress and lives the
+        // map showed then.
+        if (line.contains("scene")) {
+            if (!line["scene"].is_string()) return Fail("the session line's scene must be a screen's name");
+            log_.scene = line["scene"].get<std::string>();
+        }
+        if (line.contains("progress")) {
+            if (!line["progress"].is_object()) return Fail("the session line's progress must be a save document");
+            log_.progress = line["progress"];
+        }
+        if (line.contains("life")) {
+            if (!line["life"].is_number_integer() || line["life"].get<long long>() < 0 ||
+                line["life"].get<long long>() > 1 << 20)
+                return Fail("the session line's life must be a number of lives");
+            log_.life = line["life"].get<int>();
+        }
         return true;
     }
 
@@ -240,7 +256,7 @@ class LogReader {
 // ---- SessionRecorder ----
 
 SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,
-                                 const std::string& levelFile, const std::string& ads)
+                                 const std::string& levelFile, const json& start)
     : world_(world), out_(out) {
     lastTime_ = world_.clock().time;
     lastPointer_ = world_.input().mousePosition();
@@ -256,7 +272,8 @@ SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t 
         const std::filesystem::path relative = ec ? file : file.lexically_relative(here);
         session["file"] = (relative.empty() ? file : relative).generic_string();
     }
-    if (!ads.empty()) session["ads"] = ads;
+    if (start.is_object())
+        for (const auto& [key, value] : start.items()) session[key] = value;
     Write(kSession, session, lastTime_);
     Write(kScreen, {{"width", width_}, {"height", height_}}, lastTime_);
     hook_ = world_.AddFrameStartHook([this] { OnFrame(); });

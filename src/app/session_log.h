@@ -27,10 +27,11 @@ class SessionRecorder {
     // Writes the session and screen lines now and, from the next frame on, one line for every input
     // the game takes and every change of the screen size, before the events of that frame.
     // `levelFile`: the level file the window played, empty for one of the game's own levels.
-    // `ads`: the ad provider the window ran ("demo"), empty for none; a playback runs the same one, so
-    // a house ad takes the touches it took.
+    // `start`: more fields of the session line (a session that starts before the play screen names
+    // it as `scene`, with the save as `progress` and the lives as `life`; `ads` names the ad provider the
+    // window ran, "demo", so a playback runs the same one and a house ad takes the touches it took).
     SessionRecorder(World& world, std::ostream& out, std::uint64_t seed, int level,
-                    const std::string& levelFile = {}, const std::string& ads = {});
+                    const std::string& levelFile = {}, const nlohmann::ordered_json& start = {});
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -89,6 +90,9 @@ struct SessionLog {
     std::string levelFile;  // relative to the window's working folder (absolute in older logs); empty
                             // for one of the game's own levels
     std::string ads;        // "demo" when the window ran the demonstration ads
+    std::string scene;      // the first screen ("title", "map", ...); empty: the play screen
+    std::optional<nlohmann::ordered_json> progress;  // the save the session started with
+    std::optional<int> life;                        // the lives it started with
     int width = 0;          // the screen the game started on
     int height = 0;
     std::vector<RecordedFrame> frames;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play_view.h"
+#include "app/scene_flow.h"
 #include "app/session_log.h"
 #include "audio/background_music.h"
 #include "board/board.h"
@@ -214,7 +215,12 @@ int RunWindow(const WindowOptions& options) {
         return 2;
     }
     loader->level = options.level;
-    if (!options.levelFile.empty()) {
+    const std::string firstScene = SceneOfEventName(options.scene.empty() ? "play" : options.scene).value_or("Play");
+    const bool startsInPlay = firstScene == "Play";
+    if (!startsInPlay) {
+        // The map chooses the level; until then none is loaded.
+        loader->level = 0;
+    } else if (!options.levelFile.empty()) {
         // A designer's file: read as the replay reads it, shown under its number (or the debug one).
         const std::optional<std::string> text = Storage::ReadText(options.levelFile);
         LevelParseResult parsed = text ? ParseLevel(*text, options.levelFile) : LevelParseResult{};
@@ -240,8 +246,16 @@ int RunWindow(const WindowOptions& options) {
     std::unique_ptr<SessionRecorder> recorder;
     LevelEndWatch levelEnd;
     if (events) {
-        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile,
-                                                     services.ads == "demo" ? "demo" : "");
+        // The screens read the save and the lives (the map's buttons, the tutorial on a passed level):
+        // the playback starts from the same.
+        nlohmann::ordered_json start;
+        Configure::Current().LoadLifeInfo();
+        start["scene"] = SceneEventName(firstScene);
+        if (GameData* data = GameData::instance)
+            start["progress"] = nlohmann::ordered_json::parse(data->PrepareGameData(), nullptr, false);
+        start["life"] = Configure::Current().life;
+        if (services.ads == "demo") start["ads"] = "demo";
+        recorder = std::make_unique<SessionRecorder>(world, *events, seed, options.level, options.levelFile, start);
         std::ostream* out = events.get();
         GameEvents::SetEventSink([out, &levelEnd](const Event& event) {
             levelEnd.See(event);
@@ -250,54 +264,49 @@ int RunWindow(const WindowOptions& options) {
         });
     }
 
-    const float boardW = Board::NodeSize() * static_cast<float>(std::max(loader->column, 1));
-    const float boardH = Board::NodeSize() * static_cast<float>(std::max(loader->row, 1));
-    // The play scene, built now and again whenever a popup's button starts the level again.
-    const auto buildPlay = [boardW, boardH, &options](World& w, PlayTemplates templates) {
-        Board* built = BuildPlayScene(w, templates);
-        AttachPlayView(*built);
-        if (Camera* cam = Camera::main()) cam->backgroundColor = Color::Hex(0x3b1f12);
-        AddBackdrop(w, boardW, boardH);
+    // What only a player sees of a play screen: the backdrop, the board's shadow and the piece masks,
+    // the banner strip and the hurried finish.
+    RegisterGameScenes([&backend, &world, &options](Board& board) {
+        const LevelLoader* level = LevelLoader::instance;
+        const float boardW = Board::NodeSize() * static_cast<float>(std::max(level ? level->column : 1, 1));
+        const float boardH = Board::NodeSize() * static_cast<float>(std::max(level ? level->row : 1, 1));
+        if (Camera* cam = Camera::main()) {
+            cam->backgroundColor = Color::Hex(0x3b1f12);
+            backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) /
+                                   100.0f);
+        }
+        AddBackdrop(world, boardW, boardH);
+        // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge
+        // instead of appearing over the background. Tiles and borders are not masked.
+        backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),
+                              board_sorting::kItemBaseOrder, board_sorting::kCageOrder - 1);
         // The banner strip at the bottom (nothing shows without a reachable network). It takes no
         // touches of its own: a playback of this window's log has no banner, and must see the same game.
         if (GameObject* canvas = World::Find("Canvas")) {
-            w.CreateObject("AdMobBanner", canvas)->AddComponent<AdMobBanner>();
+            world.CreateObject("AdMobBanner", canvas)->AddComponent<AdMobBanner>();
         }
-        if (options.promotionPreview) AddPromotionPreview(w);
-        w.CreateObject("HurryFinish")->AddComponent<HurryFinish>()->board = Ref<Board>(built);
-        return built;
-    };
-    Board* board = buildPlay(world, PlayTemplates::Register);
-    SceneManager::RegisterScene(std::string(PlaySceneName()), 1, [&buildPlay, &levelEnd, &recorder](World& w) {
-        levelEnd = LevelEndWatch{};
-        if (recorder) recorder->WriteLoadFrame();
-        buildPlay(w, PlayTemplates::AlreadyRegistered);
+        if (options.promotionPreview) AddPromotionPreview(world);
+        world.CreateObject("HurryFinish")->AddComponent<HurryFinish>()->board = Ref<Board>(&board);
     });
-    if (Camera* cam = Camera::main()) {
-        backend.PrewarmSprites(static_cast<float>(backend.pixelHeight()) / (2.0f * cam->orthographicSize) /
-                               100.0f);
-    }
+    OpenFirstScene(world, firstScene);
     // Only where someone listens: a headless play has no music to pay for. The music and the
-    // registration outlive the play scene; the banner is built with it.
+    // registration outlive the scenes.
     if (!BackgroundMusic::Instance) AddBackgroundMusic(world);
     // The registration, once per installation, when a service is configured.
     CreateFirstTime(world);
-    // Each cell's mask marks where pieces may show: new pieces slide in from the board's top edge
-    // instead of appearing over the background. Tiles and borders are not masked.
-    backend.SetSpriteMask(std::string(Configure::Mask()), world.SortingLayerValue(board_sorting::kBoardLayer),
-                          board_sorting::kItemBaseOrder, board_sorting::kCageOrder - 1);
 
     bool popupShown = options.showPopup.empty();
-    Ref<Board> boardRef(board);
+    Ref<Board> boardRef(Board::Instance);
     const auto started = std::chrono::steady_clock::now();
     bool reported = false;
     int status = 0;
     while (backend.PumpEvents()) {
         backend.RunFrame();
-        // A level started again has a board of its own.
-        if (!boardRef && Board::Instance) {
+        // Each play screen reports where its cells are once it takes swaps.
+        if (Board::Instance != boardRef.get()) {
             boardRef = Ref<Board>(Board::Instance);
             reported = false;
+            levelEnd = LevelEndWatch{};
         }
         if (!reported && boardRef && boardRef->state == GAME_STATE::WAITING_USER_SWAP &&
             boardRef->IsQuiet()) {

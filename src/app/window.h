@@ -22,6 +22,8 @@ struct WindowOptions {
     // With a screenshot: the popup "Popups/<showPopup>" opened over the board once it is ready, for a
     // picture of a popup the play screen opens only on occasion (or, like the lives popup, elsewhere).
     std::string showPopup;
+    // The first screen: "loading", "title", "map" or "play" (empty: play).
+    std::string scene;
     // Window size in screen points; 0 fits the display.
     int width = 0;
     int height = 0;

@@ -17,6 +17,7 @@ int OpenWindow(const crumble::WindowRequest& request, char**) {
     window.eventsFile = request.eventsFile;
     window.demoAds = request.demoAds;
     window.promotionPreview = request.promotionPreview;
+    window.scene = request.scene;
     return crumble::RunWindow(window);
 }
 

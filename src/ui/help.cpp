@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "ui/hud_widgets.h"
+#include "ui/map_widgets.h"
 
 namespace crumble {
 
@@ -29,25 +30,14 @@ int CurrentLevel() {
     return LevelLoader::instance ? LevelLoader::instance->level : 0;
 }
 
-UIRect Box(float x, float y, float width, float height, Vec2 anchor = Vec2{0.5f, 0.5f}) {
-    UIRect r;
-    r.anchorMin = r.anchorMax = anchor;
-    r.position = Vec2{x, y};
-    r.size = Vec2{width, height};
-    return r;
-}
-
 // A picture button; `down` runs when the finger goes down on it, `up` when it is released over it.
 void CardButton(GameObject* parent, std::string name, const UIRect& box, std::string_view sprite,
                 std::string caption, std::function<void()> down, std::function<void()> up,
                 std::function<void()> release) {
     GameObject* obj = MakeUIObject(parent, std::move(name), box);
-    UIImage* image = AddImage(obj, sprite, false);
-    image->raycastTarget = true;
-    auto* button = obj->AddComponent<UIButton>();
+    UIButton* button = PictureButton(obj, sprite, std::move(up));
     button->onPress.push_back(std::move(down));
     button->onRelease.push_back(std::move(release));
-    button->AddListener(std::move(up));
     GameObject* label = MakeUIObject(obj, "Caption", Box(0, 4, box.size.x - 20, box.size.y - 20));
     AddText(label, std::move(caption), 34, kCaption);
 }
