@@ -179,7 +179,7 @@ lines = open(os.path.join(work, "events.jsonl")).read().splitlines()
 events = [json.loads(l) for l in lines]
 if [e["ev"] for e in events[:2]] != ["session", "screen"] or events[-1]["ev"] != "session_end":
     sys.exit("the log must open with session and screen lines and close with session_end")
-recorded = [l for l, e in zip(lines, events) if e["ev"] not in ("session", "screen", "input", "session_end")]
+recorded = [l for l, e in zip(lines, events) if e["ev"] not in ("session", "screen", "input", "frame", "session_end")]
 played = open(os.path.join(work, "played.jsonl")).read().splitlines()
 for k, (a, b) in enumerate(zip(recorded, played)):
     if a != b:

@@ -681,6 +681,9 @@ int RunPlayback(const ReplayOptions& options, std::ostream& out, std::ostream& e
                 case RecordedInput::Kind::Back:
                     input.QueueBackKey();
                     break;
+                case RecordedInput::Kind::Wheel:
+                    input.QueueWheel(step.notches);
+                    break;
             }
         }
         world.TickSeconds(frame.length);

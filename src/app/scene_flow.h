@@ -26,4 +26,8 @@ std::optional<std::string> SceneOfEventName(std::string_view name);
 // Builds the scene now, before the first frame (a later change goes through SwitchScene).
 void OpenFirstScene(World& world, std::string_view scene);
 
+// Scenes built so far on this thread: a change tells the session log that a screen opened at the end
+// of the frame before.
+int SceneBuildCount();
+
 }  // namespace crumble

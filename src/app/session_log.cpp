@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "app/scene_flow.h"
 #include "platform/input.h"
 #include "platform/json_depth.h"
 #include "platform/world.h"
@@ -19,6 +20,7 @@ constexpr const char* kSession = "session";
 constexpr const char* kScreen = "screen";
 constexpr const char* kInput = "input";
 constexpr const char* kSessionEnd = "session_end";
+constexpr const char* kFrame = "frame";
 
 struct KindName {
     RecordedInput::Kind kind;
@@ -27,7 +29,8 @@ struct KindName {
 constexpr KindName kKinds[] = {{RecordedInput::Kind::Press, "press"},
                                {RecordedInput::Kind::Move, "move"},
                                {RecordedInput::Kind::Release, "release"},
-                               {RecordedInput::Kind::Back, "back"}};
+                               {RecordedInput::Kind::Back, "back"},
+                               {RecordedInput::Kind::Wheel, "wheel"}};
 
 const char* NameOf(RecordedInput::Kind kind) {
     for (const KindName& k : kKinds)
@@ -114,6 +117,7 @@ class LogReader {
         if (ev == kSession) return TakeSession(line);
         if (ev == kScreen) return TakeScreen(line, t);
         if (ev == kInput) return TakeInput(line, t);
+        if (ev == kFrame) return FrameOf(line, t) != nullptr;
         if (ev == kSessionEnd) {
             if (t < lastFrameEnd_) return Fail("session_end comes before the last input");
             sawEnd_ = true;
@@ -192,10 +196,13 @@ class LogReader {
         const KindName* known = nullptr;
         for (const KindName& k : kKinds)
             if (kind == k.name) known = &k;
-        if (!known) return Fail("input of unknown kind '" + kind + "' (press, move, release or back)");
+        if (!known) return Fail("input of unknown kind '" + kind + "' (press, move, release, back or wheel)");
         RecordedInput input;
         input.kind = known->kind;
-        if (input.kind != RecordedInput::Kind::Back) {
+        if (input.kind == RecordedInput::Kind::Wheel) {
+            if (!IsFinite(line, "dy")) return Fail("a wheel needs its turn dy");
+            input.notches = line["dy"].get<float>();
+        } else if (input.kind != RecordedInput::Kind::Back) {
             if (!IsFinite(line, "x") || !IsFinite(line, "y")) return Fail("a " + kind + " needs its x and y");
             input.position = Vec2{line["x"].get<float>(), line["y"].get<float>()};
         }
@@ -276,6 +283,8 @@ SessionRecorder::SessionRecorder(World& world, std::ostream& out, std::uint64_t 
         for (const auto& [key, value] : start.items()) session[key] = value;
     Write(kSession, session, lastTime_);
     Write(kScreen, {{"width", width_}, {"height", height_}}, lastTime_);
+    sceneBuilds_ = SceneBuildCount();
+    beforeLastTime_ = lastTime_;
     hook_ = world_.AddFrameStartHook([this] { OnFrame(); });
 }
 
@@ -295,6 +304,14 @@ void SessionRecorder::OnFrame() {
     const double t = world_.clock().time;
     const double from = lastTime_;
     const double dt = t - from;
+    // A screen opened at the end of the frame before, and its parts start in this one: a playback
+    // ends frames at the same moments, so the screen opens and starts when it did here.
+    if (const int builds = SceneBuildCount(); builds != sceneBuilds_) {
+        sceneBuilds_ = builds;
+        if (!firstFrame_) Write(kFrame, {{"dt", lastTime_ - beforeLastTime_}}, lastTime_);
+        Write(kFrame, {{"dt", dt}}, t);
+    }
+    beforeLastTime_ = lastTime_;
     lastTime_ = t;
     lastDt_ = dt;
     frameWritten_ = false;
@@ -327,6 +344,8 @@ void SessionRecorder::OnFrame() {
     if (kind || input.GetBackKeyDown()) frameWritten_ = true;
     if (kind) Write(kInput, {{"kind", NameOf(*kind)}, {"x", p.x}, {"y", p.y}, {"dt", dt}}, t);
     if (input.GetBackKeyDown()) Write(kInput, {{"kind", NameOf(RecordedInput::Kind::Back)}, {"dt", dt}}, t);
+    if (input.wheelDelta() != 0.0f)
+        Write(kInput, {{"kind", NameOf(RecordedInput::Kind::Wheel)}, {"dy", input.wheelDelta()}, {"dt", dt}}, t);
 }
 
 void SessionRecorder::WriteLoadFrame() {

@@ -52,6 +52,8 @@ class SessionRecorder {
     std::ostream& out_;
     int hook_ = -1;
     double lastTime_ = 0.0;
+    double beforeLastTime_ = 0.0;  // the frame before the last one ended then
+    int sceneBuilds_ = 0;
     bool firstFrame_ = true;  // its length decides when the board starts, so it is always written
     double lastDt_ = 0.0;     // the length of the frame last seen
     bool frameWritten_ = false;
@@ -61,9 +63,10 @@ class SessionRecorder {
 };
 
 struct RecordedInput {
-    enum class Kind { Press, Move, Release, Back };
+    enum class Kind { Press, Move, Release, Back, Wheel };
     Kind kind = Kind::Move;
     Vec2 position{};  // screen pixels, origin bottom-left, y up
+    float notches = 0.0f;  // a wheel's turn (positive: scroll up)
 };
 
 // A frame of the window that took input or saw a new screen size. It ran from time - length to time.

@@ -29,6 +29,10 @@ void InputState::QueueBackKey(std::optional<double> moment) {
     Queue(Kind::Back, position_, moment);
 }
 
+void InputState::QueueWheel(float notches, std::optional<double> moment) {
+    Queue(Kind::Wheel, Vec2{0.0f, notches}, moment);
+}
+
 void InputState::StampUnstamped(double moment) {
     for (Event& ev : queue_)
         if (!ev.moment) ev.moment = moment;
@@ -50,6 +54,7 @@ std::optional<double> InputState::MomentAfterNext() const {
 
 void InputState::BeginFrame(bool take) {
     down_ = up_ = back_ = false;
+    wheel_ = 0.0f;
     delta_ = {};
     if (!take || queue_.empty()) return;
     Vec2 from = position_;
@@ -80,6 +85,9 @@ void InputState::BeginFrame(bool take) {
             break;
         case Kind::Back:
             back_ = true;
+            break;
+        case Kind::Wheel:
+            wheel_ = ev.position.y;
             break;
     }
     delta_ = position_ - from;
@@ -113,6 +121,10 @@ Vec3 Input::mousePosition() {
 bool Input::GetBackKeyDown() {
     auto* in = CurrentInput();
     return in && in->GetBackKeyDown();
+}
+float Input::mouseScrollDelta() {
+    InputState* in = CurrentInput();
+    return in ? in->wheelDelta() : 0.0f;
 }
 
 // ---- Camera ----

@@ -27,6 +27,8 @@ class InputState {
     void QueuePointerMove(Vec2 screen, std::optional<double> moment = std::nullopt);
     void QueuePointerUp(Vec2 screen, std::optional<double> moment = std::nullopt);
     void QueueBackKey(std::optional<double> moment = std::nullopt);
+    // The mouse wheel turned by `notches` (positive: away from the user, which scrolls up).
+    void QueueWheel(float notches, std::optional<double> moment = std::nullopt);
     // Input queued and not taken yet.
     bool HasQueued() const { return !queue_.empty(); }
 
@@ -36,6 +38,7 @@ class InputState {
     bool GetMouseButtonUp(int button) const { return button == 0 && up_; }
     Vec3 mousePosition() const { return {position_.x, position_.y, 0.0f}; }
     bool GetBackKeyDown() const { return back_; }
+    float wheelDelta() const { return wheel_; }
 
     // World side. Events queued without a moment get this one (the end of the frames about to run);
     // those queued later, while the frames run, wait for the next.
@@ -51,7 +54,7 @@ class InputState {
     Vec2 pointerDelta() const { return delta_; }
 
   private:
-    enum class Kind { Down, Move, Up, Back };
+    enum class Kind { Down, Move, Up, Back, Wheel };
     struct Event {
         Kind kind;
         Vec2 position;
@@ -87,6 +90,7 @@ class InputState {
     bool held_ = false;
     bool up_ = false;
     bool back_ = false;
+    float wheel_ = 0.0f;
 };
 
 // Static view of the current world's input, for game code.
@@ -98,6 +102,8 @@ class Input {
     static Vec3 mousePosition();
     // The back key (Escape on a desktop, the back button on phones) went down this frame.
     static bool GetBackKeyDown();
+    // Notches the mouse wheel turned this frame (positive: scroll up).
+    static float mouseScrollDelta();
 };
 
 // Orthographic camera: looks down -z at its object's x, y. orthographicSize is half the view

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/board_templates.h"
 #include "level/configure.h"
 #include "platform/render.h"
 #include "platform/world.h"
@@ -58,6 +59,7 @@ PopupOpener* Opener(GameObject* holder, const std::string& name) {
 
 MapScene* BuildMapScene(World& world) {
     EnsureGameServices(world);
+    RegisterBoardTemplates();  // the sprites' sizes come with them
     RegisterBoosterPopupTemplates();
 
     GameObject* cameraObject = world.CreateObject("Main Camera");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/board_templates.h"
 #include "level/configure.h"
 #include "platform/render.h"
 #include "platform/resources.h"
@@ -24,6 +25,7 @@ constexpr Color kBrown = Color::Hex(0x5a2d12);
 // Camera, a background that covers the view, the turning sugar burst and the logo (world pictures
 // fitted by the screen helpers), and a canvas for the buttons.
 GameObject* TitleBackdrop(World& world) {
+    RegisterBoardTemplates();  // the sprites' sizes come with them
     GameObject* cameraObject = world.CreateObject("Main Camera");
     auto* camera = cameraObject->AddComponent<Camera>();
     cameraObject->SetPosition(Vec3{0, 0, -10});
@@ -74,11 +76,14 @@ void BuildLoadingScene(World& world) {
     Ref<GameObject> fill;
     LoadingBar(holder, Box(0, 200, 520, 56, Vec2{0.5f, 0.0f}), fill);
     Label(holder, "Text", Box(0, 280, 600, 60, Vec2{0.5f, 0.0f}), "Baking the cookies...", 36, kBrown);
+    // Set up first: it starts loading as soon as it is shown.
+    holder->SetActive(false);
     auto* loading = holder->AddComponent<Loading1>();
     loading->image = fill;
     loading->onActivated = [] {
         if (AdmobManager1* ads = AdmobManager1::Instance()) ads->ShowAd();
     };
+    holder->SetActive(true);
 }
 
 void BuildTitleScene(World& world) {

@@ -22,6 +22,11 @@ namespace {
 constexpr Color kCardText = Color::Hex(0x5a2d12);
 constexpr Color kCaption = Color::Hex(0xffffff);
 
+// Where a card sits: its centre this far below the top of the screen, and its buttons' row in it.
+constexpr float kCardTop = 150.0f;
+constexpr float kCardHeight = 280.0f;
+constexpr float kButtonY = -78.0f;
+
 // The cell the second card's arrow points at, and the one the swap moves it to.
 constexpr int kSwapRow = 0;
 constexpr int kSwapColumn = 5;
@@ -79,22 +84,22 @@ GameObject* BuildCard(World& world, int step) {
     root->AddComponent<RectTransform>()->StretchToParent();
     auto* popup = root->AddComponent<HelpPopup>();
 
-    // The card sits low on the screen, over the board's last rows; the board stays free above it.
-    GameObject* mask = MakeUIObject(root, "Mask", Box(0, 250, 680, 330, Vec2{0.5f, 0.0f}));
+    // The card covers the top bar and the targets while it teaches: the whole board stays free.
+    GameObject* mask = MakeUIObject(root, "Mask", Box(0, -kCardTop, 680, kCardHeight, Vec2{0.5f, 1.0f}));
     UIImage* panel = AddImage(mask, "ui/panel", false);
     panel->raycastTarget = true;
     auto* maskButton = mask->AddComponent<UIButton>();
     maskButton->onPress.push_back([popup] { popup->MaskDown(); });
     maskButton->onRelease.push_back([popup] { popup->MaskUp(); });
-    GameObject* text = MakeUIObject(mask, "Text", Box(0, 50, 600, 170));
+    GameObject* text = MakeUIObject(mask, "Text", Box(0, 45, 600, 150));
     AddText(text, card.text, 30, kCardText);
 
     const float skipX = card.next ? -150.0f : 0.0f;
-    CardButton(mask, "Skip", Box(skipX, -100, 240, 96), "ui/button_red", card.skip,
+    CardButton(mask, "Skip", Box(skipX, kButtonY, 240, 90), "ui/button_red", card.skip,
                [popup] { popup->SkipButtonDown(); }, [popup] { popup->SkipButtonUp(); },
                [popup] { popup->MaskUp(); });
     if (card.next)
-        CardButton(mask, "Next", Box(150, -100, 240, 96), "ui/button_orange", "Next",
+        CardButton(mask, "Next", Box(150, kButtonY, 240, 90), "ui/button_orange", "Next",
                    [popup] { popup->NextButtonDown(); }, [popup] { popup->NextButtonUp(); },
                    [popup] { popup->MaskUp(); });
     if (step == 2) {
@@ -148,6 +153,8 @@ GameObject* Help::CreateCard(int stepReached) {
     card->SetParent(gameObject(), true);
     card->SetLocalScale(Vec3{1.0f, 1.0f, 1.0f});
     if (auto* rt = card->GetComponent<RectTransform>()) rt->StretchToParent();
+    // Over everything else of the screen, the booster bar included.
+    if (GameObject* parent = gameObject()->parent()) gameObject()->SetSiblingIndex(parent->childCount() - 1);
     current = Ref<GameObject>(card);
     return card;
 }

@@ -18,7 +18,9 @@ void Loading1::RateClick() {
     if (!rateUrl.empty()) Application::OpenURL(rateUrl);
 }
 
-void Loading1::Start() {
+void Loading1::OnEnable() {
+    if (started_) return;
+    started_ = true;
     Time::SetTimeScale(1.0f);
     StartRoutine(LoadingRoutine());
 }
@@ -68,6 +70,7 @@ GameObject* LoadingOverlay(World& world, GameObject* canvas, std::string_view sc
     Label(root, "Text", Box(0, 80, 600, 80), "Loading...", 44, Color::Hex(0xffffff));
     Ref<GameObject> fill;
     LoadingBar(root, Box(0, -20, 520, 56), fill);
+    root->SetActive(false);  // it loads once shown
     auto* loading = root->AddComponent<Loading2>();
     loading->mapname = std::string(scene);
     loading->image = fill;
@@ -75,7 +78,6 @@ GameObject* LoadingOverlay(World& world, GameObject* canvas, std::string_view sc
     loading->delayStart = 0.1f;
     loading->duration = 0.6f;
     loading->delay = 0.1f;
-    root->SetActive(false);
     return root;
 }
 

@@ -43,13 +43,15 @@ class Loading1 : public Component {
     virtual std::string_view SceneName() const { return scene_names::kSplash; }
 
   protected:
-    void Start() override;
+    // Starts when shown, at that moment: not at the next frame's start, which depends on the frames.
+    void OnEnable() override;
     void BeforeDraw() override;
     Routine LoadingRoutine();
 
   private:
     void ShowFill(float share);
     double barStart_ = 0.0;
+    bool started_ = false;
     bool filling_ = false;
 };
 

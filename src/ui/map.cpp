@@ -402,6 +402,16 @@ void MapScroller::Wheel(float notches) {
 }
 
 void MapScroller::Update() {
+    // The wheel turns the map under the pointer, not one behind a popup.
+    if (const float notches = Input::mouseScrollDelta(); notches != 0.0f) {
+        const Vec3 at = Input::mousePosition();
+        const GameObject* hit = UI::RaycastTop(Vec2{at.x, at.y});
+        for (const GameObject* g = hit; g; g = g->parent())
+            if (g == gameObject()) {
+                Wheel(notches);
+                break;
+            }
+    }
     Glide(Time::timeAsDouble());
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 class Tutorial : public ::testing::Test {
   protected:
-    explicit Tutorial(std::uint64_t seed = 3) : backend(seed) {}
+    explicit Tutorial(std::uint64_t seed = 18) : backend(seed) {}
 
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("crumble-tutorial-" + std::to_string(::getpid()));

@@ -135,7 +135,7 @@ struct SdlBackend::Impl {
     // Input read since the last frame, with when it happened (seconds on the Seconds clock); the
     // next frame hands it to the world, each at its moment of game time.
     struct PendingInput {
-        enum class Kind { Down, Move, Up, Back } kind;
+        enum class Kind { Down, Move, Up, Back, Wheel } kind;
         Vec2 screen;
         double at;
     };
@@ -197,6 +197,9 @@ struct SdlBackend::Impl {
                     break;
                 case PendingInput::Kind::Back:
                     input.QueueBackKey(moment);
+                    break;
+                case PendingInput::Kind::Wheel:
+                    input.QueueWheel(p.screen.y, moment);
                     break;
             }
         }
@@ -462,6 +465,13 @@ void SdlBackend::Impl::Handle(const SDL_Event& e) {
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 Read(Kind::Up, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
                      e.button.timestamp);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+                const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
+                                                                                                    : e.wheel.y);
+                Read(Kind::Wheel, Vec2{0.0f, notches}, e.wheel.timestamp);
+            }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
