@@ -42,27 +42,21 @@ GameObject* TitleBackdrop(World& world) {
     auto* burstSprite = burst->AddComponent<SpriteRenderer>();
     burstSprite->sprite = Resources::LoadSprite("ui/title_burst");
     burstSprite->sortingOrder = -90;
-    burst->SetPosition(Vec3{0.0f, 3.0f, 0.0f});
+    burst->SetPosition(Vec3{0.0f, 2.6f, 0.0f});
+    burst->SetLocalScale(Vec3{1.3f, 1.3f, 1.0f});
     burst->AddComponent<RotateZ>()->speed = 12.0f;
-
-    GameObject* logo = world.CreateObject("Logo");
-    auto* logoSprite = logo->AddComponent<SpriteRenderer>();
-    logoSprite->sprite = Resources::LoadSprite("ui/title_logo");
-    logoSprite->sortingOrder = -80;
-    logo->SetPosition(Vec3{0.0f, 3.0f, 0.0f});
-    logo->SetLocalScale(Vec3{1.6f, 1.6f, 1.0f});
-    auto* fit = logo->AddComponent<MultiResolution>();
+    auto* fit = burst->AddComponent<MultiResolution>();
     fit->cam = Ref<Camera>(camera);
 
     GameObject* canvasObject = world.CreateObject("Canvas");
     canvasObject->AddComponent<Canvas>();
+    Picture(canvasObject, "Logo", Box(0, 250, 600, 360), "ui/title_logo");
     return canvasObject;
 }
 
 // "Crumble" in big letters under the logo.
 void Title(GameObject* canvas) {
-    GameObject* name = Label(canvas, "Name", Box(0, 70, 600, 110), "Crumble", 92, kWhite);
-    (void)name;
+    Label(canvas, "Name", Box(0, 150, 600, 110), "Crumble", 92, kWhite);
 }
 
 }  // namespace

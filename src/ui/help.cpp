@@ -1,5 +1,6 @@
 #include "ui/help.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/board.h"
@@ -25,6 +26,7 @@ constexpr Color kCaption = Color::Hex(0xffffff);
 // Where a card sits: its centre this far below the top of the screen, and its buttons' row in it.
 constexpr float kCardTop = 150.0f;
 constexpr float kCardHeight = 280.0f;
+constexpr float kCardWidth = 680.0f;
 constexpr float kButtonY = -78.0f;
 
 // The cell the second card's arrow points at, and the one the swap moves it to.
@@ -61,6 +63,36 @@ class CellPointer : public Component {
     }
 };
 
+// Upright, a card covers the top bar; on its side, the board fills the height, so the card goes to
+// the left, clear of the board. Every frame (not only drawn ones): where the card is decides which
+// touches it holds.
+class CardPlacement : public Component {
+  protected:
+    void LateUpdate() override {
+        auto* rt = gameObject()->GetComponent<RectTransform>();
+        const Canvas* canvas = nullptr;
+        for (GameObject* g = gameObject()->parent(); g && !canvas; g = g->parent()) canvas = g->GetComponent<Canvas>();
+        Board* board = Board::Instance;
+        Camera* cam = Camera::main();
+        if (!rt || !canvas || !board || !cam || board->nodes.empty()) return;
+        const Vec2 view = canvas->size();
+        const float units = std::max(canvas->scaleFactor(), 1e-3f);
+        Vec2 anchor{0.5f, 1.0f};
+        Vec2 at{0.0f, -kCardTop};
+        float scale = 1.0f;
+        if (view.x > view.y) {
+            const float left =
+                cam->WorldToScreenPoint(board->NodeLocalPosition(0, 0) - Vec3{Board::NodeSize(), 0.0f, 0.0f}).x / units;
+            scale = std::clamp((left - 40.0f) / kCardWidth, 0.4f, 1.0f);
+            anchor = Vec2{0.0f, 0.0f};
+            at = Vec2{left * 0.5f, 30.0f + kCardHeight * 0.5f * scale};
+        }
+        if (rt->anchorMin != anchor) rt->anchorMin = rt->anchorMax = anchor;
+        if (rt->anchoredPosition() != at) rt->SetAnchoredPosition(at);
+        if (gameObject()->localScale().x != scale) gameObject()->SetLocalScale(Vec3{scale, scale, 1.0f});
+    }
+};
+
 struct CardText {
     const char* name;
     const char* text;
@@ -85,7 +117,8 @@ GameObject* BuildCard(World& world, int step) {
     auto* popup = root->AddComponent<HelpPopup>();
 
     // The card covers the top bar and the targets while it teaches: the whole board stays free.
-    GameObject* mask = MakeUIObject(root, "Mask", Box(0, -kCardTop, 680, kCardHeight, Vec2{0.5f, 1.0f}));
+    GameObject* mask = MakeUIObject(root, "Mask", Box(0, -kCardTop, kCardWidth, kCardHeight, Vec2{0.5f, 1.0f}));
+    mask->AddComponent<CardPlacement>();
     UIImage* panel = AddImage(mask, "ui/panel", false);
     panel->raycastTarget = true;
     auto* maskButton = mask->AddComponent<UIButton>();

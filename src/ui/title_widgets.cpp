@@ -65,11 +65,28 @@ Vec3 MultiResolution::FittedScale(Vec3 scale, int screenWidth, int screenHeight)
 }
 
 void MultiResolution::Start() {
+    madeScale_ = gameObject()->localScale();
+    Fit();
+}
+
+void MultiResolution::LateUpdate() {
     const AppState& app = world().app();
+    if (app.screenWidth != width_ || app.screenHeight != height_) Fit();
+}
+
+void MultiResolution::Fit() {
+    const AppState& app = world().app();
+    width_ = app.screenWidth;
+    height_ = app.screenHeight;
     baseRatio = BASE_WIDTH / BASE_HEIGHT * static_cast<float>(std::max(app.screenHeight, 1));
     percentScale = static_cast<float>(app.screenWidth) / baseRatio;
-    gameObject()->SetLocalScale(FittedScale(gameObject()->localScale(), app.screenWidth, app.screenHeight));
+    gameObject()->SetLocalScale(FittedScale(madeScale_, app.screenWidth, app.screenHeight));
     if (cam) cam->orthographicSize = CameraHalfHeight(percentScale);
+}
+
+void ScaleToScreenSize::LateUpdate() {
+    const AppState& app = world().app();
+    if (app.screenWidth != width_ || app.screenHeight != height_) Start();
 }
 
 void ScaleToScreenSize::Start() {
@@ -80,6 +97,8 @@ void ScaleToScreenSize::Start() {
     gameObject()->SetLocalScale(Vec3{1.0f, 1.0f, keep.z});
     const Vec2 size = sr->sprite.worldSize();
     const AppState& app = world().app();
+    width_ = app.screenWidth;
+    height_ = app.screenHeight;
     const float h = 2.0f * camera->orthographicSize;
     const float w = h / static_cast<float>(std::max(app.screenHeight, 1)) * static_cast<float>(app.screenWidth);
     gameObject()->SetLocalScale(Vec3{w / std::max(size.x, 1e-3f), h / std::max(size.y, 1e-3f), keep.z});

@@ -67,12 +67,25 @@ class MultiResolution : public Component {
 
   protected:
     void Start() override;
+    // A window that changes its shape is fitted again, from the scale it was made with.
+    void LateUpdate() override;
+
+  private:
+    void Fit();
+    Vec3 madeScale_{};
+    int width_ = 0;
+    int height_ = 0;
 };
 
-// Stretches a sprite so that it covers the camera's whole view.
+// Stretches a sprite so that it covers the camera's whole view (again when the window changes).
 class ScaleToScreenSize : public Component {
   protected:
     void Start() override;
+    void LateUpdate() override;
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
 };
 
 }  // namespace crumble
