@@ -19,6 +19,10 @@ std::optional<LevelParseResult> PlainLevel() {
     if (!text) return std::nullopt;
     auto map = nlohmann::json::parse(*text, nullptr, false);
     if (map.is_discarded()) return std::nullopt;
+    // All random pieces: the first level's fixed cells are its tutorial's.
+    for (auto& layer : map["layers"])
+        if (layer["name"] == "item_layer")
+            for (auto& cell : layer["data"]) cell = 1;
     auto& p = map["properties"];
     p["cookies"] = "1,1,1,1,1,1";
     p["cookies_weight"] = "10,10,10,10,10,10";

@@ -22,6 +22,9 @@ inline constexpr std::uint64_t kSeeds = 8;
 // Level 1's grid with all six colours, more moves than the play needs and a score target out of
 // reach, so the level never ends before the last swap.
 std::optional<LevelParseResult> PlainLevel();
+// The level number the plain level is played under: one without a tutorial, so the plays measure the
+// rules alone, as before the first level had one.
+inline constexpr int kPlainLevelNumber = 2;
 
 // This thread set up for headless plays while it lives: a data folder of the benchmarks' own and a
 // silent log.

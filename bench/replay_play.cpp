@@ -67,7 +67,7 @@ void RunPlays(benchmark::State& state, PlaysOptions o) {
     }
     CountingPlayer player(o.swaps);
     std::optional<HeadlessPlay> play;
-    play.emplace(*level, 1);
+    play.emplace(*level, kPlainLevelNumber);
     // Checked and warmed up before the clock runs: a reused world's first play registers templates.
     if (o.swaps == kSwaps) {
         if (const std::string fault = CheckPlays(*play, player.chooser()); !fault.empty()) {
@@ -89,7 +89,7 @@ void RunPlays(benchmark::State& state, PlaysOptions o) {
         if (cpuMs.empty()) begin = std::chrono::steady_clock::now();
         const AllocCount a0 = ThreadAllocs();
         const std::int64_t c0 = ThreadCpuNanos();
-        if (!o.reuse) play.emplace(*level, 1);
+        if (!o.reuse) play.emplace(*level, kPlainLevelNumber);
         const PlayOutcome r = TimedPlay(*play, 1 + seed++ % kSeeds, player.chooser(), o.log);
         const std::int64_t c1 = ThreadCpuNanos();
         allocs += ThreadAllocs() - a0;

@@ -49,7 +49,7 @@ struct Plays {
         else if (!cells)
             fault = "level 1 did not load as a 9 x 9 level";
         if (!fault.empty()) return;
-        play.emplace(*level, 1);
+        play.emplace(*level, kPlainLevelNumber);
         // Also the warm-up: the first play on the world registers the templates.
         fault = CheckPlays(*play, player.chooser());
     }
