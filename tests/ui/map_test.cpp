@@ -11,6 +11,7 @@
 #include "level/level_loader.h"
 #include "platform/headless/headless.h"
 #include "platform/scene.h"
+#include "platform/resources.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -138,6 +139,17 @@ TEST_F(MapScreen, ALockedLevelOpensNothingAndAnOpenOneItsPopup) {
 }
 
 TEST_F(MapScreen, ALevelTheGameDoesNotShipSaysSoInsteadOfOpening) {
+    // A game folder whose level 40 is missing (the game ships every level up to its last).
+    const std::filesystem::path shipped = Resources::AssetsDir();
+    const std::filesystem::path assets = dir / "assets";
+    std::filesystem::create_directories(assets / "data");
+    std::filesystem::copy(shipped / "data", assets / "data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(assets / "data" / "levels" / "40.json");
+    Resources::SetAssetsDir(assets);
+    struct Restore {
+        std::filesystem::path dir;
+        ~Restore() { Resources::SetAssetsDir(dir); }
+    } restore{shipped};
     Open(40);
     EXPECT_EQ(OpenPopupOf(40), nullptr);
     ASSERT_TRUE(map->message);
