@@ -165,8 +165,15 @@ def settled(count):
 drag(0, 5, 1, 0)  # the one swap the second card allows
 wait("the tutorial's swap", quiet(1), 30)
 shot("tutorial_card3", 0.2)
-click_canvas(0, card_buttons)  # Play on the last card ends the tutorial
-time.sleep(0.5)
+# Play on the last card ends the tutorial and starts the hints; on a busy machine the card may come a
+# moment later than the quiet second, so press until the board hears of it.
+for _ in range(30):
+    click_canvas(0, card_buttons)
+    time.sleep(0.7)
+    if any(e["ev"] == "command" and e["kind"] == "start_hints" for e in events()):
+        break
+else:
+    sys.exit("the last card's Play did not end the tutorial")
 
 made = 1
 while not any(e["ev"] == "level_end" for e in events()):
@@ -181,7 +188,7 @@ while not any(e["ev"] == "level_end" for e in events()):
     i, j, d = options[0].split(",")
     drag(int(i), int(j), *((1, 0) if d == "down" else (0, 1)))
     made += 1
-    wait("swap %d" % made, settled(made), 60)
+    wait("swap %d" % made, settled(made), 120)
 end = [e for e in events() if e["ev"] == "level_end"]
 if not end or end[0]["result"] != "win":
     sys.exit("level 1 was not won: %s" % end)
