@@ -111,7 +111,13 @@ ready = wait("board", lambda: re.search(r"Board ready: cell 0,0 at (-?\d+),(-?\d
 x0, y0, pitch = (int(v) for v in ready.groups())
 wait("first card", lambda: any(e["ev"] == "state" and e["state"] == "WAITING_USER_SWAP" for e in events()), 30)
 shot("tutorial_card1", 1.0)
-key("Escape")  # the back key on the play screen: no settings face here yet, the game goes on
+key("Escape")  # the back key on the play screen opens the settings...
+wait("settings", lambda: any(e["ev"] == "popup" and e["name"] == "SettingsPopup" and e["open"] for e in events()), 10)
+time.sleep(0.4)
+key("Escape")  # ...and closes them: the game goes on
+wait("settings closed", lambda: any(e["ev"] == "popup" and e["name"] == "SettingsPopup" and not e["open"]
+                                    for e in events()), 10)
+time.sleep(0.6)
 card_buttons = ch / 2 - 150 - 78  # the cards sit at the top of the screen
 click_canvas(150, card_buttons)  # Next
 shot("tutorial_card2", 0.4)
@@ -192,9 +198,10 @@ while not any(e["ev"] == "level_end" for e in events()):
 end = [e for e in events() if e["ev"] == "level_end"]
 if not end or end[0]["result"] != "win":
     sys.exit("level 1 was not won: %s" % end)
-wait("the win popup", lambda: time.sleep(3.0) or True)
+wait("the win popup", lambda: any(e["ev"] == "popup" and e["name"] == "WinPopup" and e["open"] for e in events()), 30)
+time.sleep(3.6)  # the stars come in, then the continue button
 shot("won", 0.2)
-click_canvas(0, 0)  # leave the won level
+click_canvas(0, -300)  # Next: leave the won level for the map
 wait("map again", lambda: scenes().count("map") == 2, 30)
 shot("map_level2_popup", 1.5)  # the next level's popup opens by itself
 key("Escape")  # closes the level popup
@@ -231,8 +238,8 @@ refused = [e for e in events if e["ev"] == "swap" and e.get("reason") == "tutori
 if refused:
     sys.exit("the tutorial refused a swap the walk made: %s" % refused[0])
 prefs = json.load(open(os.path.join(os.environ["CRUMBLE_DATA_DIR"], "prefs.json")))
-if int(prefs.get("string_life")) != 4:
-    sys.exit("lives after one level played: %s (five, one spent)" % prefs.get("string_life"))
+if int(prefs.get("string_life")) != 5:
+    sys.exit("lives after one level won: %s (five, one spent and one given back by the win)" % prefs.get("string_life"))
 PY
 opened=$("$crumble" --assets "$src" progress --data-dir "$CRUMBLE_DATA_DIR" | python3 -c 'import json,sys; print(json.load(sys.stdin)["opened_level"])')
 [ "$opened" = 2 ] || fail "the opened level after winning level 1 is $opened"

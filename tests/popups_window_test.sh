@@ -69,7 +69,7 @@ def game(evs):
     # The events of the first level, without times and the window's own lines.
     out = []
     for e in evs:
-        if e["ev"] in ("session", "screen", "input", "session_end"):
+        if e["ev"] in ("session", "screen", "input", "session_end", "frame", "scene"):
             continue
         out.append(json.dumps({k: v for k, v in e.items() if k != "t"}, sort_keys=True))
         if e["ev"] == "level_end":

@@ -270,6 +270,7 @@ struct ReplayLevel {
     LevelParseResult parsed;
     int number = 0;  // 0 for a file whose name is not a number
     fs::path file;   // the file it was read from, which no output of the run may replace
+    bool designerFile = false;  // given as a file, not as one of the game's level numbers
 };
 
 // Level text: a number names the game's own level, anything else is a file. Returns 0, or the exit
@@ -298,6 +299,7 @@ int LoadReplayLevel(const std::string& level, ReplayLevel& loaded, std::ostream&
         }
         text = std::move(*read);
         source = level;
+        loaded.designerFile = true;
         loaded.file = fs::absolute(level);
         auto stem = fs::path(level).stem().string();
         if (IsNumber(stem)) loaded.number = *ParseInt(stem);
@@ -381,6 +383,7 @@ class ReplayGame {
         LevelLoader* loader = LevelLoader::instance;
         static_cast<LevelData&>(*loader) = level.parsed.level;
         loader->names = level.parsed.names;
+        loader->designerFile = level.designerFile;
         loader->level = level.number > 0 ? level.number : LevelLoader::kDebugLevel;
         level_ = loader->level;
         if (!session || session->scene.empty()) {

@@ -231,6 +231,7 @@ int RunWindow(const WindowOptions& options) {
         }
         static_cast<LevelData&>(*loader) = parsed.level;
         loader->names = parsed.names;
+        loader->designerFile = true;
     } else {
         const LevelLoadResult loaded = loader->LoadLevel(options.level == LevelLoader::kDebugLevel);
         if (!loaded.ok()) {

@@ -59,6 +59,7 @@ LevelLoadResult LevelLoader::LoadLevel(bool debug) {
     Clear();
     static_cast<LevelData&>(*this) = std::move(parsed.level);
     names = std::move(parsed.names);
+    designerFile = false;
     for (const std::string& w : parsed.warnings) Log(w);
     result.warnings = std::move(parsed.warnings);
     return result;

@@ -35,6 +35,9 @@ class LevelLoader : public SingleInstance<LevelLoader, InstanceLife::Persistent>
 
     int32_t level = 0;    // set by the caller before LoadLevel; 999 after a debug load
     TileNameTable names;  // tile id -> tile name; grows over the run, never cleared
+    // Read from a designer's level file rather than the game's own levels: the map cannot open it, so
+    // leaving its play screen plays it again.
+    bool designerFile = false;
 
     // Reads "levels/<level>" (or the debug level) into the fields, through ReadLevelText. A missing or
     // damaged file changes nothing (the previous level stays whole) and is logged; the result says

@@ -7,11 +7,13 @@
 #include "platform/time.h"
 #include "platform/world.h"
 #include "ui/map_widgets.h"
+#include "ui/transition.h"
 
 namespace crumble {
 
+// Every change of screen fades through black (a change already under way keeps its course).
 void SwitchScene(std::string_view name) {
-    SceneManager::LoadScene(name);
+    Transition::LoadLevel(std::string(name), 1.0f, Color::black);
 }
 
 void Loading1::RateClick() {

@@ -14,6 +14,7 @@
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "ui/hud_widgets.h"
+#include "ui/loading.h"
 #include "ui/popup_face.h"
 #include "ui/transition.h"
 #include "ui/ui_top.h"
@@ -52,12 +53,19 @@ void LeavePlay(std::string_view button) {
         fields.Add("button", button);
         GameEvents::Emit("restart", fields);
     }
+    // Every way out of the play screen leads to the map, which opens the level popup that
+    // Configure.autoPopup names. A designer's level file, which the map cannot open, and a game built
+    // with the play screen alone (an older window log played back) start the level again instead.
+    const bool designerFile = LevelLoader::instance && LevelLoader::instance->designerFile;
+    if (!designerFile && SceneManager::BuildIndexOf(scene_names::kMap) >= 0) {
+        Transition::LoadLevel(std::string(scene_names::kMap), 1.0f, Color::black);
+        return;
+    }
     if (SceneManager::BuildIndexOf(kPlayScene) < 0) {
         Log("No play scene to load: level " + std::to_string(level) + " cannot start again here");
         return;
     }
-    Log("There is no level map yet: level " + std::to_string(level) + " starts again (" + std::string(button) +
-        ")");
+    Log("Level " + std::to_string(level) + " starts again (" + std::string(button) + ")");
     Transition::LoadLevel(std::string(kPlayScene), 1.0f, Color::black);
 }
 
