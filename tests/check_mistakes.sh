@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `crumble check` names a level designer's mistakes in levels that load: each small broken fixture
-# gives its one line `file: member: what is wrong`, and exit status 1; the fixture they are made from
-# checks clean.
+# gives its one line `file: member: what is wrong`, and exit status 1; the fixture they are made from,
+# and the same with a score target, check clean.
 set -euo pipefail
 bin=$1
 src=$2
@@ -21,7 +21,7 @@ no gingerbread|p["target_3"] = "11,3"|107.json: property "target_3": asks for 3 
 gingerbread off board|p["gingerbread"] = "1,0,0,0,0,0"; p["gingerbread_weight"] = "1,0,0,0,0,0"; p["gingerbread_max_on_board"] = 1; p["gingerbread_generate_marker"] = "2,-1"|108.json: property "gingerbread_generate_marker": column -1 is outside the board (0 to 8)
 exit cell off board|p["collectible_collect_node_marker"] = "54"|109.json: property "collectible_collect_node_marker": cell 54 is outside the board (0 to 53)
 fixed line|item(3, 4, "green"); item(4, 4, "green"); item(5, 4, "green")|110.json: layer "item_layer" cell 31 (x 4, y 3): a line of three green cookies is drawn down from here
-score target|p["target_4"] = "1,5000"|111.json: property "target_4": a score target never counts down
+score target|p["target_4"] = "1,5000"|
 cut off|tile(1, 3, 0); tile(1, 4, 0); tile(1, 5, 0); tile(0, 4, 0)|112.json: layer "tile_layer" cell 22 (x 4, y 2): no refill can reach this cell
 tutorial not drawn|pass|6.json: layer "item_layer" cell 45 (x 0, y 5): tutorial step 1 swaps this cell with cell 46, but both must be drawn as cookies of two colours
 tutorial no line|item(4, 6, "red"); item(4, 7, "blue")|5.json: layer "item_layer" cell 42 (x 6, y 4): tutorial step 1 swaps this cell with cell 43, but that swap makes no line on the board as drawn
@@ -73,7 +73,7 @@ while IFS='|' read -r name edit expected; do
 done <<<"$cases"
 # Each fixture has its one problem and no other: one line per broken file, the clean one passes.
 lines=$(wc -l <"$tmp/err")
-[ "$lines" -eq 14 ] || { echo "FAIL: $lines problem lines, expected 14"; failed=1; }
-grep -q "15 level files checked: 1 pass, 14 fail" "$tmp/out" || { echo "FAIL: summary"; failed=1; }
+[ "$lines" -eq 13 ] || { echo "FAIL: $lines problem lines, expected 13"; failed=1; }
+grep -q "15 level files checked: 2 pass, 13 fail" "$tmp/out" || { echo "FAIL: summary"; failed=1; }
 [ $failed -eq 0 ] || { cat "$tmp/err" "$tmp/out"; exit 1; }
-echo "check_mistakes: 14 mistakes named, the clean fixture passes"
+echo "check_mistakes: 13 mistakes named, the clean fixtures pass"

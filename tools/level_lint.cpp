@@ -92,11 +92,6 @@ class Lint {
             const std::string member = "property \"target_" + std::to_string(slot) + "\"";
             if (type == TARGET_TYPE::NONE || amount <= 0) continue;
             switch (type) {
-                case TARGET_TYPE::SCORE:
-                    Add(member,
-                        "a score target never counts down, so the level can never be won; the star "
-                        "scores reward points");
-                    break;
                 case TARGET_TYPE::WAFFLE:
                     if (amount > waffles)
                         Add(member, "asks for " + std::to_string(amount) +

@@ -1,5 +1,5 @@
 // Target counting: destroyed pieces, waffle layers, cages and collectibles at their exits, each shown
-// flying to its slot in the top bar.
+// flying to its slot in the top bar, and the score.
 #include <algorithm>
 #include <string>
 
@@ -115,6 +115,18 @@ void Board::CollectCage(Cage* cage) {
 bool Board::CollectCollectible() {
     LevelLoader* level = Level();
     if (!level) return false;
+    // A score target counts what the score still lacks. The resolve comes here after every fall, once
+    // the destroyed pieces have scored and before the end of the turn reads the counters.
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (SlotType(slot) != TARGET_TYPE::SCORE || TargetLeft(slot) <= 0) continue;
+        const int32_t left = std::max(level->TargetAmount(slot) - score, 0);
+        if (left >= TargetLeft(slot)) continue;
+        TargetLeft(slot) = left;
+        if (GameEvents::Wants("target"))
+            GameEvents::Emit(
+                "target",
+                EventFields().Add("slot", slot).Add("left", left).Add("cell", EventCell(nullptr)).Take());
+    }
     bool anySlot = false;
     for (int slot = 1; slot <= 4; ++slot) anySlot = anySlot || SlotType(slot) == TARGET_TYPE::COLLECTIBLE;
     if (!anySlot) return false;

@@ -91,6 +91,53 @@ TEST(BoardResolve, LastMoveWithoutTheTargetsLosesAndAsksForAnAdvert) {
     EXPECT_EQ(s.board().matching, 0);
 }
 
+struct ScoreCase {
+    const char* name;
+    std::string target1, target2;
+    bool wins;
+    int left1, left2;
+};
+
+// A score target is met when the score reaches its amount; its slot counts what the score lacks.
+TEST(BoardScoreTarget, MetWhenTheScoreReachesItsAmount) {
+    // The one blue line scores 3 x 20 = 60.
+    const ScoreCase cases[] = {
+        {"exactly the amount", "1,60", "", true, 0, 0},
+        {"one point short", "1,61", "", false, 1, 0},
+        {"beside a cookie target, both met", "1,50", "2,3,1", true, 0, 0},
+        {"beside a met cookie target, score short", "1,100", "2,3,1", false, 40, 0},
+        {"score met, cookie target short", "2,5,1", "1,10", false, 2, 0},
+    };
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        ASSERT_TRUE(s.Load(
+            LevelFixture{.items = kOneMoveToBlue, .moves = 1, .target1 = c.target1, .target2 = c.target2}));
+        s.Drag(2, 2, SWAP_DIRECTION::TOP);
+        s.Run(0.5f);
+        const Board& b = s.board();
+        EXPECT_EQ(b.score, 60);
+        EXPECT_EQ(b.target1Left, c.left1);
+        EXPECT_EQ(b.target2Left, c.left2);
+        EXPECT_EQ(World::Find("WinPopup(Clone)") != nullptr, c.wins);
+        EXPECT_EQ(World::Find("LosePopup(Clone)") != nullptr, !c.wins);
+    }
+}
+
+TEST(BoardScoreTarget, TheLogShowsTheSlotCountingDown) {
+    Scenario s;
+    ASSERT_TRUE(s.Load(LevelFixture{.items = kOneMoveToBlue, .moves = 2, .target1 = "1,100"}));
+    s.Drag(2, 2, SWAP_DIRECTION::TOP);
+    s.Run(0.5f);
+    const auto events = s.EventsNamed("target");
+    ASSERT_EQ(events.size(), 1u) << "one count after the resolve, not one a piece";
+    EXPECT_EQ(events[0].fields["slot"], 1);
+    EXPECT_EQ(events[0].fields["left"], 40);
+    EXPECT_TRUE(events[0].fields["cell"].is_null());
+    EXPECT_EQ(s.board().target1Left, 40);
+    EXPECT_EQ(World::Find("LosePopup(Clone)"), nullptr) << "a move is left";
+}
+
 TEST(BoardResolve, TwoResolveRoutinesMakeOneDecision) {
     Scenario s;
     // A fixed line waits on the board; two routines start on it at once with no move left.

@@ -3,10 +3,10 @@
 
 Boards are drawn as text below: a shape ('#' a cell, '-' no cell, '=' a pass-through cell) and
 overlays for the pieces, the waffles and the cages. Moves and star scores come from
-campaign_tuning.json, which --tune rewrites by playing each level with crumble-winrate until its
-win rate sits in the level's planned band.
+campaign_tuning.json, which --tune rewrites by playing each level with `crumble sim` (the targets
+bot, see BOT) until its win rate sits in the level's planned band.
 
-Usage: tools/levels/make_campaign.py [--out data/levels] [--tune --winrate build/crumble-winrate]
+Usage: tools/levels/make_campaign.py [--out data/levels] [--tune --crumble build/crumble]
                                      [--only 7,8] [--plays 300]
 """
 import argparse
@@ -163,6 +163,7 @@ def describe(kind, amount, colour):
     def many(word, plural=None):
         return "%d %s" % (amount, word if amount == 1 else plural or word + "s")
     return {
+        SCORE: "reach %d points" % amount,
         COOKIE: "collect " + many("%s cookie" % COLOURS[colour - 1]),
         MARSH: "pop " + many("marshmallow"),
         WAFFLE: "clear " + many("waffle layer"),
@@ -290,8 +291,8 @@ level(9, shape="diamond",
       lesson="A T or a plus of lines makes an X breaker; the rainbow start booster opens here")
 level(10, shape="full", items=overlay("twobelts", "1", 9, 9), targets=[(CHOC, None, 0)],
       lesson="Chocolate breaks a layer at a time next to a line")
-level(11, shape="hourglass", waffles=overlay("belt", "1", 9, 9), targets=[(WAFFLE, None, 0), (COOKIE, 15, 1)],
-      lesson=None)
+level(11, shape="hourglass", targets=[(SCORE, 5000, 0)],
+      lesson="Every piece scores; pieces that fall into new lines score more, so aim low on the board")
 level(12, shape="full", items=overlay("pair", "K", 9, 9), targets=[(ROCK, None, 0)],
       lesson="Rock candy cracks when a cookie of its own colour goes off beside it, or under a breaker; the bomb start booster opens here")
 level(13, shape="donut", cages=overlay("corners", "c", 9, 9), targets=[(CAGE, None, 0), (COOKIE, 20, 2)])
@@ -381,6 +382,9 @@ def themed(n):
         level(n, shape, items=overlay(["floor1", "twobelts", "dots"][n % 3], "2", w, h),
               waffles=overlay("centre", "2", w, h), targets=[(CHOC, None, 0), (WAFFLE, None, 0)],
               ncolours=colours5)
+    elif n % 2 == 0:
+        level(n, shape, targets=[(COOKIE, 25 + n // 5, 1 + n % 5), (SCORE, 6000 + 100 * n, 0)],
+              ncolours=colours5)
     else:
         level(n, shape, targets=[(COOKIE, 25 + n // 5, 1 + n % 5), (COOKIE, 25 + n // 5, 1 + (n + 2) % 5)],
               ncolours=colours5)
@@ -394,7 +398,7 @@ for n in range(21, 101):
 # ---- the planned curve --------------------------------------------------------------------------
 
 def band(n):
-    """The planned win rate of the greedy player on level n: (low, high)."""
+    """The planned win rate of the targets bot on level n: (low, high)."""
     if n <= 10:
         return 0.90, 1.0
     base = 0.92 - 0.50 * (n - 10) / 90  # towards 0.42 at level 100
@@ -491,13 +495,36 @@ def write(out, n, tuning):
     return path
 
 
-def measure(winrate, path, plays, seed=1):
-    r = subprocess.run([winrate, "--plays", str(plays), "--threads", "6", "--first-seed", str(seed), path],
-                       check=True, capture_output=True, text=True)
-    return json.loads(r.stdout.strip().splitlines()[-1])
+# The player the curve is planned for: the sim's targets bot. Its look-ahead sibling, mcts, plays
+# about 300 times slower, too slow for the tuning's many runs and for the test's sample.
+BOT = "targets"
 
 
-def tune(n, out, tuning, winrate, plays):
+def sim(crumble, paths, plays, seed, jobs=6):
+    """One `crumble sim` run over level files: its JSON."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "run.json")
+        subprocess.run([crumble, "sim", "--level"] + list(paths) + [
+            "--plays", str(plays), "--bot", BOT, "--seed", str(seed), "--jobs", str(jobs), "--json", out],
+            check=True, stdout=subprocess.DEVNULL)
+        with open(out) as f:
+            return json.load(f)
+
+
+def percentile(values, q):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(q * len(values)))] if values else 0
+
+
+def measure(crumble, path, plays, seed=1):
+    """Win rate and winning-score percentiles of one level file."""
+    level = sim(crumble, [path], plays, seed)["levels"][0]
+    wins = [row[4] for row in level["results"] if row[1]]
+    return {"rate": level["win_rate"], "score_p10": percentile(wins, 0.1),
+            "score_p50": percentile(wins, 0.5), "score_p90": percentile(wins, 0.9)}
+
+
+def tune(n, out, tuning, crumble, plays):
     """Fewest moves whose win rate reaches the band's middle, then star scores from the wins."""
     low, high = band(n)
     goal = (low + high) / 2
@@ -507,7 +534,7 @@ def tune(n, out, tuning, winrate, plays):
         while lo <= hi:
             mid = (lo + hi) // 2
             tuning[str(n)] = {"moves": mid, "stars": [100, 200, 300]}
-            m = measure(winrate, write(tmp, n, tuning), plays)
+            m = measure(crumble, write(tmp, n, tuning), plays)
             if m["rate"] >= goal:
                 found, hi = (mid, m), mid - 1
             else:
@@ -515,7 +542,9 @@ def tune(n, out, tuning, winrate, plays):
     if not found:
         found = (60, m)
     moves, m = found
-    s1 = max(100, int(m["score_p10"] * 0.8) // 100 * 100)
+    # A score target's amount is the least a win scores: the first star is no lower.
+    least = max([a for kind, a, _ in CAMPAIGN[n]["targets"] if kind == SCORE] + [0])
+    s1 = max(100, least, int(m["score_p10"] * 0.8) // 100 * 100)
     s2 = max(s1 + 100, m["score_p50"] // 100 * 100)
     s3 = max(s2 + 100, m["score_p90"] // 100 * 100)
     tuning[str(n)] = {"moves": moves, "stars": [s1, s2, s3]}
@@ -526,8 +555,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", default=os.path.join(HERE, "..", "..", "data", "levels"))
     ap.add_argument("--only", default="", help="comma list of level numbers")
-    ap.add_argument("--tune", action="store_true", help="fit moves and stars by play (needs --winrate)")
-    ap.add_argument("--winrate", default=os.path.join(HERE, "..", "..", "build", "crumble-winrate"))
+    ap.add_argument("--tune", action="store_true", help="fit moves and stars by play (needs --crumble)")
+    ap.add_argument("--crumble", default=os.path.join(HERE, "..", "..", "build", "crumble"))
     ap.add_argument("--plays", type=int, default=300)
     args = ap.parse_args()
     only = [int(x) for x in args.only.split(",") if x] or sorted(CAMPAIGN)
@@ -535,13 +564,13 @@ def main():
     tuning = json.load(open(tuning_path)) if os.path.exists(tuning_path) else {}
     for n in only:
         if args.tune:
-            tune(n, args.out, tuning, args.winrate, args.plays)
+            tune(n, args.out, tuning, args.crumble, args.plays)
         write(args.out, n, tuning)
     if args.tune:
         with open(tuning_path, "w") as f:
             json.dump(dict(sorted(tuning.items(), key=lambda kv: int(kv[0]))), f, indent=1)
             f.write("\n")
-    curve = {"player": "greedy (crumble-winrate)",
+    curve = {"player": "%s (crumble sim)" % BOT,
              "levels": [{"level": n, "low": band(n)[0], "high": band(n)[1]} for n in range(1, 101)]}
     with open(os.path.join(args.out, "curve.json"), "w") as f:
         f.write(json.dumps(curve, indent=1) + "\n")
