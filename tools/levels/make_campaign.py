@@ -292,7 +292,7 @@ level(9, shape="diamond",
 level(10, shape="full", items=overlay("twobelts", "1", 9, 9), targets=[(CHOC, None, 0)],
       lesson="Chocolate breaks a layer at a time next to a line")
 level(11, shape="hourglass", targets=[(SCORE, 5000, 0)],
-      lesson="Every piece scores; pieces that fall into new lines score more, so aim low on the board")
+      lesson="Every piece scores, the first star on the bar marks the goal, and pieces that fall into new lines score more")
 level(12, shape="full", items=overlay("pair", "K", 9, 9), targets=[(ROCK, None, 0)],
       lesson="Rock candy cracks when a cookie of its own colour goes off beside it, or under a breaker; the bomb start booster opens here")
 level(13, shape="donut", cages=overlay("corners", "c", 9, 9), targets=[(CAGE, None, 0), (COOKIE, 20, 2)])
@@ -383,7 +383,7 @@ def themed(n):
               waffles=overlay("centre", "2", w, h), targets=[(CHOC, None, 0), (WAFFLE, None, 0)],
               ncolours=colours5)
     elif n % 2 == 0:
-        level(n, shape, targets=[(COOKIE, 25 + n // 5, 1 + n % 5), (SCORE, 6000 + 100 * n, 0)],
+        level(n, shape, targets=[(COOKIE, 25 + n // 5, 1 + n % 5), (SCORE, 4000 + 60 * n, 0)],
               ncolours=colours5)
     else:
         level(n, shape, targets=[(COOKIE, 25 + n // 5, 1 + n % 5), (COOKIE, 25 + n // 5, 1 + (n + 2) % 5)],
@@ -525,16 +525,17 @@ def measure(crumble, path, plays, seed=1):
 
 
 def tune(n, out, tuning, crumble, plays):
-    """Fewest moves whose win rate reaches the band's middle, then star scores from the wins."""
+    """The moves whose win rate comes nearest the band's middle, then star scores from the wins."""
     low, high = band(n)
     goal = (low + high) / 2
     lo, hi = 4, 60
     found = None
+    tried = {}
     with tempfile.TemporaryDirectory() as tmp:
         while lo <= hi:
             mid = (lo + hi) // 2
             tuning[str(n)] = {"moves": mid, "stars": [100, 200, 300]}
-            m = measure(crumble, write(tmp, n, tuning), plays)
+            m = tried[mid] = measure(crumble, write(tmp, n, tuning), plays)
             if m["rate"] >= goal:
                 found, hi = (mid, m), mid - 1
             else:
@@ -542,9 +543,12 @@ def tune(n, out, tuning, crumble, plays):
     if not found:
         found = (60, m)
     moves, m = found
-    # A score target's amount is the least a win scores: the first star is no lower.
+    # One move less may land nearer the middle than the fewest moves that reach it.
+    if moves - 1 in tried and abs(tried[moves - 1]["rate"] - goal) < abs(m["rate"] - goal):
+        moves, m = moves - 1, tried[moves - 1]
+    # A score target's amount is the first star, so the star bar shows the goal.
     least = max([a for kind, a, _ in CAMPAIGN[n]["targets"] if kind == SCORE] + [0])
-    s1 = max(100, least, int(m["score_p10"] * 0.8) // 100 * 100)
+    s1 = least or max(100, int(m["score_p10"] * 0.8) // 100 * 100)
     s2 = max(s1 + 100, m["score_p50"] // 100 * 100)
     s3 = max(s2 + 100, m["score_p90"] // 100 * 100)
     tuning[str(n)] = {"moves": moves, "stars": [s1, s2, s3]}

@@ -1,79 +1,77 @@
 #!/usr/bin/env python3
-"""Measures the campaign's win rates and writes them into the table of data/levels/README.md, with
-the chart data/levels/curve.svg.
+"""Measures the campaign's win rates with `crumble sim` and writes them into the table of
+data/levels/README.md, with the chart data/levels/curve.png.
 
-Each level is played --plays times by crumble-winrate's greedy player (seeds the tuning never
-used); the table gives the planned band from curve.json, the measured rate with its 95% interval,
-the moves and whether the level keeps to its band.
+Each level is played --plays times by the bot the curve is planned for (curve.json's "player", the
+targets bot) and, for a look at how much a stronger player wins, --mcts-plays times by the sim's
+look-ahead bot (0 leaves it out; it plays about 300 times slower). Seeds are ones the tuning never
+used. The table gives the planned band, the measured rate with its 95% interval, the moves and
+whether the level keeps to its band; the chart is drawn by the sim's own chart script.
 
-Usage: tools/levels/measure_curve.py [--winrate build/crumble-winrate] [--plays 500]
+Usage: tools/levels/measure_curve.py [--crumble build/crumble] [--plays 500] [--mcts-plays 100]
 """
 import argparse
 import json
 import os
 import re
 import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LEVELS = os.path.join(HERE, "..", "..", "data", "levels")
+ROOT = os.path.join(HERE, "..", "..")
+LEVELS = os.path.join(ROOT, "data", "levels")
 BEGIN, END = "<!-- curve table: tools/levels/measure_curve.py -->", "<!-- end of curve table -->"
+SEED = 200001
 
 
-def chart(points, bands, path):
-    """The planned bands as a shaded strip, each measured rate as a dot on its 95% interval."""
-    w, h, left, top, bottom = 900, 300, 40, 10, 30
-    def x(n):
-        return left + (n - 1) * (w - left - 10) / 99.0
-    def y(r):
-        return top + (1 - r) * (h - top - bottom)
-    upper = " ".join("%.1f,%.1f" % (x(n), y(bands[n]["high"])) for n in sorted(bands))
-    lower = " ".join("%.1f,%.1f" % (x(n), y(bands[n]["low"])) for n in sorted(bands, reverse=True))
-    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" '
-           'font-size="11">' % (w, h), '<rect width="100%" height="100%" fill="white"/>',
-           '<polygon points="%s %s" fill="#f3d9b1"/>' % (upper, lower)]
-    for r in (0, 0.25, 0.5, 0.75, 1.0):
-        out.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#ddd"/>' % (left, w - 10, y(r), y(r)))
-        out.append('<text x="4" y="%.1f">%d%%</text>' % (y(r) + 4, r * 100))
-    for n in (1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100):
-        out.append('<text x="%.1f" y="%d" text-anchor="middle">%d</text>' % (x(n), h - 10, n))
-    for n, m in sorted(points.items()):
-        colour = "#7b3f00" if m["high"] >= bands[n]["low"] and m["low"] <= bands[n]["high"] else "#d00000"
-        out.append('<line x1="%.1f" x2="%.1f" y1="%.1f" y2="%.1f" stroke="%s"/>' % (
-            x(n), x(n), y(m["low"]), y(m["high"]), colour))
-        out.append('<circle cx="%.1f" cy="%.1f" r="2.5" fill="%s"/>' % (x(n), y(m["rate"]), colour))
-    out.append("</svg>")
-    open(path, "w").write("\n".join(out) + "\n")
+def run_sim(crumble, files, bot, plays, out):
+    subprocess.run([crumble, "sim", "--level"] + files + ["--plays", str(plays), "--bot", bot, "--seed",
+                    str(SEED), "--jobs", str(min(6, os.cpu_count() or 1)), "--json", out],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        return {int(os.path.basename(m["level"]).split(".")[0]): m for m in json.load(f)["levels"]}
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--winrate", default=os.path.join(HERE, "..", "..", "build", "crumble-winrate"))
+    ap.add_argument("--crumble", default=os.path.join(ROOT, "build", "crumble"))
     ap.add_argument("--plays", type=int, default=500)
+    ap.add_argument("--mcts-plays", type=int, default=100)
     ap.add_argument("--readme", default=os.path.join(LEVELS, "README.md"))
     args = ap.parse_args()
-    bands = {l["level"]: l for l in json.load(open(os.path.join(LEVELS, "curve.json")))["levels"]}
+    curve_file = os.path.join(LEVELS, "curve.json")
+    curve = json.load(open(curve_file))
+    bot = curve["player"].split()[0]
+    bands = {l["level"]: l for l in curve["levels"]}
     files = [os.path.join(LEVELS, "%d.json" % n) for n in sorted(bands)]
-    run = subprocess.run([args.winrate, "--plays", str(args.plays), "--threads", "6", "--first-seed", "200001"]
-                         + files, check=True, capture_output=True, text=True)
-    rows = ["| level | goal | moves | planned | measured | 95% interval | |", "|---|---|---|---|---|---|---|"]
+    with tempfile.TemporaryDirectory() as tmp:
+        runs = [os.path.join(tmp, bot + ".json")]
+        measured = run_sim(args.crumble, files, bot, args.plays, runs[0])
+        mcts = {}
+        if args.mcts_plays > 0:
+            runs.append(os.path.join(tmp, "mcts.json"))
+            mcts = run_sim(args.crumble, files, "mcts", args.mcts_plays, runs[1])
+        chart = os.path.join(os.path.dirname(args.readme), "curve.png")
+        subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "sim_chart.py")] + runs +
+                       ["--bands", curve_file, "--out", chart], check=True)
+    head = "| level | goal | moves | planned | %s bot | 95%% interval |%s |" % (bot, " mcts |" if mcts else "")
+    rows = [head, "|" + "---|" * (head.count("|") - 1)]
     out_of_band = 0
-    points = {}
-    for line in run.stdout.splitlines():
-        m = json.loads(line)
-        n = int(os.path.basename(m["file"]).split(".")[0])
-        points[n] = m
-        level = json.load(open(m["file"]))
-        props = level["properties"]
+    for n in sorted(bands):
+        m = measured[n]
+        props = json.load(open(os.path.join(LEVELS, "%d.json" % n)))["properties"]
         goal = str(props["target_text"]).split(":")[-1].split(".")[0].strip()
-        b = bands[n]
-        ok = m["high"] >= b["low"] and m["low"] <= b["high"]
+        b, (low, high) = bands[n], m["wilson95"]
+        ok = high >= b["low"] and low <= b["high"]
         out_of_band += not ok
-        rows.append("| %d | %s | %s | %.2f-%.2f | %.2f | %.2f-%.2f | %s |" % (
-            n, goal, props["moves"], b["low"], b["high"], m["rate"], m["low"], m["high"], "" if ok else "out"))
-    chart(points, bands, os.path.join(os.path.dirname(args.readme), "curve.svg"))
-    table = "\n".join(["![planned bands and measured win rates](curve.svg)", "",
-                       "%d plays a level; %d of %d levels out of their band." % (
-                           args.plays, out_of_band, len(bands)), ""] + rows)
+        rows.append("| %d | %s | %s | %.2f-%.2f | %.2f | %.2f-%.2f |%s %s |" % (
+            n, goal, props["moves"], b["low"], b["high"], m["win_rate"], low, high,
+            " %.2f |" % mcts[n]["win_rate"] if mcts else "", "" if ok else "out"))
+    note = "%d plays a level by the %s bot; %d of %d levels out of their band." % (
+        args.plays, bot, out_of_band, len(bands))
+    if mcts:
+        note += " The mcts column: %d plays a level by the look-ahead bot, for comparison." % args.mcts_plays
+    table = "\n".join(["![planned bands and measured win rates](curve.png)", "", note, ""] + rows)
     text = open(args.readme, encoding="utf-8").read()
     block = BEGIN + "\n" + table + "\n" + END
     if BEGIN in text:
