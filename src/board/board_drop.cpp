@@ -38,17 +38,19 @@ void Board::Drop() {
 }
 
 void Board::SetDropTargets() {
-    for (int j = 0; j < Columns(); ++j) {
-        for (int i = Rows() - 1; i >= 0; --i) {
+    const int rows = Rows(), columns = Columns();
+    for (int j = 0; j < columns; ++j) {
+        // The bottom row has nowhere to fall to.
+        for (int i = rows - 2; i >= 0; --i) {
             Node* n = GetNode(i, j);
             if (!n) continue;
             Item* item = n->GetItem();
-            if (!item || !item->Movable()) continue;
-            Node* below = n->BottomNeighbor();
-            if (!below || !below->CanGoThrough()) continue;
+            if (!item) continue;
+            Node* below = GetNode(i + 1, j);
+            if (!below || !below->CanGoThrough() || !item->Movable()) continue;
             Node* target = below;
             if (!below->GetItem()) {
-                for (int k = i + 2; k < Rows(); ++k) {
+                for (int k = i + 2; k < rows; ++k) {
                     Node* cell = GetNode(k, j);
                     if (!cell) continue;
                     if (!cell->GetItem() && cell->CanStoreItem()) {

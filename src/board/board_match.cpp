@@ -1,6 +1,8 @@
 // Line growth, the board scan, the destroy step of the resolve routine (the specials it schedules are
 // in board_breakers.cpp), and the recolouring that leaves a new board without lines.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "board/board.h"
 #include "board/board_templates.h"
@@ -66,6 +68,40 @@ void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<It
     }
 }
 
+namespace {
+
+// Whether some row (unless only columns are asked) or column (unless only rows) holds `matches`
+// equal keys in a row. A key of INT64_MIN joins nothing.
+bool HasRun(const std::int64_t* keys, int rows, int columns, FIND_DIRECTION direction, int matches) {
+    constexpr std::int64_t kNoJoin = INT64_MIN;
+    const int need = std::max(matches, 1);
+    if (direction != FIND_DIRECTION::COLUMN) {
+        for (int i = 0; i < rows; ++i) {
+            const std::int64_t* row = keys + static_cast<std::ptrdiff_t>(i) * columns;
+            int run = 0;
+            for (int j = 0; j < columns; ++j) {
+                run = row[j] != kNoJoin && j > 0 && row[j] == row[j - 1] ? run + 1 : 1;
+                if (row[j] != kNoJoin && run >= need) return true;
+            }
+        }
+    }
+    if (direction != FIND_DIRECTION::ROW) {
+        for (int j = 0; j < columns; ++j) {
+            int run = 0;
+            for (int i = 0; i < rows; ++i) {
+                const std::int64_t here = keys[static_cast<std::ptrdiff_t>(i) * columns + j];
+                run = here != kNoJoin && i > 0 && here == keys[static_cast<std::ptrdiff_t>(i - 1) * columns + j]
+                          ? run + 1
+                          : 1;
+                if (here != kNoJoin && run >= need) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 // Every cell's line as Node::FindMatches gives it, from one look at the board. A cell's line in a
 // direction is the whole run of joining pieces of its colour through it, so the scan measures each
 // run once: the columns' runs first, then the rows' runs in reading order, giving the lines.
@@ -93,12 +129,20 @@ void Board::ScanLines(FIND_DIRECTION direction, int matches, MatchLines& lists) 
     };
     // Kept between scans: the resolve loop scans after every step.
     thread_local std::vector<Cell> cells;
+    // Per cell the colour of a joining piece, or a value no colour has: most scans find no line, and
+    // this answers them with a few compares a cell.
+    thread_local std::vector<std::int64_t> keys;
+    constexpr std::int64_t kNoJoin = INT64_MIN;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     cells.assign(count, Cell{});
+    keys.assign(count, kNoJoin);
     FindItem([](std::size_t k, const Node*, Item* item) {
-        cells[k] = {item, item->color, item->Matchable() && !item->destroying && item->node};
+        const bool joins = item->Matchable() && !item->destroying && item->node;
+        cells[k] = {item, item->color, joins};
+        if (joins) keys[k] = item->color;
         return false;
     });
+    if (!HasRun(keys.data(), rows, columns, direction, matches)) return;
     const auto cell = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * columns + j)]; };
     // Where the run of joining pieces that starts at `first` ends, stepping by `step` over `limit` cells.
     const auto runEnd = [&](int first, int limit, std::size_t k, std::size_t step) {

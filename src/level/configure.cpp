@@ -1,6 +1,11 @@
 #include "level/configure.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -290,38 +295,78 @@ Configure& Configure::Current() {
 
 namespace {
 
-// The tuning a file's text gave last on this thread: a headless run builds a scene, and with it this
-// object, for every play, and parsing the same text again would give the same values and problems.
+// What a tuning text gave: its values in TuningFields() order and the problems found in it.
 struct TunedValues {
-    std::string text;
-    std::vector<std::variant<float, int32_t, bool, std::string>> values;  // in TuningFields() order
+    std::vector<std::variant<float, int32_t, bool, std::string>> values;
     std::vector<std::string> problems;
 };
-thread_local std::optional<TunedValues> g_lastTuning;
+
+// The tuning file as this process last read it. Every play builds this object again; the file is
+// read again only when a look at it (one stat) finds it changed, so an edited file still counts.
+struct TuningFile {
+    std::string path;
+    std::int64_t seconds = 0, nanoseconds = 0;
+    std::int64_t size = -1;
+    std::uint64_t inode = 0;
+    std::shared_ptr<const TunedValues> tuned;
+
+    bool Same(const TuningFile& o) const {
+        return path == o.path && seconds == o.seconds && nanoseconds == o.nanoseconds && size == o.size &&
+               inode == o.inode;
+    }
+};
+
+std::mutex g_tuningMutex;
+TuningFile g_tuningFile;  // guarded by g_tuningMutex
+
+// The file's identity now, or nullopt when there is no plain file to trust a look at.
+std::optional<TuningFile> LookAtTuningFile() {
+    TuningFile seen;
+    seen.path = (Resources::AssetsDir() / "data" / "configure.json").string();
+    struct stat st {};
+    if (::stat(seen.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    seen.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    seen.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    seen.size = static_cast<std::int64_t>(st.st_size);
+    seen.inode = static_cast<std::uint64_t>(st.st_ino);
+    return seen;
+}
 
 }  // namespace
 
 void Configure::Awake() {
     // A later scene may bring its own copy; the first one keeps its values.
     if (!ClaimInstance()) return;
-    const std::optional<std::string> text = Resources::LoadText("configure");
-    if (!text) return;
     const std::vector<TuningField>& fields = TuningFields();
-    if (g_lastTuning && g_lastTuning->text == *text) {
+    std::optional<TuningFile> seen = LookAtTuningFile();
+    std::shared_ptr<const TunedValues> known;
+    if (seen) {
+        const std::lock_guard<std::mutex> lock(g_tuningMutex);
+        if (g_tuningFile.Same(*seen)) known = g_tuningFile.tuned;
+    }
+    if (known) {
         for (std::size_t k = 0; k < fields.size(); ++k)
             std::visit(
                 [&](auto member) {
                     using T = std::remove_reference_t<decltype(this->*member)>;
-                    this->*member = std::get<T>(g_lastTuning->values[k]);
+                    this->*member = std::get<T>(known->values[k]);
                 },
                 fields[k].member);
-        for (const std::string& p : g_lastTuning->problems) Log(p);
+        for (const std::string& p : known->problems) Log(p);
         return;
     }
-    TunedValues tuned{*text, {}, ApplyTuning(*text, "data/configure.json")};
+    const std::optional<std::string> text = Resources::LoadText("configure");
+    if (!text) return;
+    auto tuned = std::make_shared<TunedValues>();
+    tuned->problems = ApplyTuning(*text, "data/configure.json");
     for (const TuningField& f : fields)
-        std::visit([&](auto member) { tuned.values.emplace_back(this->*member); }, f.member);
-    g_lastTuning = std::move(tuned);
+        std::visit([&](auto member) { tuned->values.emplace_back(this->*member); }, f.member);
+    // Kept only when the file looked the same before the read and after it.
+    if (seen && LookAtTuningFile().value_or(TuningFile{}).Same(*seen)) {
+        seen->tuned = std::move(tuned);
+        const std::lock_guard<std::mutex> lock(g_tuningMutex);
+        g_tuningFile = std::move(*seen);
+    }
 }
 
 std::vector<std::string> Configure::ApplyTuning(std::string_view jsonText, std::string_view source) {
