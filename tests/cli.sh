@@ -138,7 +138,16 @@ TMPDIR="$tmp/t" "$bin" replay --level 1 --seed 1 >/dev/null
 [ ! -e "$tmp/t/crumble-replay-old" ] || { echo "FAIL: a stale replay folder stayed"; fails=$((fails + 1)); }
 [ -e "$tmp/t/crumble-replay-young" ] && [ -e "$tmp/t/crumble-replay-full" ] ||
     { echo "FAIL: a live replay's folder was removed"; fails=$((fails + 1)); }
-[ "$(ls "$tmp/t" | wc -l)" -eq 2 ] || { echo "FAIL: the replay left its own folder"; ls "$tmp/t"; fails=$((fails + 1)); }
+[ "$(ls "$tmp/t" | wc -l)" -eq 3 ] && [ -f "$tmp/t/crumble-replay-swept" ] ||
+    { echo "FAIL: the replay left its own folder, or no stamp of its look"; ls "$tmp/t"; fails=$((fails + 1)); }
+# The next look waits for the stamp to age: a folder gone stale meanwhile stays until then.
+mkdir -p "$tmp/t/crumble-replay-later"
+touch -d '1 hour ago' "$tmp/t/crumble-replay-later"
+TMPDIR="$tmp/t" "$bin" replay --level 1 --seed 1 >/dev/null
+[ -e "$tmp/t/crumble-replay-later" ] || { echo "FAIL: a look came before the stamp aged"; fails=$((fails + 1)); }
+touch -d '1 hour ago' "$tmp/t/crumble-replay-swept"
+TMPDIR="$tmp/t" "$bin" replay --level 1 --seed 1 >/dev/null
+[ ! -e "$tmp/t/crumble-replay-later" ] || { echo "FAIL: an aged stamp brought no look"; fails=$((fails + 1)); }
 
 [ "$fails" -eq 0 ] || exit 1
 echo "cli: 1 passed, 0 failed"

@@ -1,5 +1,9 @@
 #include "replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -166,9 +170,28 @@ constexpr std::string_view kTempPrefix = "crumble-replay-";
 // A replay's own folder is gone within seconds; one this old was left by a replay that was killed.
 constexpr auto kStaleTempAge = std::chrono::minutes(10);
 
+// Whether the temporary folder is due a look for stale folders: reading a crowded one costs more
+// than the rest of a replay, and a folder is stale only after kStaleTempAge, so once in that time is
+// enough. The look leaves a stamp; without one that can be read and written, every replay looks.
+bool SweepDue(const fs::path& base) {
+    const std::string stamp = (base / (std::string(kTempPrefix) + "swept")).string();
+    struct stat st {};
+    if (::lstat(stamp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
+        if (age >= std::chrono::seconds(0) && age < kStaleTempAge) return false;
+    }
+    const int fd = ::open(stamp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::futimens(fd, nullptr);
+        ::close(fd);
+    }
+    return true;
+}
+
 // Empty folders of our naming that killed replays left behind (a live replay's folder is young or
 // holds its files, so it is never touched).
 void RemoveStaleTempDirs(const fs::path& base) {
+    if (!SweepDue(base)) return;
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
     for (const auto& entry : fs::directory_iterator(base, ec)) {

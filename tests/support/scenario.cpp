@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "board/game_events.h"
 #include "board/item.h"
 #include "board/node.h"
@@ -210,6 +212,18 @@ Scenario::Scenario(ScenarioOptions options) : options_(options), backend_(option
     dataDir_ = (std::filesystem::temp_directory_path() / ("crumble-board-test-" + std::to_string(::getpid())))
                    .string();
     std::filesystem::create_directories(dataDir_);
+    // One folder a test process, removed as it exits: thousands of test runs left behind crowd the
+    // temporary folder, which every replay looks through.
+    static const struct RemovedAtExit {
+        std::string dir;
+        pid_t owner;
+        ~RemovedAtExit() {
+            // A forked child (a death test) exits too; the folder is still its parent's.
+            if (::getpid() != owner) return;
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } removed{dataDir_, ::getpid()};
     Storage::SetDataDir(dataDir_);
     GameEvents::SetSink([this](std::string_view name, const nlohmann::ordered_json& fields, float time) {
         events_.push_back(RecordedEvent{std::string(name), fields, time});
