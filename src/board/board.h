@@ -507,8 +507,8 @@ inline Node* Board::GetNode(int row, int column) const {
     const LevelLoader* level = LevelLoader::instance;
     if (!level || row < 0 || column < 0 || row >= level->row || column >= level->column) return nullptr;
     const auto index = static_cast<std::size_t>(row * level->column + column);
-    if (index >= nodes.size()) return nullptr;
-    return nodes[index].get();
+    // The board owns its cells for as long as it has them, so no reference needs asking.
+    return index < cells_.size() ? cells_[index].get() : nullptr;
 }
 
 template <class F>
@@ -516,8 +516,8 @@ bool Board::FindItem(F&& f) const {
     const LevelLoader* level = LevelLoader::instance;
     if (!level || level->row <= 0 || level->column <= 0) return false;
     const auto cells = static_cast<std::size_t>(level->row) * static_cast<std::size_t>(level->column);
-    for (std::size_t k = 0, n = cells < nodes.size() ? cells : nodes.size(); k < n; ++k) {
-        Node* node = nodes[k].get();
+    for (std::size_t k = 0, n = cells < cells_.size() ? cells : cells_.size(); k < n; ++k) {
+        Node* node = cells_[k].get();
         Item* item = node ? node->GetItem() : nullptr;
         if (item && f(k, node, item)) return true;
     }

@@ -360,18 +360,19 @@ bool Board::GetHintByColor() {
     const auto column = [](int j) { return static_cast<std::size_t>(j + 2); };
     thread_local std::vector<std::uint64_t> targetRows, colourRows, moverRows;
     targetRows.assign(static_cast<std::size_t>(columns) + 4, 0);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < columns; ++j)
-            if (const Cell* t = at(i, j); t && t->movable) targetRows[column(j)] |= std::uint64_t{1} << i;
+    // An empty cell reads as neither movable nor matchable.
+    for (int i = 0, k = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j, ++k)
+            if (cells[static_cast<std::size_t>(k)].movable) targetRows[column(j)] |= std::uint64_t{1} << i;
     for (int32_t c : colors) {
         colourRows.assign(targetRows.size(), 0);
         moverRows.assign(targetRows.size(), 0);
-        for (int i = 0; i < rows; ++i) {
-            for (int j = 0; j < columns; ++j) {
-                const Cell* cell = at(i, j);
-                if (!cell || !cell->matchable || cell->color != c) continue;
+        for (int i = 0, k = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j, ++k) {
+                const Cell& cell = cells[static_cast<std::size_t>(k)];
+                if (!cell.matchable || cell.color != c) continue;
                 colourRows[column(j)] |= std::uint64_t{1} << i;
-                if (cell->movable) moverRows[column(j)] |= std::uint64_t{1} << i;
+                if (cell.movable) moverRows[column(j)] |= std::uint64_t{1} << i;
             }
         }
         // Bit i of the result is row i + di of column j + dj.

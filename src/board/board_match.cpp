@@ -134,15 +134,17 @@ void Board::ScanLines(FIND_DIRECTION direction, int matches, MatchLines& lists) 
     thread_local std::vector<std::int64_t> keys;
     constexpr std::int64_t kNoJoin = INT64_MIN;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    cells.assign(count, Cell{});
     keys.assign(count, kNoJoin);
     FindItem([](std::size_t k, const Node*, Item* item) {
-        const bool joins = item->Matchable() && !item->destroying && item->node;
-        cells[k] = {item, item->color, joins};
-        if (joins) keys[k] = item->color;
+        if (item->Matchable() && !item->destroying && item->node) keys[k] = item->color;
         return false;
     });
     if (!HasRun(keys.data(), rows, columns, direction, matches)) return;
+    cells.assign(count, Cell{});
+    FindItem([](std::size_t k, const Node*, Item* item) {
+        cells[k] = {item, item->color, keys[k] != kNoJoin};
+        return false;
+    });
     const auto cell = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * columns + j)]; };
     // Where the run of joining pieces that starts at `first` ends, stepping by `step` over `limit` cells.
     const auto runEnd = [&](int first, int limit, std::size_t k, std::size_t step) {
