@@ -151,7 +151,12 @@ void Board::DropItems() {
     for (int j = 0; j < Columns(); ++j) {
         for (int i = Rows() - 1; i >= 0; --i) {
             Node* n = GetNode(i, j);
-            if (Item* item = n ? n->GetItem() : nullptr) item->Drop(placement);
+            Item* item = n ? n->GetItem() : nullptr;
+            // Most pieces rest where they were; Item::Drop would find so too, after a call.
+            if (!item || (!item->dropping && item->restingIn_ == n && item->restingBoard_ == placement &&
+                          item->node.get() == n))
+                continue;
+            item->Drop(placement);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "scenes/headless_play.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -23,16 +24,21 @@ namespace {
 // The colours of the board's pieces, row by row (0 where there is none), read once for a search.
 struct Colours {
     int rows = 0, columns = 0;
-    std::vector<int> at;
+    std::vector<int>& at;
 
-    explicit Colours(Board& b)
-        : rows(b.Rows()), columns(b.Columns()), at(static_cast<std::size_t>(rows * columns)) {
+    explicit Colours(Board& b) : rows(b.Rows()), columns(b.Columns()), at(Buffer()) {
+        at.assign(static_cast<std::size_t>(std::max(rows * columns, 0)), 0);
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < columns; ++j) {
                 Node* n = b.GetNode(i, j);
                 Item* it = n ? n->item.get() : nullptr;
                 at[static_cast<std::size_t>(i * columns + j)] = it ? it->color : 0;
             }
+    }
+    // Kept between searches: a bot asks at every move.
+    static std::vector<int>& Buffer() {
+        thread_local std::vector<int> kept;
+        return kept;
     }
     int operator()(int i, int j) const {
         if (i < 0 || j < 0 || i >= rows || j >= columns) return 0;
