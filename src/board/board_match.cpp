@@ -121,78 +121,74 @@ void Board::ScanLines(FIND_DIRECTION direction, int matches, MatchLines& lists) 
     lists.clear();
     const int rows = Rows(), columns = Columns();
     if (rows <= 0 || columns <= 0) return;
-    struct Cell {
-        Item* item = nullptr;
-        int32_t color = 0;
-        bool joins = false;  // a line may be looked for from here, and the piece counts in a line
-        int32_t columnFirst = 0, columnLength = 0;  // the run along the column, by row
-    };
-    // Kept between scans: the resolve loop scans after every step.
-    thread_local std::vector<Cell> cells;
-    // Per cell the colour of a joining piece, or a value no colour has: most scans find no line, and
-    // this answers them with a few compares a cell.
+    // Kept between scans: the resolve loop scans after every step. Per cell: its piece; the colour of
+    // a joining piece (one that may start a line and counts in one), or a value no colour has; and
+    // the run along its column, by row.
+    thread_local std::vector<Item*> items;
     thread_local std::vector<std::int64_t> keys;
+    thread_local std::vector<std::int32_t> columnFirst, columnLength;
     constexpr std::int64_t kNoJoin = INT64_MIN;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    items.assign(count, nullptr);
     keys.assign(count, kNoJoin);
     FindItem([](std::size_t k, const Node*, Item* item) {
+        items[k] = item;
         if (item->Matchable() && !item->destroying && item->node) keys[k] = item->color;
         return false;
     });
+    // Most scans find no line, and this answers them with a few compares a cell.
     if (!HasRun(keys.data(), rows, columns, direction, matches)) return;
-    cells.assign(count, Cell{});
-    FindItem([](std::size_t k, const Node*, Item* item) {
-        cells[k] = {item, item->color, keys[k] != kNoJoin};
-        return false;
-    });
-    const auto cell = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * columns + j)]; };
+    columnFirst.resize(count);
+    columnLength.resize(count);
+    const auto at = [columns](int i, int j) { return static_cast<std::size_t>(i * columns + j); };
+    const auto joins = [](std::size_t k) { return keys[k] != kNoJoin; };
     // Where the run of joining pieces that starts at `first` ends, stepping by `step` over `limit` cells.
-    const auto runEnd = [&](int first, int limit, std::size_t k, std::size_t step) {
-        const Cell& head = cells[k];
+    const auto runEnd = [](int first, int limit, std::size_t k, std::size_t step) {
+        const std::int64_t head = keys[k];
         int end = first + 1;
-        for (k += step; end < limit && cells[k].joins && cells[k].color == head.color; k += step) ++end;
+        for (k += step; end < limit && keys[k] == head; k += step) ++end;
         return end;
     };
     const auto rowsAt = static_cast<std::size_t>(columns);
     if (direction != FIND_DIRECTION::ROW) {
         for (int j = 0; j < columns; ++j) {
             for (int i = 0; i < rows;) {
-                if (!cell(i, j).joins) {
+                if (!joins(at(i, j))) {
                     ++i;
                     continue;
                 }
-                const int end = runEnd(i, rows, static_cast<std::size_t>(i * columns + j), rowsAt);
+                const int end = runEnd(i, rows, at(i, j), rowsAt);
                 for (int k = i; k < end; ++k) {
-                    cell(k, j).columnFirst = i;
-                    cell(k, j).columnLength = end - i;
+                    columnFirst[at(k, j)] = i;
+                    columnLength[at(k, j)] = end - i;
                 }
                 i = end;
             }
         }
     }
     // The piece itself, the ones before it nearest first, then the ones after it.
-    const auto add = [&](int at, int first, int length, auto&& itemAt) {
+    const auto add = [&](int here, int first, int length, auto&& itemAt) {
         std::vector<Item*>& line = lists.items;
-        line.push_back(itemAt(at));
-        for (int k = at - 1; k >= first; --k) line.push_back(itemAt(k));
-        for (int k = at + 1; k < first + length; ++k) line.push_back(itemAt(k));
+        line.push_back(itemAt(here));
+        for (int k = here - 1; k >= first; --k) line.push_back(itemAt(k));
+        for (int k = here + 1; k < first + length; ++k) line.push_back(itemAt(k));
         lists.ends.push_back(static_cast<std::uint32_t>(line.size()));
     };
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns;) {
-            if (!cell(i, j).joins) {
+            if (!joins(at(i, j))) {
                 ++j;
                 continue;
             }
-            const int end = runEnd(j, columns, static_cast<std::size_t>(i * columns + j), 1);
+            const int end = runEnd(j, columns, at(i, j), 1);
             // A row that is long enough is the line; the column is looked at only when it is not.
             const bool rowLine = direction != FIND_DIRECTION::COLUMN && end - j >= matches;
             for (int k = j; k < end; ++k) {
-                const Cell& c = cell(i, k);
+                const std::size_t c = at(i, k);
                 if (rowLine)
-                    add(k, j, end - j, [&](int q) { return cell(i, q).item; });
-                else if (direction != FIND_DIRECTION::ROW && c.columnLength >= matches)
-                    add(i, c.columnFirst, c.columnLength, [&](int q) { return cell(q, k).item; });
+                    add(k, j, end - j, [&](int q) { return items[at(i, q)]; });
+                else if (direction != FIND_DIRECTION::ROW && columnLength[c] >= matches)
+                    add(i, columnFirst[c], columnLength[c], [&](int q) { return items[at(q, k)]; });
             }
             j = end;
         }
