@@ -73,9 +73,11 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
     LevelLoader* level = Level();
     if (!level) return;
     bool marshmallowMade = false;
-    for (int j = 0; j < Columns(); ++j) {
+    // The level's size holds for the whole play.
+    const int rows = Rows(), columns = Columns();
+    for (int j = 0; j < columns; ++j) {
         int lowest = -1;
-        for (int i = Rows() - 1; i >= 0; --i) {
+        for (int i = rows - 1; i >= 0; --i) {
             Node* n = GetNode(i, j);
             if (!n || n->GetItem() || !n->CanGenerateNewItem()) continue;
 
@@ -109,7 +111,7 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
             } else {
                 lowest = std::max(lowest, i);
                 int passThrough = 0;
-                for (int k = 0; k < Rows(); ++k) {
+                for (int k = 0; k < rows; ++k) {
                     Node* cell = GetNode(k, j);
                     if (!cell || !cell->tile || cell->tile->type != TILE_TYPE::PASS_THROUGH) break;
                     ++passThrough;
@@ -123,8 +125,9 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
 }
 
 void Board::Move() {
-    for (int i = Rows() - 1; i >= 0; --i) {
-        for (int j = 0; j < Columns(); ++j) {
+    const int rows = Rows(), columns = Columns();
+    for (int i = rows - 1; i >= 0; --i) {
+        for (int j = 0; j < columns; ++j) {
             Node* n = GetNode(i, j);
             if (!n || n->GetItem() || !n->CanStoreItem()) continue;
             Node* source = n->GetSourceNode();
@@ -148,8 +151,9 @@ void Board::Move() {
 void Board::DropItems() {
     // Every piece is asked; where the board stands is looked at once for all of them.
     const std::uint64_t placement = CellPlacementVersion();
-    for (int j = 0; j < Columns(); ++j) {
-        for (int i = Rows() - 1; i >= 0; --i) {
+    const int rows = Rows(), columns = Columns();
+    for (int j = 0; j < columns; ++j) {
+        for (int i = rows - 1; i >= 0; --i) {
             Node* n = GetNode(i, j);
             Item* item = n ? n->GetItem() : nullptr;
             // Most pieces rest where they were; Item::Drop would find so too, after a call.
