@@ -45,8 +45,8 @@ GameObject* TitleBackdrop(World& world) {
     burst->SetPosition(Vec3{0.0f, 2.6f, 0.0f});
     burst->SetLocalScale(Vec3{1.3f, 1.3f, 1.0f});
     burst->AddComponent<RotateZ>()->speed = 12.0f;
-    auto* fit = burst->AddComponent<MultiResolution>();
-    fit->cam = Ref<Camera>(camera);
+    // Not fitted with MultiResolution: on a wide window its zoom made the spinning burst so large
+    // that SDL's software renderer crashed drawing it; the burst already overfills any screen.
 
     GameObject* canvasObject = world.CreateObject("Canvas");
     canvasObject->AddComponent<Canvas>();
