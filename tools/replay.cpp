@@ -21,6 +21,7 @@
 #include "app/play_view.h"
 #include "app/scene_flow.h"
 #include "app/session_log.h"
+#include "tools/scratch_dir.h"
 #include "board/board.h"
 #include "board/game_events.h"
 #include "board/item.h"
@@ -203,35 +204,19 @@ void RemoveStaleTempDirs(const fs::path& base) {
     }
 }
 
-// A temporary data folder that is removed again, so a replay never touches the player's profile.
-class TempDir {
+// A temporary data folder that is removed again, so a replay never touches the player's profile; the
+// folders of replays that were killed before they could remove theirs are swept first.
+class TempDir : public ScratchDir {
   public:
-    // Empty path and `error` set when no folder can be made (TMPDIR missing, not a folder, full).
-    TempDir() {
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        if (ec) {
-            error_ = "no temporary folder: " + ec.message() + " (see TMPDIR)";
-            return;
-        }
-        RemoveStaleTempDirs(base);
-        std::string templ = (base / (std::string(kTempPrefix) + "XXXXXX")).string();
-        if (char* made = mkdtemp(templ.data())) {
-            path_ = made;
-        } else {
-            error_ = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    const std::string& error() const { return error_; }
+    TempDir() : ScratchDir((Sweep(), kTempPrefix)) {}
 
   private:
-    fs::path path_;
-    std::string error_;
+    static int Sweep() {
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (!ec) RemoveStaleTempDirs(base);
+        return 0;
+    }
 };
 
 // Text that is meant as a level number: digits with an optional sign and blanks around, however

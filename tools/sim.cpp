@@ -29,6 +29,7 @@
 #include "platform/resources.h"
 #include "platform/storage.h"
 #include "tools/replay.h"
+#include "tools/scratch_dir.h"
 
 extern char** environ;
 
@@ -156,34 +157,6 @@ bool LoadLevels(const std::vector<std::string>& specs, std::vector<SimLevel>& ou
     return true;
 }
 
-// A data folder of the run's own, so the plays read default preferences and touch no profile.
-class SimDataDir {
-  public:
-    SimDataDir() {
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        if (ec) {
-            error_ = "no temporary folder: " + ec.message() + " (see TMPDIR)";
-            return;
-        }
-        std::string templ = (base / "crumble-sim-XXXXXX").string();
-        if (char* made = ::mkdtemp(templ.data())) {
-            path_ = made;
-        } else {
-            error_ = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
-        }
-    }
-    ~SimDataDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    const std::string& error() const { return error_; }
-
-  private:
-    fs::path path_;
-    std::string error_;
-};
 
 // A thread set up for plays: the run's data folder, the game's log kept quiet.
 class PlayThreadScope {
@@ -479,9 +452,9 @@ int WriteOutputs(const json& result, const SimOptions& o, const std::vector<fs::
     if (!o.csvFile.empty() && !WriteFile(o.csvFile, Csv(result), inputs, "--csv", err)) return 1;
     if (o.chartFile.empty()) return 0;
     std::string source = o.jsonFile;
-    std::optional<SimDataDir> temp;
+    std::optional<ScratchDir> temp;
     if (source.empty()) {
-        temp.emplace();
+        temp.emplace("crumble-sim-");
         if (temp->path().empty()) {
             err << "sim: --chart: " << temp->error() << "\n";
             return 1;
@@ -647,7 +620,7 @@ int RunSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     if (!OutputsUsable(o, "sim", err)) return 2;
-    SimDataDir dataDir;
+    ScratchDir dataDir("crumble-sim-");
     if (dataDir.path().empty()) {
         err << "sim: cannot create a temporary data folder: " << dataDir.error() << "\n";
         return 1;
