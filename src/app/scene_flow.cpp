@@ -3,10 +3,6 @@
 #include "app/play_view.h"
 #include "board/board.h"
 #include "board/game_events.h"
-#include "level/configure.h"
-#include "level/level_loader.h"
-#include "platform/input.h"
-#include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "scenes/map_scene.h"
@@ -33,25 +29,6 @@ constexpr SceneInfo kScenes[] = {
 thread_local PlayDecoration decoration;
 thread_local int builds = 0;
 
-// placeholder: the result popups' faces lead back to the map (continue, replay, close). Until a popup
-// has a face, a press or the back key once the level has ended goes to the map, with the next level's
-// popup after a win as those faces would open it.
-class LeaveEndedLevel : public Component {
-  protected:
-    void Update() override {
-        const bool won = World::Find("WinPopup(Clone)") != nullptr;
-        const bool lost = !won && World::Find("LosePopup(Clone)") != nullptr;
-        if (!won && !lost) return;
-        if (Resources::Has(PlayPopupTemplate(won ? "WinPopup" : "LosePopup"))) return;
-        if (!Input::GetMouseButtonDown(0) && !Input::GetBackKeyDown()) return;
-        const LevelLoader* loader = LevelLoader::instance;
-        const int level = loader ? loader->level : 0;
-        if (level >= 1) Configure::Current().autoPopup = won ? level + 1 : level;
-        SwitchScene(scene_names::kMap);
-        SetEnabled(false);
-    }
-};
-
 void Announce(std::string_view scene) {
     if (!GameEvents::Wants("scene")) return;
     nlohmann::ordered_json fields;
@@ -62,7 +39,6 @@ void Announce(std::string_view scene) {
 void BuildPlay(World& world) {
     Board* board = BuildPlayScene(world);
     AttachPlayView(*board);
-    world.CreateObject("LeaveEndedLevel")->AddComponent<LeaveEndedLevel>();
     if (decoration) decoration(*board);
 }
 
