@@ -28,12 +28,12 @@ void BackgroundMusic::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void BackgroundMusic::FadeIn() {
-    if (Prefs::GetInt("music_on", 1) == 1) StartFade(1.0f, Fade::In);
+void BackgroundMusic::FadeIn(float time) {
+    if (Prefs::GetInt("music_on", 1) == 1) StartFade(time, Fade::In);
 }
 
-void BackgroundMusic::FadeOut() {
-    if (Prefs::GetInt("music_on", 1) == 1) StartFade(1.0f, Fade::Out);
+void BackgroundMusic::FadeOut(float time) {
+    if (Prefs::GetInt("music_on", 1) == 1) StartFade(time, Fade::Out);
 }
 
 void BackgroundMusic::StartFade(float time, Fade fadeType) {
@@ -64,6 +64,8 @@ Routine BackgroundMusic::FadeRoutine(float time, Fade fadeType) {
 
 BackgroundMusic* AddBackgroundMusic(World& world) {
     GameObject* obj = world.CreateObject(BackgroundMusic::kObjectName);
+    // One track across the screens: a scene change fades it, never stops it.
+    DontDestroyOnLoad(obj);
     obj->AddComponent<MusicSource>();
     return obj->AddComponent<BackgroundMusic>();
 }

@@ -20,9 +20,10 @@ class BackgroundMusic : public Component {
     std::string clip = "backgroundMusic";
     MusicSource* m_audioSource = nullptr;
 
-    // Fades of a second, for scene changes; nothing happens while the music is switched off.
-    void FadeIn();
-    void FadeOut();
+    // Fades for scene changes, a second unless the change gives its own time; nothing happens while
+    // the music is switched off.
+    void FadeIn(float time = 1.0f);
+    void FadeOut(float time = 1.0f);
     // From the current fade's start volume to its end in `time` seconds of game time; a new fade
     // replaces one that runs.
     void StartFade(float time, Fade fadeType);
@@ -40,7 +41,7 @@ class BackgroundMusic : public Component {
     RoutineHandle fade_{};
 };
 
-// Makes the music object of a scene, playing at the volume the "music_on" switch gives.
+// Makes the music object, playing at the volume the "music_on" switch gives; it outlives the scenes.
 BackgroundMusic* AddBackgroundMusic(World& world);
 
 }  // namespace crumble

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/background_music.h"
 #include "level/configure.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -28,6 +29,18 @@ void SetAlpha(float alpha) {
 void Fade(GameObject* owner, float from, float to, float seconds) {
     if (!Drawn() || seconds <= 0.0f) return;
     Tweens::ValueTo(owner, from, to, [](float a) { SetAlpha(a); }, {.duration = seconds, .ease = Ease::Linear});
+}
+
+// The music follows the cover: silent at full cover, back at its volume once uncovered. Only a
+// window has music; "music_on" and the music switch keep their say.
+void FadeMusic(BackgroundMusic::Fade fade, float seconds) {
+    BackgroundMusic* music = BackgroundMusic::Instance;
+    if (!music) return;
+    if (fade == BackgroundMusic::Fade::Out) {
+        music->FadeOut(seconds);
+    } else {
+        music->FadeIn(seconds);
+    }
 }
 
 }  // namespace
@@ -63,10 +76,12 @@ Routine Transition::RunFade(std::string level, float duration, Color fadeColor) 
     Resources::TryInstantiate(Configure::LoadingImage(), canvas);
     const float half = duration * 0.5f;
     Fade(gameObject(), 0.0f, 1.0f, half);
+    FadeMusic(BackgroundMusic::Fade::Out, half);
     co_await Wait(half);
     SetAlpha(1.0f);
     SceneManager::LoadScene(level);
     Fade(gameObject(), 1.0f, 0.0f, half);
+    FadeMusic(BackgroundMusic::Fade::In, half);
     co_await Wait(half);
     SetAlpha(0.0f);
     m_overlay = Ref<GameObject>();
