@@ -94,6 +94,8 @@ def shot(name, settle=0.6):
 
 # The loading screen, then the title by itself.
 wait("loading screen", scene_is("loading"))
+# A loaded machine can take more than a second for the first picture: wait until it is on the screen.
+wait("first frame", lambda: "First frame shown" in open(game_log).read(), 30)
 shot("loading", 0.3)
 wait("title", scene_is("title"), 30)
 shot("title")
