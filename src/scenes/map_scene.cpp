@@ -11,6 +11,7 @@
 #include "progress/life.h"
 #include "scenes/play_scene.h"
 #include "services/admob_manager.h"
+#include "services/facebook_ad_manager.h"
 #include "ui/help.h"
 #include "ui/hud_widgets.h"
 #include "ui/level_popup.h"
@@ -197,6 +198,11 @@ MapScene* BuildMapScene(World& world) {
     map->lifePopup = Ref<PopupLauncher>(Opener(canvasObject, "LifePopup"));
     map->packagePopup = Ref<PopupLauncher>(Opener(canvasObject, "PackagePopup"));
     map->loading = Ref<GameObject>(LoadingOverlay(world, canvasObject, scene_names::kPlay));
+    // First of the map's set-up: the interstitial the title's start button asked for.
+    if (FacebookAdManager* ads = FacebookAdManager::Instance(); ads && ads->FullShow) {
+        ads->ShowInterstitial();
+        ads->FullShow = false;
+    }
     return map;
 }
 

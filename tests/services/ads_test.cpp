@@ -12,11 +12,15 @@
 #include "progress/game_data.h"
 #include "progress/shop_manager.h"
 #include "progress/ui_booster_popup.h"
+#include "scenes/map_scene.h"
+#include "scenes/play_scene.h"
+#include "scenes/title_scene.h"
 #include "services/admob_manager.h"
 #include "services/ad_views.h"
 #include "services/demo_ads.h"
 #include "services/facebook_ad_manager.h"
 #include "support/scenario.h"
+#include "ui/title.h"
 
 namespace crumble::test {
 namespace {
@@ -191,6 +195,34 @@ TEST_F(Ads, TheInterstitialDueAtTheStartShowsOnlyWhenOneIsLoaded) {
         EXPECT_EQ(World::Find("HouseAd") != nullptr, demo);
         EXPECT_EQ(scenario->board().state, GAME_STATE::WAITING_USER_SWAP) << "the level starts either way";
         scenario.reset();
+    }
+}
+
+TEST(TitleAds, TheStartButtonAsksForTheMapsInterstitialWhichShowsOnlyOverAReachableNetwork) {
+    struct Case {
+        bool demo, start;
+        int shown;
+    };
+    for (const Case c : {Case{false, true, 0}, Case{true, true, 1}, Case{true, false, 0}}) {
+        SCOPED_TRACE(std::string(c.demo ? "demo" : "offline") + (c.start ? ", start" : ", no start"));
+        AdNetworks::Install(c.demo ? std::make_shared<DemoAdNetwork>() : nullptr);
+        {
+            HeadlessBackend backend;
+            World& world = backend.world();
+            EnsureGameServices(world);
+            BuildTitleScene(world);
+            backend.Step(kFrame);
+            FacebookAdManager* ads = FacebookAdManager::Instance();
+            ASSERT_NE(ads, nullptr);
+            if (c.start) World::Find("SplashScene")->GetComponent<SplashScene>()->TouchStartClick();
+            EXPECT_EQ(ads->FullShow, c.start);
+            BuildMapScene(world);
+            EXPECT_FALSE(ads->FullShow) << "the map clears it in any case";
+            backend.RunFixed(0.5f);
+            EXPECT_EQ(ads->shown, c.shown);
+            EXPECT_EQ(World::Find("HouseAd") != nullptr, c.shown == 1);
+        }
+        AdNetworks::Install(nullptr);
     }
 }
 

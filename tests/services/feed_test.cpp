@@ -8,6 +8,8 @@
 #include "platform/world.h"
 #include "services/promotion_feed.h"
 #include "services/service_fixture.h"
+#include "scenes/play_scene.h"
+#include "scenes/title_scene.h"
 
 namespace crumble::test {
 namespace {
@@ -115,6 +117,46 @@ TEST_F(Feed, TwentyAppsGoToTheStripAndEightSlots) {
     EXPECT_EQ(strip->imagesLoaded + exit->imagesLoaded, 20);
     Slot(8)->children()[1]->children()[2]->GetComponent<UIButton>()->Click();
     EXPECT_EQ(backend->world().app().openedUrls.back(), "https://apps.test/19");
+}
+
+TEST_F(Feed, TheTitleShowsTheStripAndItsQuitPanelTakesTheSlotsOnScreen) {
+    ServeList(AppList(20));
+    for (const auto& [width, height] : {std::pair{648, 1152}, std::pair{1152, 648}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        HeadlessBackend& b = StartGame();
+        b.SetScreenSize(width, height);
+        EnsureGameServices(b.world());
+        BuildTitleScene(b.world());
+        auto* title = World::Find("PromotionStrip")->GetComponent<AppInfo>();
+        auto* slots = World::Find("ExitSlots")->GetComponent<SplaceExit>();
+        ASSERT_TRUE(Pump([&] { return title->listDone && slots->listDone; }));
+        ASSERT_TRUE(Settle());
+        b.Step(1.0f / 60.0f);
+        b.world().lastDrawList();  // the layout follows what is drawn
+        EXPECT_EQ(title->content->childCount(), 3);
+        EXPECT_TRUE(World::Find("Promotion")->Find("Heading")->activeInHierarchy());
+        EXPECT_NE(slots->gameObject()->parent(), World::Find("Canvas")->Find("ExitMenu/Panel")) << "not before the panel shows";
+
+        b.BackKey();
+        b.RunFixed(0.1f);
+        b.world().lastDrawList();
+        GameObject* panel = World::Find("Canvas")->Find("ExitMenu/Panel");
+        EXPECT_EQ(slots->gameObject()->parent(), panel);
+        EXPECT_TRUE(slots->gameObject()->activeInHierarchy());
+        EXPECT_TRUE(slots->content->Find("1")->activeSelf());
+        for (GameObject* obj : {panel, World::Find("Yes"), World::Find("No"), slots->gameObject()}) {
+            const auto c = obj->GetComponent<RectTransform>()->GetWorldCorners();
+            EXPECT_GE(c[0].x, -0.5f) << obj->name();
+            EXPECT_GE(c[0].y, -0.5f) << obj->name();
+            EXPECT_LE(c[2].x, width + 0.5f) << obj->name();
+            EXPECT_LE(c[2].y, height + 0.5f) << obj->name();
+        }
+        // The slots sit beside or above the question, never over it or the buttons.
+        const auto list = slots->gameObject()->GetComponent<RectTransform>()->GetWorldCorners();
+        const auto yes = World::Find("Yes")->GetComponent<RectTransform>()->GetWorldCorners();
+        EXPECT_TRUE(list[0].y >= yes[1].y || list[2].x <= yes[0].x);
+        StopGame();
+    }
 }
 
 TEST_F(Feed, BadRepliesLeaveNothingButOneLogLine) {

@@ -1,10 +1,15 @@
 // The title and loading screens and the small screen helpers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "platform/headless/headless.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "scenes/play_scene.h"
+#include "scenes/title_scene.h"
 #include "ui/loading.h"
 #include "ui/title.h"
 #include "ui/title_widgets.h"
@@ -34,6 +39,51 @@ TEST(TitleScreen, TheBackKeyShowsTheQuitPanelOnceAndClosesMoreAppsFirst) {
     EXPECT_TRUE(exit->activeSelf()) << "a second press changes nothing";
     splash->QuitGame();
     EXPECT_TRUE(world.app().quitRequested);
+}
+
+// Whether every named object lies whole on the screen (pixels, y up from the bottom under a canvas).
+void ExpectOnScreen(HeadlessBackend& backend, std::initializer_list<const char*> names) {
+    const float w = static_cast<float>(backend.world().app().screenWidth);
+    const float h = static_cast<float>(backend.world().app().screenHeight);
+    for (const char* name : names) {
+        GameObject* obj = World::Find(name);
+        ASSERT_NE(obj, nullptr) << name;
+        const std::array<Vec3, 4> c = obj->GetComponent<RectTransform>()->GetWorldCorners();
+        const float slack = 0.5f;
+        EXPECT_GE(c[0].x, -slack) << name;
+        EXPECT_GE(c[0].y, -slack) << name;
+        EXPECT_LE(c[2].x, w + slack) << name;
+        EXPECT_LE(c[2].y, h + slack) << name;
+    }
+}
+
+TEST(TitleScreen, NothingIsCutOffUprightOrOnItsSide) {
+    // Windows as they open on 720x1280, 1280x720 and 480x854 screens.
+    for (const auto& [width, height] : {std::pair{648, 1152}, std::pair{1152, 648}, std::pair{432, 768}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        HeadlessBackend backend;
+        backend.SetScreenSize(width, height);
+        World& world = backend.world();
+        EnsureGameServices(world);
+        BuildTitleScene(world);
+        backend.RunFixed(0.1f);
+        ExpectOnScreen(backend, {"Logo", "Name", "Start"});
+        backend.BackKey();
+        backend.RunFixed(0.1f);
+        ASSERT_TRUE(World::Find("ExitMenu")->activeSelf());
+        ExpectOnScreen(backend, {"Panel", "Ribbon", "Question", "Yes", "No"});
+    }
+}
+
+TEST(LoadingScreen, NothingIsCutOffUprightOrOnItsSide) {
+    for (const auto& [width, height] : {std::pair{648, 1152}, std::pair{1152, 648}, std::pair{432, 768}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        HeadlessBackend backend;
+        backend.SetScreenSize(width, height);
+        BuildLoadingScene(backend.world());
+        backend.Step(0.02f);
+        ExpectOnScreen(backend, {"Logo", "Name", "Bar", "Text"});
+    }
 }
 
 TEST(LoadingScreen, OpensItsSceneWhenTheBarIsFullAndTheDelaysHavePassed) {
