@@ -119,7 +119,7 @@ GameObject* AddBackdrop(World& world, float boardW, float boardH) {
 }
 
 // The promotion strip and the exit panel's slots on a panel of their own over the play screen, for
-// designers until the title screen holds them.
+// designers who want the tiles beside a level (the title holds the real ones).
 void AddPromotionPreview(World& world) {
     using namespace service_ui;
     GameObject* root = OverlayCanvas("PromotionPreview", 800);
