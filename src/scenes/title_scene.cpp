@@ -78,7 +78,7 @@ GameObject* PromotionStrip(GameObject* frame, AppInfo*& strip) {
     GameObject* holder = MakeUIObject(frame, "Promotion", Box(0, 0, 680, 300));
     strip = BuildPromotionStrip(holder);
     strip->gameObject()->GetComponent<RectTransform>()->SetAnchoredPosition(Vec2{0, -20});
-    Label(holder, "Heading", Box(0, 130, 600, 44), "More games", 36, kWhite);
+    Label(holder, "Heading", Box(0, 130, 600, 44), "More games", 36, kBrown);
     return holder;
 }
 
