@@ -119,8 +119,8 @@ int RunCommandLine(int argc, char** argv, WindowOpener openWindow) {
                  "configured provider");
     bool promotionPreview = false;
     app.add_flag("--promotion-preview", promotionPreview,
-                 "Show the promotion strip and the exit panel's slots over the play screen, filled from "
-                 "the service in services.json (until the title screen holds them)");
+                 "Show the promotion strip and the exit panel's slots over the play screen too, filled "
+                 "from the service in services.json (the title holds them)");
     app.add_option("--show-popup", showPopup,
                    "With --screenshot: open this popup (e.g. LifePopup) over the board once it is ready");
 
