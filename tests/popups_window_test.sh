@@ -71,12 +71,19 @@ def game(evs):
     for e in evs:
         if e["ev"] in ("session", "screen", "input", "session_end", "frame", "scene"):
             continue
+        # The touch that hurries the finish is logged as a press the busy board refused when it comes
+        # after the completed popup has gone: the player's touch, not a change of the game.
+        if e["ev"] == "swap" and e.get("result") == "refused" and e.get("reason") == "busy":
+            continue
         out.append(json.dumps({k: v for k, v in e.items() if k != "t"}, sort_keys=True))
         if e["ev"] == "level_end":
             break
     return out
-if game(win) != game(load("unhurried")):
-    sys.exit("the hurried finish is not the finish nobody touched")
+hurried, unhurried = game(win), game(load("unhurried"))
+if hurried != unhurried:
+    at = next((k for k, (a, b) in enumerate(zip(hurried, unhurried)) if a != b), min(len(hurried), len(unhurried)))
+    sys.exit("the hurried finish is not the finish nobody touched: at line %d %s against %s" % (
+        at, hurried[at] if at < len(hurried) else "(end)", unhurried[at] if at < len(unhurried) else "(end)"))
 ends = [e["result"] for e in win if e["ev"] == "level_end"]
 if ends[:1] != ["win"]:
     sys.exit("the one-move level did not end in a win: %s" % ends)
