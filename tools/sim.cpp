@@ -95,20 +95,20 @@ struct SimLevel {
 };
 
 // "N", "A-B" or a file, each loaded; false after one error line.
-bool LoadLevels(const std::vector<std::string>& specs, std::vector<SimLevel>& out, std::ostream& err) {
+bool LoadLevels(const std::vector<std::string>& levelArgs, std::vector<SimLevel>& out, std::ostream& err) {
     std::vector<std::string> names;
-    for (const std::string& spec : specs) {
-        const std::size_t dash = spec.find('-', 1);
-        if (dash != std::string::npos && LooksLikeLevelNumber(spec.substr(0, dash)) &&
-            LooksLikeLevelNumber(spec.substr(dash + 1))) {
-            const int a = LevelNumberOf(spec.substr(0, dash)), b = LevelNumberOf(spec.substr(dash + 1));
+    for (const std::string& arg : levelArgs) {
+        const std::size_t dash = arg.find('-', 1);
+        if (dash != std::string::npos && LooksLikeLevelNumber(arg.substr(0, dash)) &&
+            LooksLikeLevelNumber(arg.substr(dash + 1))) {
+            const int a = LevelNumberOf(arg.substr(0, dash)), b = LevelNumberOf(arg.substr(dash + 1));
             if (a <= 0 || b < a || b - a > 100000) {
-                err << "sim: --level " << spec << ": expected a range A-B of level numbers, A <= B\n";
+                err << "sim: --level " << arg << ": expected a range A-B of level numbers, A <= B\n";
                 return false;
             }
             for (int n = a; n <= b; ++n) names.push_back(std::to_string(n));
         } else {
-            names.push_back(spec);
+            names.push_back(arg);
         }
     }
     std::set<std::string> seen;

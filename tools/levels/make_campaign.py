@@ -409,12 +409,12 @@ def band(n):
 
 # ---- writing the files --------------------------------------------------------------------------
 
-def board_layers(spec):
-    shape = SHAPES[spec["shape"]] if isinstance(spec["shape"], str) else spec["shape"]
+def board_layers(plan):
+    shape = SHAPES[plan["shape"]] if isinstance(plan["shape"], str) else plan["shape"]
     h, w = len(shape), len(shape[0])
-    items = spec["items"] or ["." * w] * h
-    waffles = spec["waffles"] or ["." * w] * h
-    cages = spec["cages"] or ["." * w] * h
+    items = plan["items"] or ["." * w] * h
+    waffles = plan["waffles"] or ["." * w] * h
+    cages = plan["cages"] or ["." * w] * h
     tile, waffle, item, cage = [], [], [], []
     counts = {WAFFLE: 0, CAGE: 0, MARSH: 0, CHOC: 0, ROCK: 0}
     for i in range(h):
@@ -448,16 +448,16 @@ def board_layers(spec):
     return out, w, h, counts
 
 
-def level_doc(n, spec, tuning):
-    layers, w, h, counts = board_layers(spec)
+def level_doc(n, plan, tuning):
+    layers, w, h, counts = board_layers(plan)
     targets = []
-    for kind, amount, colour in spec["targets"]:
+    for kind, amount, colour in plan["targets"]:
         targets.append((kind, counts[kind] if amount is None else amount, colour))
     t = tuning.get(str(n), {})
     moves = t.get("moves", 30)
     stars = t.get("stars", [1000, 3000, 6000])
     props = {}
-    props.update(colours(spec["ncolours"]))
+    props.update(colours(plan["ncolours"]))
     props["moves"] = moves
     for slot in range(4):
         if slot < len(targets):
@@ -466,14 +466,14 @@ def level_doc(n, spec, tuning):
         else:
             props["target_%d" % (slot + 1)] = ""
     props["score_1_star"], props["score_2_star"], props["score_3_star"] = stars
-    props["cake"] = spec["cake"]
+    props["cake"] = plan["cake"]
     goal = join([describe(*t_) for t_ in targets])
     goal = goal[0].upper() + goal[1:]
     text = "%s: %s" % (title(n), goal)
-    if spec["lesson"]:
-        text += ". " + spec["lesson"]
+    if plan["lesson"]:
+        text += ". " + plan["lesson"]
     props["target_text"] = text
-    for k, v in spec["extra"].items():
+    for k, v in plan["extra"].items():
         props[k] = v
     props = dict(sorted(props.items()))
     ts = {"firstgid": 1}
