@@ -1,6 +1,7 @@
 #include "level/configure.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,7 +139,7 @@ class ConfigureTest : public ::testing::Test {
   protected:
     void SetUp() override {
         assets_ = fs::temp_directory_path() /
-                  ("crumble-configure-" +
+                  ("crumble-configure-" + std::to_string(::getpid()) + "-" +
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(assets_);
         fs::create_directories(assets_ / "data");

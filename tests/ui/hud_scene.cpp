@@ -18,10 +18,10 @@ namespace crumble::test {
 
 HudScene::HudScene(const LevelFixture& fixture, const std::function<void()>& beforeSetUp, int screenWidth,
                    int screenHeight) {
-    const auto dir =
+    dataDir_.path =
         std::filesystem::temp_directory_path() / ("crumble-hud-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    Storage::SetDataDir(dir.string());
+    std::filesystem::create_directories(dataDir_.path);
+    Storage::SetDataDir(dataDir_.path.string());
     backend_.SetScreenSize(screenWidth, screenHeight);
     World& w = backend_.world();
     EnsureGameServices(w);
@@ -41,6 +41,13 @@ HudScene::HudScene(const LevelFixture& fixture, const std::function<void()>& bef
     board_ = BuildPlayScene(w);
     if (beforeSetUp) beforeSetUp();
     Frames(1);
+}
+
+HudScene::DataDir::~DataDir() {
+    if (path.empty()) return;
+    Storage::SetDataDir({});
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 void HudScene::Frames(int count) {

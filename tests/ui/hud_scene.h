@@ -2,6 +2,7 @@
 // built as the game builds it, and the first frame run so that the HUD has set itself up.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,12 @@ class HudScene {
     void Run(float seconds) { backend_.RunFixed(seconds); }
 
   private:
+    // The scene's data folder, removed after the world (declared first, so it goes last): the world
+    // may still write the player's preferences while it is torn down.
+    struct DataDir {
+        std::filesystem::path path;
+        ~DataDir();
+    } dataDir_;
     HeadlessBackend backend_{7};
     Board* board_ = nullptr;
 };
