@@ -1,6 +1,7 @@
 #include "scenes/headless_play.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -21,36 +22,60 @@ namespace crumble {
 
 namespace {
 
-// The colours of the board's pieces, row by row (0 where there is none), read once for a search.
-struct Colours {
-    int rows = 0, columns = 0;
-    std::vector<int>& at;
+// The board's colours with a ring of empty cells around them, so a walk along a line stops at the
+// edge without a bounds check. Kept between searches: a bot asks at every move.
+struct PaddedColours {
+    int width = 0;  // columns + 2
+    std::vector<std::int32_t> at;
 
-    explicit Colours(Board& b) : rows(b.Rows()), columns(b.Columns()), at(Buffer()) {
-        at.assign(static_cast<std::size_t>(std::max(rows * columns, 0)), 0);
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < columns; ++j) {
-                Node* n = b.GetNode(i, j);
-                Item* it = n ? n->item.get() : nullptr;
-                at[static_cast<std::size_t>(i * columns + j)] = it ? it->color : 0;
-            }
-    }
-    // Kept between searches: a bot asks at every move.
-    static std::vector<int>& Buffer() {
-        thread_local std::vector<int> kept;
-        return kept;
-    }
-    int operator()(int i, int j) const {
-        if (i < 0 || j < 0 || i >= rows || j >= columns) return 0;
-        return at[static_cast<std::size_t>(i * columns + j)];
+    void Read(const Board& b) {
+        const int rows = b.Rows(), columns = b.Columns();
+        width = columns + 2;
+        at.assign(static_cast<std::size_t>((rows + 2) * width), 0);
+        b.FindItem([&](std::size_t k, const Node*, const Item* item) {
+            const int i = static_cast<int>(k) / columns, j = static_cast<int>(k) % columns;
+            at[static_cast<std::size_t>((i + 1) * width + j + 1)] = item->color;
+            return false;
+        });
     }
 };
 
+// Whether the cell at `p` would stand in a line of three of colour c, the cell at `skip` (where its
+// piece came from) not counting: FirstLineSwapIn's test on the padded grid.
+bool MakesLine(const std::int32_t* at, int width, int p, int c, int skip) {
+    for (const int d : {1, width}) {
+        int n = 1;
+        for (int q = p + d; q != skip && at[q] == c; q += d) ++n;
+        for (int q = p - d; q != skip && at[q] == c; q -= d) ++n;
+        if (n >= 3) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+// FirstLineSwapIn's search, on the board's cells read once into a padded grid.
 std::optional<PlaySwap> FirstLineSwap(Board& b) {
-    const Colours colour(b);
-    return FirstLineSwapIn(colour.rows, colour.columns, colour);
+    thread_local PaddedColours grid;
+    const int rows = b.Rows(), columns = b.Columns();
+    if (rows <= 0 || columns <= 0) return std::nullopt;
+    grid.Read(b);
+    const std::int32_t* at = grid.at.data();
+    const int width = grid.width;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const int p = (i + 1) * width + j + 1;
+            const int a = at[p];
+            if (a == 0) continue;
+            // The right neighbour, then the lower one (off the grid: the ring, which is empty).
+            for (const int d : {1, width}) {
+                const int c = at[p + d];
+                if (c == 0 || a == c) continue;
+                if (MakesLine(at, width, p, c, p + d) || MakesLine(at, width, p + d, a, p))
+                    return d == 1 ? PlaySwap{i, j, 0, 1} : PlaySwap{i, j, 1, 0};
+            }
+        }
+    return std::nullopt;
 }
 
 HeadlessPlay::HeadlessPlay(LevelParseResult level, int levelNumber)

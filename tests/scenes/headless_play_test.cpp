@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/item.h"
+#include "board/node.h"
 #include "level/level_parser.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -116,6 +118,65 @@ TEST_F(HeadlessPlays, APlayerChoosingAsItGoesPlaysTheSameOnAReusedWorld) {
     EXPECT_GT(a.swapsMade, 5u);
     ExpectSameGame(a, b);
     EXPECT_EQ(withoutLog.summary, a.summary);
+}
+
+// The reference first-line search (FirstLineSwapIn) over the colours read cell by cell.
+std::optional<PlaySwap> FirstLineByCells(Board& b) {
+    return FirstLineSwapIn(b.Rows(), b.Columns(), [&b](int i, int j) {
+        const Node* n = b.GetNode(i, j);
+        const Item* it = n ? n->GetItem() : nullptr;
+        return it ? it->color : 0;
+    });
+}
+
+bool SameSwap(const std::optional<PlaySwap>& a, const std::optional<PlaySwap>& b) {
+    if (!a || !b) return !a && !b;
+    return a->i == b->i && a->j == b->j && a->di == b->di && a->dj == b->dj;
+}
+
+// Lines, now and then a drag that makes none (undone) or leaves the board (refused), for 20 moves;
+// the quick search must pick the reference's swap on every board it sees.
+std::optional<PlaySwap> MixedPlayer(Board& b, std::size_t made) {
+    if (made >= 20) return std::nullopt;
+    if (made % 7 == 4) return PlaySwap{static_cast<int>(made % 3), 0, 0, made % 2 ? 1 : -1};
+    const std::optional<PlaySwap> quick = FirstLineSwap(b);
+    if (!SameSwap(quick, FirstLineByCells(b))) ADD_FAILURE() << "the quick first-line search chose apart";
+    return quick ? quick : std::optional<PlaySwap>(PlaySwap{0, 0, 1, 0});
+}
+
+// Every level of the game, on one play reused for seed after seed with plays of other kinds in
+// between (one cut short with the board busy, one without its log, one from a copy): each full play
+// is the play of a new HeadlessPlay, event for event, and so is its summary.
+TEST_F(HeadlessPlays, AReusedPlayIsANewPlayOnEveryLevel) {
+    for (const int number : {1, 2, 3, 4, 5, 999}) {
+        const std::string name = "levels/" + std::to_string(number);
+        const auto text = Resources::LoadText(name);
+        ASSERT_TRUE(text) << name;
+        const LevelParseResult parsed = ParseLevel(*text, name);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        HeadlessPlay reused(parsed, number);
+        for (const std::uint64_t seed : {1u, 6u, 23u, 4242u}) {
+            SCOPED_TRACE(name + ", seed " + std::to_string(seed));
+            const PlayResult played = reused.Play(seed, MixedPlayer);
+            PlayCopy copy;
+            bool copied = false;
+            reused.Play(seed + 1, [&](Board& b, std::size_t made) -> std::optional<PlaySwap> {
+                if (made == 2) copied = reused.Copy(copy);
+                return made < 3 ? MixedPlayer(b, made) : std::nullopt;
+            });
+            if (copied) reused.PlayFrom(seed + 1, copy, 2, MixedPlayer);
+            reused.Play(seed + 2, std::vector<PlaySwap>{{4, 4, 0, 1}, {5, 5, 1, 0}});
+            const PlayResult unlogged = reused.Play(seed, MixedPlayer, false);
+            const PlayResult again = reused.Play(seed, MixedPlayer);
+
+            HeadlessPlay fresh(parsed, number);
+            const PlayResult alone = fresh.Play(seed, MixedPlayer);
+            EXPECT_GT(alone.swapsMade, 0u);
+            ExpectSameGame(alone, played);
+            ExpectSameGame(alone, again);
+            EXPECT_EQ(unlogged.summary, alone.summary);
+        }
+    }
 }
 
 // Plays on several threads at once, each on its own world, give the games one thread gives: nothing
