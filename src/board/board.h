@@ -321,6 +321,12 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     bool GetHintByRainbowItem();
     bool GetHintByBreaker();
     bool GetHintByColor();
+    // The three in that order over one read of the board, as a turn's end asks them.
+    bool FindHint();
+    // The same searches over the board as read last (board_hint.cpp).
+    bool RainbowHint();
+    bool BreakerHint();
+    bool ColorHint();
     // Appends the cell's item to hintItems when it is of `color`, Matchable() and, if asked, Movable().
     void CheckHintNode(Node* node, int32_t color, bool needMove);
     std::vector<int32_t>& Shuffle(std::vector<int32_t>& list);

@@ -76,7 +76,7 @@ Board::StepEnd Board::CheckHint(RuleStep& s) {
             [[fallthrough]];
         case kUntilUnlocked:
             if (lockSwap) return Wait(s, kUntilUnlocked, 0.1f);
-            if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
+            if (FindHint()) {
                 StartStep(RuleRoutine::ShowHint);
                 return StepEnd::Ends;
             }
@@ -208,33 +208,146 @@ void Board::OnCompleteShowHint(const TweenParams& args) {
     Tweens::RotateTo(item->get(), Vec3{}, TweenOptions{.duration = 0.2f, .ease = Ease::Linear});
 }
 
-bool Board::GetHintByRainbowItem() {
-    return FindItem([this](std::size_t, Node* node, Item* item) {
-        if (item->type != ITEM_TYPE::COOKIE_RAINBOW || !item->Movable()) return false;
-        for (Node* n :
-             {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
-            if (n && n->GetItem() && n->GetItem()->Movable()) {
-                hintItems = {Ref<Item>(item)};
-                return true;
-            }
+// ---- The search ----
+//
+// The three searches read one plain copy of the board, taken once for all of them at a turn's end and
+// again after each recolouring of a dead board; they make references only for the hint they choose.
+
+namespace {
+
+struct HintCell {
+    Item* item = nullptr;  // null: no piece (or no cell)
+    ITEM_TYPE type = ITEM_TYPE::NONE;
+    int32_t color = 0;
+    bool movable = false;
+    bool matchable = false;
+};
+
+// Kept between searches: the dead-board search asks again after every recolouring.
+thread_local std::vector<HintCell> hintCells;
+// Colours below this have their masks made with the read (bit i of a column's word is row i, two
+// columns of padding on each side); others are masked when searched.
+constexpr int kReadColours = 8;
+struct HintMasks {
+    std::size_t stride = 0;  // columns + 4
+    bool usable = false;     // the grid fits the words
+    std::vector<std::uint64_t> target;  // movable pieces
+    std::vector<std::uint64_t> colour;  // matchable pieces by colour, kReadColours blocks of stride
+    std::vector<std::uint64_t> mover;   // the movable ones among them
+    int rainbows = 0;                   // movable rainbows
+    int breakers = 0;                   // movable breakers
+};
+thread_local HintMasks hintMasks;
+
+void ReadHintCells(const Board& board, int rows, int columns) {
+    const auto size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    hintCells.assign(size, HintCell{});
+    HintMasks& m = hintMasks;
+    m.stride = static_cast<std::size_t>(columns) + 4;
+    m.usable = rows <= kMaskRows;
+    m.rainbows = m.breakers = 0;
+    if (m.usable) {
+        m.target.assign(m.stride, 0);
+        m.colour.assign(m.stride * kReadColours, 0);
+        m.mover.assign(m.stride * kReadColours, 0);
+    }
+    board.FindItem([columns, &m](std::size_t k, const Node*, Item* item) {
+        HintCell& c = hintCells[k];
+        c = {item, item->type, item->color, item->Movable(), item->Matchable()};
+        if (c.movable) {
+            m.rainbows += c.type == ITEM_TYPE::COOKIE_RAINBOW;
+            m.breakers += IsBreakerKind(c.type);
+        }
+        if (!m.usable) return false;
+        const auto cols = static_cast<std::size_t>(columns);
+        const std::size_t j = k % cols + 2;
+        const std::uint64_t bit = std::uint64_t{1} << (k / cols);
+        if (c.movable) m.target[j] |= bit;
+        if (c.matchable && c.color >= 0 && c.color < kReadColours) {
+            const std::size_t at = static_cast<std::size_t>(c.color) * m.stride + j;
+            m.colour[at] |= bit;
+            if (c.movable) m.mover[at] |= bit;
         }
         return false;
     });
 }
 
-bool Board::GetHintByBreaker() {
-    return FindItem([this](std::size_t, Node* node, Item* item) {
-        if (!IsBreakerKind(item->type) || !item->Movable()) return false;
-        for (Node* n :
-             {node->LeftNeighbor(), node->RightNeighbor(), node->TopNeighbor(), node->BottomNeighbor()}) {
-            Item* other = n ? n->GetItem() : nullptr;
-            if (other && IsBreakerKind(other->type) && other->Movable()) {
-                hintItems = {Ref<Item>(other), Ref<Item>(item)};
-                return true;
+// The cell's copy, or null when it holds no piece or lies off the board.
+const HintCell* HintAt(int rows, int columns, int i, int j) {
+    if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
+    const HintCell& c = hintCells[static_cast<std::size_t>(i * columns + j)];
+    return c.item ? &c : nullptr;
+}
+
+// The first movable piece in reading order that passes `self` and has a left, right, top or bottom
+// neighbour (in that order) that passes `other`; calls found(piece, neighbour) for it.
+template <class Self, class Other, class Found>
+bool FindPair(int rows, int columns, Self self, Other other, Found found) {
+    for (int i = 0, k = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j, ++k) {
+            const HintCell& c = hintCells[static_cast<std::size_t>(k)];
+            if (!c.item || !self(c) || !c.movable) continue;
+            for (const HintCell* n : {HintAt(rows, columns, i, j - 1), HintAt(rows, columns, i, j + 1),
+                                      HintAt(rows, columns, i - 1, j), HintAt(rows, columns, i + 1, j)}) {
+                if (n && other(*n)) {
+                    found(c.item, n->item);
+                    return true;
+                }
             }
         }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Board::GetHintByRainbowItem() {
+    const int rows = Rows(), columns = Columns();
+    if (rows <= 0 || columns <= 0) return false;
+    ReadHintCells(*this, rows, columns);
+    return RainbowHint();
+}
+
+bool Board::GetHintByBreaker() {
+    const int rows = Rows(), columns = Columns();
+    if (rows <= 0 || columns <= 0) return false;
+    ReadHintCells(*this, rows, columns);
+    return BreakerHint();
+}
+
+bool Board::GetHintByColor() {
+    hintItems.clear();
+    const int rows = Rows(), columns = Columns();
+    if (!Level() || rows <= 0 || columns <= 0) return false;
+    ReadHintCells(*this, rows, columns);
+    return ColorHint();
+}
+
+bool Board::FindHint() {
+    const int rows = Rows(), columns = Columns();
+    if (rows <= 0 || columns <= 0) {
+        hintItems.clear();
         return false;
-    });
+    }
+    ReadHintCells(*this, rows, columns);
+    if (RainbowHint() || BreakerHint()) return true;
+    hintItems.clear();
+    return Level() && ColorHint();
+}
+
+bool Board::RainbowHint() {
+    if (hintMasks.rainbows == 0) return false;
+    return FindPair(
+        Rows(), Columns(), [](const HintCell& c) { return c.type == ITEM_TYPE::COOKIE_RAINBOW; },
+        [](const HintCell& n) { return n.movable; }, [this](Item* item, Item*) { hintItems = {Ref<Item>(item)}; });
+}
+
+bool Board::BreakerHint() {
+    if (hintMasks.breakers < 2) return false;
+    return FindPair(
+        Rows(), Columns(), [](const HintCell& c) { return IsBreakerKind(c.type); },
+        [](const HintCell& n) { return IsBreakerKind(n.type) && n.movable; },
+        [this](Item* item, Item* other) { hintItems = {Ref<Item>(other), Ref<Item>(item)}; });
 }
 
 std::vector<int32_t>& Board::Shuffle(std::vector<int32_t>& list) {
@@ -254,10 +367,9 @@ void Board::CheckHintNode(Node* node, int32_t color, bool needMove) {
     hintItems.emplace_back(item);
 }
 
-bool Board::GetHintByColor() {
-    hintItems.clear();
+// The colour search over the copy read last (hintItems cleared by the caller).
+bool Board::ColorHint() {
     LevelLoader* level = Level();
-    if (!level) return false;
     struct Pattern {
         int mi, mj, ai, aj, bi, bj;
     };
@@ -270,33 +382,14 @@ bool Board::GetHintByColor() {
     thread_local std::vector<int32_t> colors;  // its buffer is kept between searches
     colors.assign(level->usingColors.begin(), level->usingColors.end());
     Shuffle(colors);
-    // The search looks at every cell for every colour, so it reads plain copies of what it needs and
-    // makes references only for the hint it chooses.
     const auto hint = [this](std::initializer_list<Item*> items) {
         hintItems.assign(items.begin(), items.end());
         return true;
     };
     const int rows = Rows(), columns = Columns();
-    struct Cell {
-        Item* item = nullptr;
-        int32_t color = 0;
-        bool movable = false;
-        bool matchable = false;
-    };
-    // Kept between searches: the dead-board search asks again after every recolouring.
-    thread_local std::vector<Cell> cells;
-    if (rows <= 0 || columns <= 0) return false;
-    const auto size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    cells.assign(size, Cell{});
-    FindItem([](std::size_t k, const Node*, Item* item) {
-        cells[k] = {item, item->color, item->Movable(), item->Matchable()};
-        return false;
-    });
-    const auto at = [&](int i, int j) -> const Cell* {
-        if (i < 0 || j < 0 || i >= rows || j >= columns) return nullptr;
-        const Cell& c = cells[static_cast<std::size_t>(i * columns + j)];
-        return c.item ? &c : nullptr;
-    };
+    using Cell = HintCell;
+    const std::vector<HintCell>& cells = hintCells;
+    const auto at = [&](int i, int j) { return HintAt(rows, columns, i, j); };
     // The hint a swap into (i, j) gives in colour c, when it gives one.
     const auto hintAt = [&](int i, int j, int32_t c) -> std::optional<bool> {
         const auto candidate = [c](const Cell* cell, bool needMove) -> Item* {
@@ -347,7 +440,7 @@ bool Board::GetHintByColor() {
         return std::nullopt;
     };
     // Levels are far shorter; a taller grid is searched cell by cell.
-    if (rows > kMaskRows) {
+    if (!hintMasks.usable) {
         for (int32_t c : colors)
             for (int j = 0; j < columns; ++j)
                 for (int i = 0; i < rows; ++i)
@@ -358,21 +451,24 @@ bool Board::GetHintByColor() {
     // Every cell of a column at once: bit i of a column's mask is row i. A mask two columns wider on
     // each side reads the columns off the board as empty.
     const auto column = [](int j) { return static_cast<std::size_t>(j + 2); };
-    thread_local std::vector<std::uint64_t> targetRows, colourRows, moverRows;
-    targetRows.assign(static_cast<std::size_t>(columns) + 4, 0);
-    // An empty cell reads as neither movable nor matchable.
-    for (int i = 0, k = 0; i < rows; ++i)
-        for (int j = 0; j < columns; ++j, ++k)
-            if (cells[static_cast<std::size_t>(k)].movable) targetRows[column(j)] |= std::uint64_t{1} << i;
+    const HintMasks& read = hintMasks;
+    const std::vector<std::uint64_t>& targetRows = read.target;
+    thread_local std::vector<std::uint64_t> colourRows, moverRows;
     for (int32_t c : colors) {
-        colourRows.assign(targetRows.size(), 0);
-        moverRows.assign(targetRows.size(), 0);
-        for (int i = 0, k = 0; i < rows; ++i) {
-            for (int j = 0; j < columns; ++j, ++k) {
-                const Cell& cell = cells[static_cast<std::size_t>(k)];
-                if (!cell.matchable || cell.color != c) continue;
-                colourRows[column(j)] |= std::uint64_t{1} << i;
-                if (cell.movable) moverRows[column(j)] |= std::uint64_t{1} << i;
+        if (c >= 0 && c < kReadColours) {
+            const auto from = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * read.stride);
+            colourRows.assign(read.colour.begin() + from, read.colour.begin() + from + static_cast<std::ptrdiff_t>(read.stride));
+            moverRows.assign(read.mover.begin() + from, read.mover.begin() + from + static_cast<std::ptrdiff_t>(read.stride));
+        } else {
+            colourRows.assign(read.stride, 0);
+            moverRows.assign(read.stride, 0);
+            for (int i = 0, k = 0; i < rows; ++i) {
+                for (int j = 0; j < columns; ++j, ++k) {
+                    const Cell& cell = cells[static_cast<std::size_t>(k)];
+                    if (!cell.matchable || cell.color != c) continue;
+                    colourRows[column(j)] |= std::uint64_t{1} << i;
+                    if (cell.movable) moverRows[column(j)] |= std::uint64_t{1} << i;
+                }
             }
         }
         // Bit i of the result is row i + di of column j + dj.
