@@ -41,6 +41,7 @@ void Board::AddStep(RuleStep&& step) {
 void Board::EraseStep(std::map<std::uint64_t, RuleStep>::iterator it) {
     auto node = steps_.extract(it);
     node.mapped() = RuleStep{};  // nothing of it outlives it
+    rules_.CallsChanged();       // a call it waited for is stale now
     spareSteps_.push_back(std::move(node));
 }
 

@@ -24,6 +24,7 @@ void RuleClock::Attach(World* world) {
     if (world_) world_->RemoveTimedSource(this);
     if (world) time_ = world->clock().time;
     world_ = world;
+    ++epoch_;  // seqs from another counter from now on
     if (world_) world_->AddTimedSource(this);
 }
 
@@ -34,21 +35,84 @@ void RuleClock::Close() {
     std::vector<std::uint64_t> ids;
     for (const auto& task : tasks_) ids.push_back(task->id);
     for (std::uint64_t id : ids) Kill(id);
-    queue_ = {};
+    ClearQueue();
     fixedWaiters_.clear();
     fixedScheduled_ = false;
 }
 
 double RuleClock::Now() const {
-    return world_ ? world_->clock().time : time_;
+    return world_ ? world_->impl().clock.time : time_;
 }
 
 std::uint64_t RuleClock::TakeSeq() {
-    return world_ ? world_->TakeSeq() : nextSeq_++;
+    return world_ ? world_->impl().nextSeq++ : nextSeq_++;
 }
 
 void RuleClock::Schedule(double time, Kind kind, std::uint64_t target) {
-    queue_.push(Entry{time, TakeSeq(), target, kind});
+    Push(Entry{time, TakeSeq(), target, kind});
+}
+
+void RuleClock::Push(const Entry& e) {
+    // Made for this moment and not before the list's last: the list stays in (time, seq) order, as
+    // seqs only grow. (A drained list is emptied as it drains.)
+    if (e.time <= Now() && (now_.empty() || now_.back().time <= e.time)) {
+        now_.push_back(e);
+        return;
+    }
+    heap_.push_back(e);
+    std::size_t k = heap_.size() - 1;
+    while (k > 0) {
+        const std::size_t up = (k - 1) / 2;
+        if (!e.Before(heap_[up])) break;
+        heap_[k] = heap_[up];
+        k = up;
+    }
+    heap_[k] = e;
+}
+
+void RuleClock::PopHead() {
+    if (HeadInList()) {
+        if (++nowHead_ == now_.size()) {
+            now_.clear();
+            nowHead_ = 0;
+        }
+        return;
+    }
+    const Entry last = heap_.back();
+    heap_.pop_back();
+    const std::size_t n = heap_.size();
+    if (n == 0) return;
+    std::size_t k = 0;
+    for (;;) {
+        std::size_t child = 2 * k + 1;
+        if (child >= n) break;
+        if (child + 1 < n && heap_[child + 1].Before(heap_[child])) ++child;
+        if (!heap_[child].Before(last)) break;
+        heap_[k] = heap_[child];
+        k = child;
+    }
+    heap_[k] = last;
+}
+
+void RuleClock::ClearQueue() {
+    heap_.clear();
+    now_.clear();
+    nowHead_ = 0;
+    ++epoch_;
+}
+
+bool RuleClock::FindLiveHead() {
+    while (!Empty()) {
+        const Entry& e = Head();
+        if (KnownLive(e)) return true;
+        if (Live(e)) {
+            liveSeq_ = e.seq;
+            liveEpoch_ = epoch_;
+            return true;
+        }
+        PopHead();
+    }
+    return false;
 }
 
 RuleClock::Task* RuleClock::Find(std::uint64_t id) {
@@ -107,10 +171,12 @@ void RuleClock::Resume(std::uint64_t id) {
     current_ = previous;
     g_running = previousClock;
     detail::SetCurrentTask(worldTask);
+    ++epoch_;
     if (task->cancelled || task->root.done()) Kill(id);
 }
 
 void RuleClock::Kill(std::uint64_t id) {
+    ++epoch_;
     auto it = std::lower_bound(tasks_.begin(), tasks_.end(), id,
                                [](const std::unique_ptr<Task>& t, std::uint64_t k) { return t->id < k; });
     if (it == tasks_.end() || (*it)->id != id) return;
@@ -224,37 +290,36 @@ void RuleClock::Handle(const Entry& e) {
 }
 
 bool RuleClock::PeekNext(double& time, std::uint64_t& seq) {
-    while (!queue_.empty()) {
-        const Entry& e = queue_.top();
-        if (Live(e)) {
-            time = e.time;
-            seq = e.seq;
-            return true;
-        }
-        queue_.pop();
-    }
-    return false;
+    if (!LiveHead()) return false;
+    const Entry& e = Head();
+    time = e.time;
+    seq = e.seq;
+    return true;
 }
 
 void RuleClock::RunNext() {
-    double t;
-    std::uint64_t s;
-    if (!PeekNext(t, s)) return;
-    const Entry e = queue_.top();
-    queue_.pop();
+    if (!LiveHead()) return;
+    const Entry e = Head();
+    PopHead();
     time_ = e.time;
     Handle(e);
+    ++epoch_;  // what it did may have ended the reasons of others
     if (handler_ && !closed_ && MomentOver()) handler_->OnMomentEnd();
 }
 
 bool RuleClock::MomentOver() {
-    while (!queue_.empty()) {
-        const Entry& e = queue_.top();
+    while (!Empty()) {
+        const Entry& e = Head();
         if (e.time > time_) return true;
         // A fixed step with no waiter yet may get one later at this moment: it is not dropped here,
         // and the moment is not taken as over.
-        if (e.kind == Kind::FixedStep || Live(e)) return false;
-        queue_.pop();
+        if (e.kind == Kind::FixedStep || KnownLive(e)) return false;
+        if (Live(e)) {
+            liveSeq_ = e.seq;
+            liveEpoch_ = epoch_;
+            return false;
+        }
+        PopHead();
     }
     return true;
 }
@@ -262,9 +327,10 @@ bool RuleClock::MomentOver() {
 bool RuleClock::Save(Snapshot& out) const {
     if (!tasks_.empty()) return false;
     out = Snapshot{};
-    auto queue = queue_;
-    for (; !queue.empty(); queue.pop()) {
-        const Entry& e = queue.top();
+    std::vector<Entry> queue(heap_.begin(), heap_.end());
+    queue.insert(queue.end(), now_.begin() + static_cast<std::ptrdiff_t>(nowHead_), now_.end());
+    std::sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.Before(b); });
+    for (const Entry& e : queue) {
         // With no routine left, a resume is stale.
         if (e.kind == Kind::Resume) continue;
         out.entries.push_back(Snapshot::Entry{e.time, e.target, e.kind == Kind::FixedStep});
@@ -277,7 +343,7 @@ bool RuleClock::Save(Snapshot& out) const {
 }
 
 void RuleClock::Load(const Snapshot& in) {
-    queue_ = {};
+    ClearQueue();
     for (const Snapshot::Entry& e : in.entries)
         Schedule(e.time, e.fixedStep ? Kind::FixedStep : Kind::Call, e.tag);
     fixedWaiters_.clear();

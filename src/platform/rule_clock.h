@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <queue>
 #include <vector>
 
 #include "platform/routine.h"
@@ -41,7 +40,9 @@ class RuleClock : public TimedSource {
       public:
         virtual ~Handler() = default;
         virtual void OnClockCall(std::uint64_t tag) = 0;
-        // A call whose reason is gone is dropped unseen, as a resume of an ended routine is.
+        // A call whose reason is gone is dropped unseen, as a resume of an ended routine is. The
+        // clock keeps the answer for the entry at its head: one that can change other than inside
+        // this handler's own calls is announced with CallsChanged().
         virtual bool IsCallLive(std::uint64_t) const { return true; }
         // Every entry of this clock due at the moment just handled has run (the next one, if any, is
         // later).
@@ -56,7 +57,10 @@ class RuleClock : public TimedSource {
     // Runs among `world`'s entries from now on (null: alone). Entries already queued keep their seqs.
     void Attach(World* world);
     World* world() const { return world_; }
-    void SetHandler(Handler* handler) { handler_ = handler; }
+    void SetHandler(Handler* handler) {
+        handler_ = handler;
+        ++epoch_;
+    }
     // Ends every routine and drops every entry; later starts are refused.
     void Close();
     bool closed() const { return closed_; }
@@ -79,10 +83,15 @@ class RuleClock : public TimedSource {
     // The earliest live entry's time, or +infinity.
     double NextDeadline();
     // Room for this many queued entries, made now rather than in play.
-    void Reserve(std::size_t entries) { queue_.reserve(entries); }
+    void Reserve(std::size_t entries) {
+        heap_.reserve(entries);
+        now_.reserve(entries);
+    }
     // Live routines, and entries still queued (stale ones included): what tests look at.
     std::size_t RoutineCount() const { return tasks_.size(); }
-    std::size_t QueuedCount() const { return queue_.size(); }
+    std::size_t QueuedCount() const { return heap_.size() + (now_.size() - nowHead_); }
+    // The handler's IsCallLive may answer differently for a queued call than it did.
+    void CallsChanged() { ++epoch_; }
 
     // The queue as data, for a copy of the rules' state: entries in (time, seq) order.
     struct Snapshot {
@@ -121,7 +130,7 @@ class RuleClock : public TimedSource {
         std::uint64_t seq = 0;
         std::uint64_t target = 0;
         Kind kind = Kind::Resume;
-        bool operator>(const Entry& o) const { return time != o.time ? time > o.time : seq > o.seq; }
+        bool Before(const Entry& o) const { return time != o.time ? time < o.time : seq < o.seq; }
     };
     struct Task {
         std::uint64_t id = 0;
@@ -157,10 +166,31 @@ class RuleClock : public TimedSource {
     void WaitForFixedStep(FixedWaiter waiter);
     double WaitDeadline(float seconds) const;
     std::vector<std::unique_ptr<Task>> tasks_;  // by id, ascending
-    struct Queue : std::priority_queue<Entry, std::vector<Entry>, std::greater<>> {
-        void reserve(std::size_t n) { c.reserve(n); }
-    };
-    Queue queue_;
+    // The queue: entries made for their own moment (most of them: a move's start, a step that goes on
+    // at once) come in (time, seq) order already and wait in a plain list; the rest in a binary heap.
+    // The head is the earlier of the two heads.
+    std::vector<Entry> heap_;
+    std::vector<Entry> now_;
+    std::size_t nowHead_ = 0;
+    bool Empty() const { return heap_.empty() && nowHead_ == now_.size(); }
+    bool HeadInList() const {
+        if (nowHead_ == now_.size()) return false;
+        return heap_.empty() || now_[nowHead_].Before(heap_.front());
+    }
+    const Entry& Head() const { return HeadInList() ? now_[nowHead_] : heap_.front(); }
+    void PopHead();
+    void Push(const Entry& e);
+    void ClearQueue();
+    // The head entry last found live (its seq), and the epoch it was found in: anything that may
+    // end an entry's reason moves the epoch on.
+    std::uint64_t liveSeq_ = 0;
+    std::uint64_t liveEpoch_ = 0;
+    std::uint64_t epoch_ = 1;
+    // The head is the entry last found live and nothing may have ended it since.
+    bool KnownLive(const Entry& head) const { return head.seq == liveSeq_ && liveEpoch_ == epoch_; }
+    // Drops stale entries at the head; false when none is left.
+    bool LiveHead() { return (!Empty() && KnownLive(Head())) || FindLiveHead(); }
+    bool FindLiveHead();
     Task* current_ = nullptr;
 };
 
