@@ -117,6 +117,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     std::vector<Item*> Pieces() const;
     // Make a picture for every piece (off for plays nobody watches).
     bool drawPieces = true;
+    // Where a board that draws nothing takes its cells, spare pieces and sized lists from at its
+    // start, and leaves them when it goes, for the next board of the same level (board_state.h).
+    struct Storage;
+    Storage* storage = nullptr;
 
     // A piece's timed step: the start or end of one of its moves, or a call. It comes at the moment and
     // in the order a timed call would, and is dropped when the piece is gone by then. The last three
@@ -467,6 +471,10 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     std::vector<std::vector<Item*>> spareAreas_;
     // Sizes the kept lists and the spare pieces for this grid, so a turn allocates nothing.
     void ReserveForTurns();
+    // The cells came from `storage` with their tiles, which no play changes (GenerateBoard).
+    bool cellsKept_ = false;
+    void TakeStorage();
+    void LeaveStorage();
     std::map<std::uint64_t, RuleStep> steps_;
     // Nodes of steps that ended, for the next ones: a routine's start allocates nothing.
     std::vector<std::map<std::uint64_t, RuleStep>::node_type> spareSteps_;

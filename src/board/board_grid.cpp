@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board/board.h"
+#include "board/board_state.h"
 #include "board/board_templates.h"
 #include "board/board_util.h"
 #include "board/fx/fx_components.h"
@@ -241,10 +242,11 @@ void Board::ReserveForTurns() {
     popups_.reserve(8);
     popupViews_.reserve(8);
     // Nodes for the routines that run at once (a resolve, its hint timers, the flights of a turn).
+    // Spares a board took from its storage are counted in.
     constexpr std::size_t kSteps = 64;
-    spareSteps_.reserve(spareSteps_.size() + 2 * kSteps);
+    spareSteps_.reserve(std::max(spareSteps_.size(), kSteps) + kSteps);
     std::map<std::uint64_t, RuleStep> made;
-    for (std::uint64_t k = 0; k < kSteps; ++k) made.try_emplace(k);
+    for (std::uint64_t k = spareSteps_.size(); k < kSteps; ++k) made.try_emplace(k);
     while (!made.empty()) spareSteps_.push_back(made.extract(made.begin()));
     // Free tokens for pieces remade while a reference still holds the old one's.
     heldTokens_.reserve(2 * cells);
@@ -365,6 +367,7 @@ void Board::IndexPiece(Item* piece) {
 }
 
 void Board::OnDestroy() {
+    LeaveStorage();
     steps_.clear();
     rules_.Close();
     ReleaseInstance();
@@ -373,12 +376,108 @@ void Board::OnDestroy() {
     items_.clear();
 }
 
+void Board::TakeStorage() {
+    Storage* kept = drawPieces ? nullptr : storage;
+    const LevelLoader* level = Level();
+    if (!kept || !level) return;
+    const auto cells =
+        static_cast<std::size_t>(std::max(0, Rows())) * static_cast<std::size_t>(std::max(0, Columns()));
+    // Cells of another grid are built anew; the board leaves its own in their place.
+    cellsKept_ =
+        kept->rows == Rows() && kept->columns == Columns() && kept->cells.size() == cells &&
+        kept->tiles == level->tileLayerData &&
+        std::all_of(kept->cells.begin(), kept->cells.end(), [](const auto& c) { return c != nullptr; });
+    if (cellsKept_) cells_ = std::move(kept->cells);
+    kept->rows = Rows();
+    kept->columns = Columns();
+    kept->tiles.assign(level->tileLayerData.begin(), level->tileLayerData.end());
+    kept->SwapLists(*this);
+}
+
+void Board::Storage::SwapLists(Board& b) {
+    using std::swap;
+    swap(nodes, b.nodes);
+    swap(items, b.items_);
+    swap(spareItems, b.spareItems_);
+    swap(heldTokens, b.heldTokens_);
+    swap(pieceById, b.pieceById_);
+    swap(leaving, b.leaving_);
+    swap(spareLeaving, b.spareLeaving_);
+    swap(lineScratch, b.lineScratch_);
+    swap(verticalScratch, b.verticalScratch_);
+    swap(checkedLines, b.checkedLines_);
+    swap(spareLines, b.spareLines_);
+    swap(rowLines, b.rowLines_);
+    swap(spareAreas, b.spareAreas_);
+    swap(pieceTimers, b.pieceTimers_);
+    swap(freePieceTimers, b.freePieceTimers_);
+    swap(spareSteps, b.spareSteps_);
+    swap(popups, b.popups_);
+    swap(popupViews, b.popupViews_);
+    swap(followingDrag, b.followingDrag_);
+}
+
+// Everything goes back emptied, as a new board would have it: pieces become spares, cells lose what
+// a play put in them (only their tiles stay).
+void Board::LeaveStorage() {
+    Storage* kept = drawPieces ? nullptr : storage;
+    if (!kept || cells_.empty()) return;
+    // The board's own references go first, so the pieces' tokens are free to serve again.
+    for (std::vector<Ref<Item>>* list :
+         {&boosterItems, &changingList, &sameColorList, &draggedItems, &followingDrag_, &hintItems})
+        list->clear();
+    for (Ref<Item>* one : {&ovenTouchItem, &touchedItem, &swappedItem, &pressedItem, &selectedItem})
+        one->reset();
+    while (!steps_.empty()) EraseStep(steps_.begin());
+    for (const auto& cell : cells_) {
+        if (!cell) continue;
+        cell->item.reset();
+        cell->ovenActive.reset();
+        cell->waffle.reset();
+        cell->cage.reset();
+        cell->board.reset();
+    }
+    nodes.clear();
+    pieceById_.clear();
+    leaving_.clear();
+    spareLeaving_.clear();
+    for (std::unique_ptr<Item>& piece : items_)
+        if (piece) Recycle(std::move(piece));
+    items_.clear();
+    lineScratch_.clear();
+    verticalScratch_.clear();
+    for (MatchLines* lines : {&checkedLines_, &spareLines_, &rowLines_}) lines->clear();
+    checkedLinesFresh_ = false;
+    for (std::vector<Item*>& area : spareAreas_) area.clear();
+    pieceTimers_.clear();
+    freePieceTimers_.clear();
+    popups_.clear();
+    popupViews_.clear();
+    kept->cells = std::move(cells_);
+    cells_.clear();
+    kept->SwapLists(*this);
+}
+
 // ---- Construction ----
 
 void Board::GenerateBoard() {
     LevelLoader* level = Level();
     if (!level) return;
     nodes.clear();
+    if (std::exchange(cellsKept_, false)) {
+        // Kept cells with their tiles (TakeStorage): the rest of the layers as a new board makes them.
+        nodes.reserve(cells_.size());
+        for (const auto& cell : cells_) {
+            cell->board = Ref<Board>(this);
+            nodes.push_back(Ref<Node>(cell.get()));
+        }
+        GenerateWaffleLayer();
+        GenerateItemLayer();
+        GenerateCageLayer();
+        GenerateCollectibleBoxByColumn();
+        GenerateCollectibleBoxByNode();
+        return;
+    }
     cells_.clear();
     for (int i = 0; i < Rows(); ++i) {
         for (int j = 0; j < Columns(); ++j) {

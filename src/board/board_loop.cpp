@@ -87,6 +87,7 @@ void Board::Start() {
     target2Left = level->target2Amount;
     target3Left = level->target3Amount;
     target4Left = level->target4Amount;
+    TakeStorage();
     GenerateBoard();
     ReserveForTurns();
     BeginBooster();

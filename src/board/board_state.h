@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -100,6 +102,31 @@ struct RulesState {
     std::uint64_t nextSlide = 1;
     RuleClock::Snapshot clock;
     Random random;
+};
+
+// What a board that draws nothing leaves for the next board of its level on this thread (a headless
+// play keeps it between plays): its cells with their tiles, its pieces' memory and reference tokens,
+// and the lists it sized for its turns, all emptied. The next board starts as a new one does, only
+// without making them again. Cells hold no pictures, so only boards that draw nothing keep them.
+struct Board::Storage {
+    int rows = 0, columns = 0;
+    std::vector<TILE_TYPE> tiles;  // the tile layer the cells were built from
+    std::vector<std::unique_ptr<Node>> cells;
+    std::vector<Ref<Node>> nodes;
+    std::vector<std::unique_ptr<Item>> items, spareItems;
+    std::vector<std::shared_ptr<detail::Life>> heldTokens;
+    std::vector<Item*> pieceById, leaving, spareLeaving, lineScratch, verticalScratch;
+    MatchLines checkedLines, spareLines, rowLines;
+    std::vector<std::vector<Item*>> spareAreas;
+    std::vector<PieceTimer> pieceTimers;
+    std::vector<std::uint32_t> freePieceTimers;
+    std::vector<std::map<std::uint64_t, RuleStep>::node_type> spareSteps;
+    std::vector<PopupLife> popups;
+    std::vector<std::pair<std::uint64_t, Ref<GameObject>>> popupViews;
+    std::vector<Ref<Item>> followingDrag;
+
+    // Trades every list but the cells with the board's.
+    void SwapLists(Board& board);
 };
 
 }  // namespace crumble

@@ -79,7 +79,9 @@ std::optional<PlaySwap> FirstLineSwap(Board& b) {
 }
 
 HeadlessPlay::HeadlessPlay(LevelParseResult level, int levelNumber)
-    : level_(std::move(level)), levelNumber_(levelNumber) {}
+    : level_(std::move(level)),
+      levelNumber_(levelNumber),
+      boardStorage_(std::make_unique<Board::Storage>()) {}
 
 HeadlessPlay::~HeadlessPlay() {
     driver_.reset();
@@ -150,7 +152,10 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     // board decided), and the pieces get no pictures.
     Ref<Board> board(BuildPlayScene(world, fresh ? PlayTemplates::Register : PlayTemplates::AlreadyRegistered,
                                     PlayScreen::RulesOnly));
-    if (board) board->drawPieces = false;
+    if (board) {
+        board->drawPieces = false;
+        board->storage = boardStorage_.get();
+    }
 
     recording_ = &result.events;
     board_ = board.get();

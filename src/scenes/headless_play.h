@@ -123,6 +123,9 @@ class HeadlessPlay {
     LevelParseResult level_;
     int levelNumber_;
     QuietRenderer renderer_;  // before the world, which may draw while it is torn down
+    // The board's cells, spare pieces and lists between plays; before the world, whose board leaves
+    // them here as it goes.
+    std::unique_ptr<Board::Storage> boardStorage_;
     std::unique_ptr<World> world_;
     std::unique_ptr<FrameDriver> driver_;
     int plays_ = 0;
