@@ -12,6 +12,7 @@
 
 #include "board/board_commands.h"
 #include "board/board_host.h"
+#include "board/board_input.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "kinds/board_types.h"
@@ -138,7 +139,11 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void UpdateInput();  // press, release, tap, state repair and the back key
+    // The finger and back key of one moment: a press, release or tap, the state repair and the back key,
+    // then every dragged piece follows the finger. Update gives it the frame's input; a headless player
+    // gives it its own events, each at its moment.
+    void TakeInput(const BoardInput& input);
+    void UpdateInput(const BoardInput& input);  // press, release, tap, state repair and the back key
 
     // Geometry.
     static float NodeSize() { return 0.95f; }

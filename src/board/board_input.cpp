@@ -18,13 +18,21 @@ using namespace board_util;
 
 namespace {
 
+// The finger's point on the board's plane (the origin without a camera).
+Vec3 FingerPoint(Vec3 screen) {
+    Camera* camera = Camera::main();
+    if (!camera) return Vec3{};
+    const Vec3 p = camera->ScreenToWorldPoint(screen);
+    return Vec3{p.x, p.y, 0};
+}
+
 // The piece in the cell under the finger, within the cell's piece-sized square (a piece's untilted
 // collider). By cell, not by collider: a wiggling hint or a grown selection turns or widens its
 // piece, and the press must still take the piece the finger is on.
-Item* PickItem(Board& board) {
+Item* PickItem(Board& board, Vec3 screen) {
     Camera* camera = Camera::main();
     if (!camera) return nullptr;
-    const Vec3 world = camera->ScreenToWorldPoint(Input::mousePosition());
+    const Vec3 world = camera->ScreenToWorldPoint(screen);
     const Vec3 local = board.gameObject()->InverseTransformPoint(Vec3{world.x, world.y, 0.0f});
     const Vec3 origin = board.NodeLocalPosition(0, 0);
     const float size = Board::NodeSize();
@@ -41,27 +49,39 @@ Item* PickItem(Board& board) {
 
 }  // namespace
 
+BoardInput BoardInput::Current() {
+    return BoardInput{.screen = Input::mousePosition(),
+                      .press = Input::GetMouseButtonDown(0),
+                      .release = Input::GetMouseButtonUp(0),
+                      .back = Input::GetBackKeyDown()};
+}
+
 void Board::Update() {
-    UpdateInput();
+    TakeInput(BoardInput::Current());
+}
+
+void Board::TakeInput(const BoardInput& input) {
+    UpdateInput(input);
     // After the press and release above, as a drag has always been followed.
     if (draggedItems.empty()) return;
+    const Vec3 finger = FingerPoint(input.screen);
     // A copy: following a drag may start a swap, which changes the list.
     followingDrag_.assign(draggedItems.begin(), draggedItems.end());
     for (const Ref<Item>& r : followingDrag_)
-        if (Item* item = r.get(); item && item->drag) item->FollowDrag();
+        if (Item* item = r.get(); item && item->drag) item->FollowDrag(finger);
     followingDrag_.clear();
     std::erase_if(draggedItems, [](const Ref<Item>& r) { return !r || !r->drag; });
 }
 
-void Board::UpdateInput() {
+void Board::UpdateInput(const BoardInput& input) {
     if (state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1) {
         if (Config().touchIsSwallowed) {
             GameObject* help = FindObject("Help");
             if (help && help->activeInHierarchy()) return;
         }
         // The piece under the finger matters only on a press or a release.
-        const bool down = Input::GetMouseButtonDown(0);
-        Item* item = down || Input::GetMouseButtonUp(0) ? PickItem(*this) : nullptr;
+        const bool down = input.press;
+        Item* item = down || input.release ? PickItem(*this, input.screen) : nullptr;
         if (booster != BOOSTER_TYPE::NONE) {
             if (down && item) DestroyBoosterItems(item);
         } else if (down) {
@@ -70,13 +90,13 @@ void Board::UpdateInput() {
                 item->drag = true;
                 if (std::find(draggedItems.begin(), draggedItems.end(), item) == draggedItems.end())
                     draggedItems.emplace_back(item);
-                item->mousePostion = item->GetMousePosition();
+                item->mousePostion = FingerPoint(input.screen);
                 item->deltaPosition = Vec3{};
                 movingGingerbread = false;
                 generatingGingerbread = false;
                 skipGenerateGingerbread = false;
             }
-        } else if (Input::GetMouseButtonUp(0)) {
+        } else if (input.release) {
             Item* pressed = pressedItem.get();
             pressedItem = Ref<Item>();
             // Released where it was pressed, without moving past the drag's dead zone: a tap.
@@ -87,11 +107,10 @@ void Board::UpdateInput() {
             }
             if (tap) TapItem(item);
         }
-    } else if (booster == BOOSTER_TYPE::NONE && state != GAME_STATE::OPENING_POPUP &&
-               Input::GetMouseButtonDown(0)) {
+    } else if (booster == BOOSTER_TYPE::NONE && state != GAME_STATE::OPENING_POPUP && input.press) {
         // A press the board cannot take now (pieces move, no move is left) is said at once, so a
         // drag on a busy board is never lost unseen. A popup over the board takes the press itself.
-        Item* item = PickItem(*this);
+        Item* item = PickItem(*this, input.screen);
         if (item && item->node && GameEvents::Wants("swap"))
             GameEvents::Emit("swap", EventFields()
                                          .Add("from", EventCell(item->node.get()))
@@ -103,7 +122,7 @@ void Board::UpdateInput() {
 
     RepairState();
 
-    if (Input::GetBackKeyDown()) {
+    if (input.back) {
         // An open popup is closed first; a popup with no close handler of its own still gives the board
         // back, so no back key can leave the board covered by nothing.
         const auto close = [this](GameObject* obj, bool dismiss) {

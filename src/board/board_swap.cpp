@@ -13,7 +13,6 @@
 #include "board/tile.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
-#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/resources.h"
 
@@ -115,17 +114,10 @@ bool Item::Movable() const {
     return true;
 }
 
-void Item::FollowDrag() {
+void Item::FollowDrag(Vec3 finger) {
     if (!drag) return;
-    deltaPosition = mousePostion - GetMousePosition();
+    deltaPosition = mousePostion - finger;
     if (swapDirection == Vec3{}) SwapDirection(deltaPosition);
-}
-
-Vec3 Item::GetMousePosition() const {
-    Camera* camera = Camera::main();
-    if (!camera) return Vec3{};
-    Vec3 p = camera->ScreenToWorldPoint(Input::mousePosition());
-    return Vec3{p.x, p.y, 0};
 }
 
 void Item::SwapDirection(Vec3 delta) {

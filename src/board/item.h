@@ -68,9 +68,9 @@ class Item : public RefTarget {
     Ref<Item> swapItem;
     std::vector<Vec3> dropPath;
 
-    // A pressed item follows the finger: past the dead zone the drag picks its swap. The board calls
-    // it every frame after its own update, for every item being dragged.
-    void FollowDrag();
+    // A pressed item follows the finger (its point on the board's plane): past the dead zone the drag
+    // picks its swap. The board calls it with every input it takes, for every item being dragged.
+    void FollowDrag(Vec3 finger);
 
     // Where the piece is: the world position an object placed under its cell's object would have,
     // with its moves applied at the moment the tweens last placed their objects (so it agrees to the
@@ -133,7 +133,6 @@ class Item : public RefTarget {
     void SetRandomNextType();
 
     // Swapping.
-    Vec3 GetMousePosition() const;
     void SwapDirection(Vec3 delta);
     bool CheckHelpSwapable(SWAP_DIRECTION direction) const;
     void Swap(bool forced);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -129,6 +130,33 @@ bool FrameDriver::RunUntil(const std::function<bool()>& pred, float maxSeconds, 
 
 bool FrameDriver::RunMoments(double time, const std::function<bool()>& stop) {
     return world_.RunMoments(time, stop);
+}
+
+bool FrameDriver::TakeWithoutFrame(PointerKind kind, Vec2 screen, const std::function<void()>& take) {
+    World::Scope scope(world_);
+    // The UI's pointer acts only on what a press landed on: a gesture pressed clear of it stays clear.
+    if (world_.WantsFrame() || !timed_.empty() || (kind == PointerKind::Down && UI::RaycastTop(screen)))
+        return false;
+    InputState& input = world_.input();
+    const double now = world_.clock().time;
+    switch (kind) {
+        case PointerKind::Down:
+            input.QueuePointerDown(screen, now);
+            break;
+        case PointerKind::Move:
+            input.QueuePointerMove(screen, now);
+            break;
+        case PointerKind::Up:
+            input.QueuePointerUp(screen, now);
+            break;
+    }
+    pointer_ = screen;
+    input.BeginFrame(true);
+    take();
+    // The moment's press or release is over, as the next frame would say.
+    input.BeginFrame(false);
+    world_.RunMoments(now);
+    return true;
 }
 
 void FrameDriver::Press(Vec2 screen) {

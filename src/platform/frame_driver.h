@@ -43,6 +43,17 @@ class FrameDriver {
     // Moments without frames up to `time` (World::RunMoments): every deadline by then runs, no input
     // is taken. True when it stopped early, after a moment at whose end stop() held.
     bool RunMoments(double time, const std::function<bool()>& stop = {});
+    // A pointer event at the present moment taken with no frame, for a player nobody watches whose
+    // input goes straight to what decides it: the world's input takes the event as a frame would (so
+    // the pointer stands and is held as after that frame), take() runs with the world current and
+    // reads it, then every deadline take() made due at this moment runs, as the rest of a frame of no
+    // length would run them. False, with nothing run, when the moment needs a real frame: the world
+    // wants one (a component to start, a routine waiting for a frame, something to tear down or load,
+    // input queued) or, for a press, a UI element under `screen` would take it (what the UI's pointer
+    // does later in a gesture depends only on what the press landed on). The deadlines up to the
+    // moment are the caller's to run first (RunMoments).
+    enum class PointerKind { Down, Move, Up };
+    bool TakeWithoutFrame(PointerKind kind, Vec2 screen, const std::function<void()>& take);
     void SetFastForwardCap(float seconds) { cap_ = seconds > 0.0f ? seconds : cap_; }
     float fastForwardCap() const { return cap_; }
 
@@ -70,7 +81,6 @@ class FrameDriver {
     World& world() const { return world_; }
 
   private:
-    enum class PointerKind { Down, Move, Up };
     struct TimedPointer {
         double time;
         PointerKind kind;

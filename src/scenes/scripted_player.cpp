@@ -53,11 +53,30 @@ bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bo
 
 namespace {
 
-// The finger's next event at `at`: the deadlines up to it run first, then a frame of its own takes it.
-template <class Give>
-void InputAt(FrameDriver& driver, double at, Give give) {
+using Finger = FrameDriver::PointerKind;
+
+// The finger's next event at `at`: the deadlines up to it run first, then the board takes it at that
+// moment as its frame would, with no frame. Where the moment needs a frame (a component to start, a UI
+// element under the finger), a frame of its own takes it, as the window's would, and so does the rest
+// of the gesture, so what the frame's pointer began it also ends.
+void FingerAt(FrameDriver& driver, Board& board, double at, Finger kind, Vec2 screen, bool& inFrames) {
     driver.RunMoments(at);
-    give();
+    const BoardInput input{.screen = Vec3{screen.x, screen.y, 0.0f},
+                           .press = kind == Finger::Down,
+                           .release = kind == Finger::Up};
+    if (!inFrames && driver.TakeWithoutFrame(kind, screen, [&] { board.TakeInput(input); })) return;
+    inFrames = true;
+    switch (kind) {
+        case Finger::Down:
+            driver.Press(screen);
+            break;
+        case Finger::Move:
+            driver.MoveTo(screen);
+            break;
+        case Finger::Up:
+            driver.Release();
+            break;
+    }
     driver.Step(0.0f);
 }
 
@@ -75,16 +94,18 @@ const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, in
     const Vec3 start = item->Position();
     const Vec3 offset{static_cast<float>(dj) * Board::NodeSize(), static_cast<float>(-di) * Board::NodeSize(),
                       0};
+    const Vec2 end = driver.ScreenPointOf(start + offset);
     // A press now, then the drag's half way, its end and the release 1/60 s apart, as a finger at 60
     // frames a second gives them.
+    bool inFrames = false;
     double at = driver.world().clock().time;
-    InputAt(driver, at, [&] { driver.Press(driver.ScreenPointOf(start)); });
+    FingerAt(driver, board, at, Finger::Down, driver.ScreenPointOf(start), inFrames);
     at += static_cast<double>(kFrame);
-    InputAt(driver, at, [&] { driver.MoveTo(driver.ScreenPointOf(start + offset * 0.5f)); });
+    FingerAt(driver, board, at, Finger::Move, driver.ScreenPointOf(start + offset * 0.5f), inFrames);
     at += static_cast<double>(kFrame);
-    InputAt(driver, at, [&] { driver.MoveTo(driver.ScreenPointOf(start + offset)); });
+    FingerAt(driver, board, at, Finger::Move, end, inFrames);
     at += static_cast<double>(kFrame);
-    InputAt(driver, at, [&] { driver.Release(); });
+    FingerAt(driver, board, at, Finger::Up, end, inFrames);
     return reason;
 }
 

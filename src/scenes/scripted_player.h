@@ -32,10 +32,11 @@ bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bo
                  float maxSeconds);
 
 // Presses on the item of cell (i, j) now, drags one cell towards (i + di, j + dj) and releases, 1/60 s
-// apart, each in a frame of its own at its moment, as a player's finger does. Returns why the board would
-// refuse the drag, read before it: "no_cell", "no_item", "not_movable", "booster_armed", or "busy" when
-// nothing should stop it (the board itself reports the refusals it sees, such as a neighbour that cannot
-// move).
+// apart, each at its moment, as a player's finger does: the board takes each as its frame would
+// (Board::TakeInput) with no frame, unless the moment needs one (FrameDriver::TakeWithoutFrame). Returns why
+// the board would refuse the drag, read before it: "no_cell", "no_item", "not_movable", "booster_armed", or
+// "busy" when nothing should stop it (the board itself reports the refusals it sees, such as a neighbour that
+// cannot move).
 const char* DragCell(FrameDriver& driver, Board& board, int i, int j, int di, int dj);
 
 // What the events say about the end of the level, for the summary.
