@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/routine.h"
 #include "platform/rule_clock.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace crumble {
@@ -292,6 +293,84 @@ TEST_F(FrameDriverTest, MomentsGiveUpOnAMomentThatNeverEnds) {
     clock.Call(0.5f, 1);
     EXPECT_FALSE(driver.RunMoments(1.0)) << "returns instead of spinning";
     EXPECT_EQ(Now(), double(0.5f)) << "the clock stays at the moment";
+    clock.Attach(nullptr);
+}
+
+// Input taken with no frame: the world's input holds it as the frame that took it would, the deadlines
+// it makes due at its moment run before it returns, and no frame runs; a moment that needs a frame is
+// left to one.
+TEST_F(FrameDriverTest, InputWithoutAFrameIsTakenAsItsFrameWouldTakeIt) {
+    World& world = backend.world();
+    struct Calls : RuleClock::Handler {
+        std::vector<double> at;
+        void OnClockCall(std::uint64_t) override { at.push_back(World::Current().clock().time); }
+    } calls;
+    RuleClock clock;
+    clock.SetHandler(&calls);
+    clock.Attach(&world);
+    driver.Step(1.0f / 60.0f);  // starts the log
+    const auto frames = world.clock().frameCount;
+    driver.RunMoments(0.5);
+
+    struct Seen {
+        bool down, held, up;
+        Vec2 where;
+        double at;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        seen.push_back({Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
+                        Input::mousePosition().xy(), world.clock().time});
+    };
+    ASSERT_TRUE(driver.TakeWithoutFrame(FrameDriver::PointerKind::Down, {3, 4}, [&] {
+        look();
+        clock.Call(0.0f, 1);
+        clock.Call(0.1f, 2);
+    }));
+    EXPECT_EQ(calls.at, std::vector<double>{0.5}) << "what the press made due at its moment has run";
+    ASSERT_TRUE(driver.TakeWithoutFrame(FrameDriver::PointerKind::Move, {5, 6}, look));
+    ASSERT_TRUE(driver.TakeWithoutFrame(FrameDriver::PointerKind::Up, {5, 6}, look));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].down && seen[0].held && !seen[0].up);
+    EXPECT_EQ(seen[0].where, (Vec2{3, 4}));
+    EXPECT_EQ(seen[0].at, 0.5);
+    EXPECT_TRUE(!seen[1].down && seen[1].held && !seen[1].up);
+    EXPECT_EQ(seen[1].where, (Vec2{5, 6}));
+    EXPECT_TRUE(!seen[2].down && !seen[2].held && seen[2].up);
+    EXPECT_EQ(world.clock().frameCount, frames);
+    EXPECT_TRUE(log->seen.empty()) << "no component's Update ran";
+    EXPECT_FALSE(Input::GetMouseButtonUp(0)) << "the release is over once its moment is";
+
+    // A press the next frame takes as a fresh one: the world's input knows the last one ended.
+    driver.Press({7, 8});
+    driver.Step(0.0f);
+    ASSERT_EQ(log->seen.size(), 1u);
+    EXPECT_STREQ(log->seen[0].what, "down");
+    driver.Release();
+    driver.Step(0.0f);
+
+    const auto refused = [&](FrameDriver::PointerKind kind, Vec2 at) {
+        bool ran = false;
+        return !driver.TakeWithoutFrame(kind, at, [&] { ran = true; }) && !ran;
+    };
+    // A component still to start wants its frame first.
+    world.CreateObject("late")->AddComponent<PointerLog>();
+    EXPECT_TRUE(refused(FrameDriver::PointerKind::Down, {3, 4}));
+    driver.Step(0.0f);
+    // A press on the UI is the UI's, in a frame; a move over it is nobody's but the gesture's.
+    GameObject* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* panel = world.CreateObject("Panel", canvas);
+    panel->AddComponent<RectTransform>()->sizeDelta = Vec2{200, 200};
+    panel->AddComponent<UIImage>();
+    driver.Step(0.0f);
+    ASSERT_NE(UI::RaycastTop({360, 640}), nullptr);
+    EXPECT_TRUE(refused(FrameDriver::PointerKind::Down, {360, 640}));
+    EXPECT_TRUE(driver.TakeWithoutFrame(FrameDriver::PointerKind::Move, {360, 640}, [] {}));
+    EXPECT_TRUE(driver.TakeWithoutFrame(FrameDriver::PointerKind::Down, {3, 4}, [] {}));
+    // Input queued for a frame comes first.
+    driver.Release();
+    EXPECT_TRUE(refused(FrameDriver::PointerKind::Move, {3, 4}));
     clock.Attach(nullptr);
 }
 
