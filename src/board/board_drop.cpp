@@ -39,29 +39,31 @@ void Board::Drop() {
 
 void Board::SetDropTargets() {
     const int rows = Rows(), columns = Columns();
+    const auto cell = [this, columns](int i, int j) -> Node* {
+        const auto k = static_cast<std::size_t>(i * columns + j);
+        return k < cells_.size() ? cells_[k].get() : nullptr;
+    };
     for (int j = 0; j < columns; ++j) {
         // The bottom row has nowhere to fall to.
         for (int i = rows - 2; i >= 0; --i) {
-            Node* n = GetNode(i, j);
-            if (!n) continue;
-            Item* item = n->GetItem();
-            if (!item) continue;
-            Node* below = GetNode(i + 1, j);
-            if (!below || !below->CanGoThrough() || !item->Movable()) continue;
+            // Only a piece over an empty cell falls: the cell below is its target or the way to it.
+            Node* below = cell(i + 1, j);
+            if (!below || below->GetItem()) continue;
+            Node* n = cell(i, j);
+            Item* item = n ? n->GetItem() : nullptr;
+            if (!item || !below->CanGoThrough() || !item->Movable()) continue;
             Node* target = below;
-            if (!below->GetItem()) {
-                for (int k = i + 2; k < rows; ++k) {
-                    Node* cell = GetNode(k, j);
-                    if (!cell) continue;
-                    if (!cell->GetItem() && cell->CanStoreItem()) {
-                        target = cell;
-                        continue;
-                    }
-                    if (!cell->CanGoThrough()) break;
-                    if (Item* blocking = cell->GetItem()) {
-                        if (blocking->Movable()) continue;
-                        break;
-                    }
+            for (int k = i + 2; k < rows; ++k) {
+                Node* c = cell(k, j);
+                if (!c) continue;
+                if (!c->GetItem() && c->CanStoreItem()) {
+                    target = c;
+                    continue;
+                }
+                if (!c->CanGoThrough()) break;
+                if (Item* blocking = c->GetItem()) {
+                    if (blocking->Movable()) continue;
+                    break;
                 }
             }
             if (!target->GetItem() && target->CanStoreItem()) item->MoveToNode(target);
@@ -75,10 +77,12 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
     bool marshmallowMade = false;
     // The level's size holds for the whole play.
     const int rows = Rows(), columns = Columns();
+    const std::size_t owned = cells_.size();
     for (int j = 0; j < columns; ++j) {
         int lowest = -1;
         for (int i = rows - 1; i >= 0; --i) {
-            Node* n = GetNode(i, j);
+            const auto at = static_cast<std::size_t>(i * columns + j);
+            Node* n = at < owned ? cells_[at].get() : nullptr;
             if (!n || n->GetItem() || !n->CanGenerateNewItem()) continue;
 
             // The refill choice: collectibles only enter in row 0, at most one marshmallow per call.
@@ -128,7 +132,9 @@ void Board::Move() {
     const int rows = Rows(), columns = Columns();
     for (int i = rows - 1; i >= 0; --i) {
         for (int j = 0; j < columns; ++j) {
-            Node* n = GetNode(i, j);
+            // Read from the list each time: the falls below may have changed what is on the board.
+            const auto k = static_cast<std::size_t>(i * columns + j);
+            Node* n = k < cells_.size() ? cells_[k].get() : nullptr;
             if (!n || n->GetItem() || !n->CanStoreItem()) continue;
             Node* source = n->GetSourceNode();
             if (!source || !source->GetItem()) continue;
@@ -152,9 +158,11 @@ void Board::DropItems() {
     // Every piece is asked; where the board stands is looked at once for all of them.
     const std::uint64_t placement = CellPlacementVersion();
     const int rows = Rows(), columns = Columns();
+    const std::size_t owned = cells_.size();
     for (int j = 0; j < columns; ++j) {
         for (int i = rows - 1; i >= 0; --i) {
-            Node* n = GetNode(i, j);
+            const auto k = static_cast<std::size_t>(i * columns + j);
+            Node* n = k < owned ? cells_[k].get() : nullptr;
             Item* item = n ? n->GetItem() : nullptr;
             // Most pieces rest where they were; Item::Drop would find so too, after a call.
             if (!item || (!item->dropping && item->restingIn_ == n && item->restingBoard_ == placement &&

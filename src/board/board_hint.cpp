@@ -13,7 +13,9 @@
 #include "board/fx/effect_templates.h"
 #include "board/game_events.h"
 #include "board/item.h"
+#include "board/kind_tables.h"
 #include "board/node.h"
+#include "board/tile.h"
 #include "level/configure.h"
 #include "level/level_loader.h"
 #include "platform/input.h"
@@ -35,18 +37,15 @@ constexpr int kMaxRegenerations = 200;
 // The colour search looks at a whole column of cells at once, as the bits of one word.
 constexpr int kMaskRows = 64;
 
-// Item::IsBreaker by a table: the search asks it of every cell.
-const auto kBreakerKinds = [] {
-    std::array<bool, kItemTypeCount> kinds{};
-    for (int t = 0; t < kItemTypeCount; ++t)
-        kinds[static_cast<std::size_t>(t)] = ItemKind::IsBreaker(static_cast<ITEM_TYPE>(t));
-    return kinds;
-}();
-
 bool IsBreakerKind(ITEM_TYPE type) {
-    const int32_t t = static_cast<int32_t>(type);
-    return t >= 0 && t < kItemTypeCount ? kBreakerKinds[static_cast<std::size_t>(t)]
-                                        : ItemKind::IsBreaker(type);
+    return kind_tables::IsBreaker(type);
+}
+
+// Item::Movable, asked of every cell of a read without a call: its kind, and no CAGE_1 over its cell.
+bool MovableHere(const Item* item) {
+    if (!kind_tables::MovableType(item->type)) return false;
+    const Node* own = item->node.get();
+    return !own || !own->cage || own->cage->type != CAGE_TYPE::CAGE_1;
 }
 
 bool HasItem(const std::vector<Ref<Item>>& list, const Item* item) {
@@ -253,7 +252,7 @@ void ReadHintCells(const Board& board, int rows, int columns) {
     }
     board.FindItem([columns, &m](std::size_t k, const Node*, Item* item) {
         HintCell& c = hintCells[k];
-        c = {item, item->type, item->color, item->Movable(), item->Matchable()};
+        c = {item, item->type, item->color, MovableHere(item), kind_tables::Matchable(item->type)};
         if (c.movable) {
             m.rainbows += c.type == ITEM_TYPE::COOKIE_RAINBOW;
             m.breakers += IsBreakerKind(c.type);

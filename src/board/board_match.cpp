@@ -8,6 +8,7 @@
 #include "board/board_templates.h"
 #include "board/board_util.h"
 #include "board/item.h"
+#include "board/kind_tables.h"
 #include "board/node.h"
 #include "level/level_loader.h"
 #include "platform/log.h"
@@ -68,40 +69,6 @@ void Node::FindMatchesInto(FIND_DIRECTION direction, int matches, std::vector<It
     }
 }
 
-namespace {
-
-// Whether some row (unless only columns are asked) or column (unless only rows) holds `matches`
-// equal keys in a row. A key of INT64_MIN joins nothing.
-bool HasRun(const std::int64_t* keys, int rows, int columns, FIND_DIRECTION direction, int matches) {
-    constexpr std::int64_t kNoJoin = INT64_MIN;
-    const int need = std::max(matches, 1);
-    if (direction != FIND_DIRECTION::COLUMN) {
-        for (int i = 0; i < rows; ++i) {
-            const std::int64_t* row = keys + static_cast<std::ptrdiff_t>(i) * columns;
-            int run = 0;
-            for (int j = 0; j < columns; ++j) {
-                run = row[j] != kNoJoin && j > 0 && row[j] == row[j - 1] ? run + 1 : 1;
-                if (row[j] != kNoJoin && run >= need) return true;
-            }
-        }
-    }
-    if (direction != FIND_DIRECTION::ROW) {
-        for (int j = 0; j < columns; ++j) {
-            int run = 0;
-            for (int i = 0; i < rows; ++i) {
-                const std::int64_t here = keys[static_cast<std::ptrdiff_t>(i) * columns + j];
-                run = here != kNoJoin && i > 0 && here == keys[static_cast<std::ptrdiff_t>(i - 1) * columns + j]
-                          ? run + 1
-                          : 1;
-                if (here != kNoJoin && run >= need) return true;
-            }
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 // Every cell's line as Node::FindMatches gives it, from one look at the board. A cell's line in a
 // direction is the whole run of joining pieces of its colour through it, so the scan measures each
 // run once: the columns' runs first, then the rows' runs in reading order, giving the lines.
@@ -129,15 +96,38 @@ void Board::ScanLines(FIND_DIRECTION direction, int matches, MatchLines& lists) 
     thread_local std::vector<std::int32_t> columnFirst, columnLength;
     constexpr std::int64_t kNoJoin = INT64_MIN;
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    items.assign(count, nullptr);
-    keys.assign(count, kNoJoin);
-    FindItem([](std::size_t k, const Node*, Item* item) {
-        items[k] = item;
-        if (item->Matchable() && !item->destroying && item->node) keys[k] = item->color;
-        return false;
-    });
-    // Most scans find no line, and this answers them with a few compares a cell.
-    if (!HasRun(keys.data(), rows, columns, direction, matches)) return;
+    items.resize(count);
+    keys.resize(count);
+    // One pass reads the cells and measures the runs as it goes: most scans find no line, and this
+    // answers them with a few compares a cell. The runs along the columns are kept per column.
+    thread_local std::vector<std::int32_t> columnRun;
+    columnRun.assign(static_cast<std::size_t>(columns), 0);
+    const int need = std::max(matches, 1);
+    const bool rowsAsked = direction != FIND_DIRECTION::COLUMN, columnsAsked = direction != FIND_DIRECTION::ROW;
+    const std::size_t owned = cells_.size();
+    bool anyRun = false;
+    for (int i = 0, k = 0; i < rows; ++i) {
+        int rowRun = 0;
+        for (int j = 0; j < columns; ++j, ++k) {
+            const auto c = static_cast<std::size_t>(k);
+            const Node* node = c < owned ? cells_[c].get() : nullptr;
+            Item* item = node ? node->GetItem() : nullptr;
+            items[c] = item;
+            const bool joins = item && kind_tables::Matchable(item->type) && !item->destroying && item->node;
+            const std::int64_t key = joins ? item->color : kNoJoin;
+            keys[c] = key;
+            std::int32_t& down = columnRun[static_cast<std::size_t>(j)];
+            if (!joins) {
+                rowRun = 0;
+                down = 0;
+                continue;
+            }
+            rowRun = j > 0 && key == keys[c - 1] ? rowRun + 1 : 1;
+            down = i > 0 && key == keys[c - static_cast<std::size_t>(columns)] ? down + 1 : 1;
+            anyRun = anyRun || (rowsAsked && rowRun >= need) || (columnsAsked && down >= need);
+        }
+    }
+    if (!anyRun) return;
     columnFirst.resize(count);
     columnLength.resize(count);
     const auto at = [columns](int i, int j) { return static_cast<std::size_t>(i * columns + j); };
@@ -234,23 +224,27 @@ void Board::DestroyMatchedItems() {
 // be recoloured away; rather than spin forever the board leaves such a line to the first resolve.
 void Board::GenerateNoMatches() {
     constexpr int kMaxRounds = 1000;
-    std::vector<std::vector<Item*>> lists = GetMatches(FIND_DIRECTION::NONE, 3);
+    // The lines in the kept buffer: a new board's recolouring allocates no list of its own.
+    MatchLines lists = std::move(spareLines_);
+    ScanLines(FIND_DIRECTION::NONE, 3, lists);
     for (int round = 0; !lists.empty(); ++round) {
         if (round == kMaxRounds) {
             Log("Board: level data has a line of fixed pieces; it is left for the first resolve");
-            return;
+            break;
         }
-        for (const std::vector<Item*>& line : lists) {
+        for (std::size_t l = 0; l < lists.size(); ++l) {
             int k = 0;
-            for (Item* item : line) {
+            for (Item* item : lists.line(l)) {
                 if (item && item->OriginCookieType() == ITEM_TYPE::COOKIE_RAMDOM) {
                     item->GenerateColor(item->color + k);
                     ++k;
                 }
             }
         }
-        lists = GetMatches(FIND_DIRECTION::NONE, 3);
+        ScanLines(FIND_DIRECTION::NONE, 3, lists);
     }
+    lists.clear();
+    spareLines_ = std::move(lists);
 }
 
 // ---- Colour and kind of a single item ----
@@ -268,7 +262,9 @@ void Item::GenerateColor(int32_t except) {
     if (!level || level->usingColors.empty()) return;
     const std::vector<int32_t>& colors = level->usingColors;
     auto neighborColorIs = [](Node* n, int32_t c) { return n && n->GetItem() && n->GetItem()->color == c; };
-    std::vector<int32_t> candidates;
+    // Kept between calls: a new board recolours many of its pieces.
+    thread_local std::vector<int32_t> candidates;
+    candidates.clear();
     for (int32_t c : colors) {
         if (c == except) continue;
         if (node && (neighborColorIs(node->TopNeighbor(), c) || neighborColorIs(node->LeftNeighbor(), c) ||

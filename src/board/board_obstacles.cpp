@@ -47,13 +47,14 @@ namespace {
 template <class Pred>
 void DamageNeighbors(const Board* board, Item* item, Pred isKind) {
     if (!item || IsObstacle(item) || board->state == GAME_STATE::PRE_WIN_AUTO_PLAYING || !item->node) return;
-    std::vector<Item*> hit;
+    // All four are found before any is hit: a hit can change what its neighbours read.
+    Item* hit[4];
+    std::size_t count = 0;
     const Node* n = item->node.get();
     for (Node* neighbor : {n->TopNeighbor(), n->RightNeighbor(), n->BottomNeighbor(), n->LeftNeighbor()}) {
-        if (neighbor && neighbor->GetItem() && isKind(neighbor->GetItem()))
-            hit.push_back(neighbor->GetItem());
+        if (neighbor && neighbor->GetItem() && isKind(neighbor->GetItem())) hit[count++] = neighbor->GetItem();
     }
-    for (Item* target : hit) target->Destroy(false);
+    for (std::size_t k = 0; k < count; ++k) hit[k]->Destroy(false);
 }
 
 }  // namespace
