@@ -26,10 +26,24 @@ GameObject* PictureOf(const Node* cell) {
     return cell ? cell->view.get() : nullptr;
 }
 
+// PointIn and LocalPointIn, with their sums alone where the placement neither scales nor turns: a
+// scale of 1 and no turn leave every value as it is there, so the result is the same to the bit.
+bool Plain(const detail::WorldTransform& p) {
+    return p.scale.x == 1.0f && p.scale.y == 1.0f && p.scale.z == 1.0f && p.rotation.z == 0.0f;
+}
+
+Vec3 WorldOf(const detail::WorldTransform& p, Vec3 local) {
+    return Plain(p) ? p.position + local : PointIn(p, local);
+}
+
+Vec3 LocalOf(const detail::WorldTransform& p, Vec3 world) {
+    return Plain(p) ? world - p.position : LocalPointIn(p, world);
+}
+
 }  // namespace
 
 void Item::PlaceAt(Vec3 world) const {
-    local_ = LocalPointIn(PlacementOf(placedIn_), world);
+    local_ = LocalOf(PlacementOf(placedIn_), world);
 }
 
 void Item::Settle() const {
@@ -49,7 +63,7 @@ void Item::Settle() const {
 
 Vec3 Item::Position() const {
     Settle();
-    return PointIn(PlacementOf(placedIn_), local_);
+    return WorldOf(PlacementOf(placedIn_), local_);
 }
 
 void Item::SetPosition(Vec3 world) {
@@ -71,9 +85,13 @@ void Item::SetLocalPosition(Vec3 local) {
 
 void Item::PlaceIn(Node* cell) {
     if (cell == placedIn_) return;
-    const Vec3 world = Position();
+    Settle();
+    const detail::WorldTransform& from = PlacementOf(placedIn_);
+    const Vec3 world = WorldOf(from, local_);
+    // Cells of one board share the board's placement.
+    const bool sameBoard = cell && placedIn_ && cell->board == placedIn_->board;
     placedIn_ = cell;
-    PlaceAt(world);
+    local_ = LocalOf(sameBoard ? from : PlacementOf(cell), world);
     restingIn_ = nullptr;
     if (GameObject* picture = view_.get()) picture->SetParent(PictureOf(cell), true);
 }
@@ -103,9 +121,11 @@ void Item::BeginMotion(std::uint64_t serial) {
     if (!m) return;  // stopped before it began
     Settle();
     const double t = World::Current().TweenTime();
-    m->curve.Begin(Position(), t);
+    // Where it stands and where the move puts it, under the one placement.
+    const detail::WorldTransform& placement = PlacementOf(placedIn_);
+    m->curve.Begin(WorldOf(placement, local_), t);
     m->started = true;
-    PlaceAt(m->curve.At(t));
+    local_ = LocalOf(placement, m->curve.At(t));
     const PieceCall onStart = std::exchange(m->onStart, PieceCall::None);
     Run(onStart);
 }
@@ -113,7 +133,9 @@ void Item::BeginMotion(std::uint64_t serial) {
 void Item::EndMotion(std::uint64_t serial) {
     Motion* m = FindMotion(serial);
     if (!m || !m->started) return;  // stopped
-    Settle();
+    // Where the others would put it at this moment is overwritten by this move's end: all that is
+    // left of bringing them to it is the moment they were brought to.
+    if (const World* world = World::TryCurrent()) appliedAt_ = world->TweenTime();
     PlaceAt(m->curve.At(m->curve.End()));
     const PieceCall onComplete = m->onComplete;
     std::erase_if(motions_, [serial](const Motion& other) { return other.serial == serial; });
