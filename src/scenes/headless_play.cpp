@@ -145,8 +145,15 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
                                                 std::end(ScriptedWatch::kWatched)));
     EnsureGameServices(world);
     LevelLoader* loader = LevelLoader::instance;
-    static_cast<LevelData&>(*loader) = level_.level;
-    loader->names = level_.names;
+    if (loadedLevel_) {
+        static_cast<LevelData&>(*loader) = std::move(loadedLevel_->level);
+        loader->names = std::move(loadedLevel_->names);
+        loadedLevel_.reset();
+    } else {
+        static_cast<LevelData&>(*loader) = level_.level;
+        loader->names = level_.names;
+    }
+    const Ref<LevelLoader> loaded(loader);
     loader->level = levelNumber_ > 0 ? levelNumber_ : LevelLoader::kDebugLevel;
     // Nobody looks at these plays: no top bar, target slots or booster bar (they only show what the
     // board decided), and the pieces get no pictures.
@@ -185,6 +192,12 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     recording_ = nullptr;
     board_ = nullptr;
     GameEvents::ClearSink();
+    // A loader gone during the play took its copy with it; the next one copies level_ again.
+    if (LevelLoader* l = loaded.get()) {
+        loadedLevel_.emplace();
+        loadedLevel_->level = std::move(static_cast<LevelData&>(*l));
+        loadedLevel_->names = std::move(l->names);
+    }
     // Nothing of this play may answer for the game on this thread once it is over.
     world.Reset(seed);
     return result;

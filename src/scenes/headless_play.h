@@ -121,6 +121,13 @@ class HeadlessPlay {
                    std::size_t made);
 
     LevelParseResult level_;
+    // The level's data as the last play's loader held it, moved out before the loader went: the next
+    // loader takes it back instead of a copy of level_ (no play changes it).
+    struct LoadedLevel {
+        LevelData level;
+        TileNameTable names;
+    };
+    std::optional<LoadedLevel> loadedLevel_;
     int levelNumber_;
     QuietRenderer renderer_;  // before the world, which may draw while it is torn down
     // The board's cells, spare pieces and lists between plays; before the world, whose board leaves
