@@ -101,7 +101,8 @@ const detail::WorldTransform& Node::Placement() const {
 
 const detail::WorldTransform& Board::CellPlacement() const {
     // Asked for at every read of a piece's position; the board moves only when a dead board slides.
-    // Until it first slides it stands where its object does (BoardPlacement), so a look there does.
+    // Until it first slides it stands where its object does (BoardPlacement): the object's cached
+    // placement is enough to tell that nothing moved.
     if (cellPlacementKnown_ && !placed_ && slides_.empty() &&
         std::memcmp(&gameObject()->worldPlacement(), &cellPlacementFrom_, sizeof cellPlacementFrom_) == 0)
         return cellPlacement_;
