@@ -32,9 +32,14 @@ struct PaddedColours {
         const int rows = b.Rows(), columns = b.Columns();
         width = columns + 2;
         at.assign(static_cast<std::size_t>((rows + 2) * width), 0);
+        // Cells come in reading order: the row is counted on, not divided out, for each.
+        std::size_t row = 0, rowEnd = static_cast<std::size_t>(columns);
         b.FindItem([&](std::size_t k, const Node*, const Item* item) {
-            const int i = static_cast<int>(k) / columns, j = static_cast<int>(k) % columns;
-            at[static_cast<std::size_t>((i + 1) * width + j + 1)] = item->color;
+            while (k >= rowEnd) {
+                ++row;
+                rowEnd += static_cast<std::size_t>(columns);
+            }
+            at[k + 2 * row + static_cast<std::size_t>(width) + 1] = item->color;
             return false;
         });
     }
