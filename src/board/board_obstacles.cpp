@@ -37,6 +37,15 @@ bool AnyTarget(TARGET_TYPE type) {
 // ---- Neighbour damage ----
 
 void Board::DestroyNeighborItems(Item* item) {
+    // Most pieces have no obstacle beside them, and one look at the four neighbours says so.
+    const Node* n = item ? item->node.get() : nullptr;
+    if (!n) return;
+    bool besideObstacle = false;
+    for (const Node* neighbor : {n->TopNeighbor(), n->RightNeighbor(), n->BottomNeighbor(), n->LeftNeighbor()}) {
+        const Item* other = neighbor ? neighbor->GetItem() : nullptr;
+        besideObstacle = besideObstacle || (other && (other->IsMarshmallow() || other->IsChocolate() || other->IsRockCandy()));
+    }
+    if (!besideObstacle) return;
     DestroyMarshmallow(item);
     DestroyChocolate(item);
     DestroyRockCandy(item);
