@@ -244,31 +244,39 @@ void ReadHintCells(const Board& board, int rows, int columns) {
     HintMasks& m = hintMasks;
     m.stride = static_cast<std::size_t>(columns) + 4;
     m.usable = rows <= kMaskRows;
-    m.rainbows = m.breakers = 0;
     if (m.usable) {
         m.target.assign(m.stride, 0);
         m.colour.assign(m.stride * kReadColours, 0);
         m.mover.assign(m.stride * kReadColours, 0);
     }
-    board.FindItem([columns, &m](std::size_t k, const Node*, Item* item) {
-        HintCell& c = hintCells[k];
+    // Plain pointers and counters in the loop: the kept buffers are the thread's, and reaching them
+    // through the thread's storage at every cell would cost more than the cell itself.
+    HintCell* const cells = hintCells.data();
+    std::uint64_t* const target = m.usable ? m.target.data() : nullptr;
+    std::uint64_t* const colour = m.usable ? m.colour.data() : nullptr;
+    std::uint64_t* const mover = m.usable ? m.mover.data() : nullptr;
+    const std::size_t stride = m.stride, cols = static_cast<std::size_t>(columns);
+    int rainbows = 0, breakers = 0;
+    board.FindItem([&](std::size_t k, const Node*, Item* item) {
+        HintCell& c = cells[k];
         c = {item, item->type, item->color, MovableHere(item), kind_tables::Matchable(item->type)};
         if (c.movable) {
-            m.rainbows += c.type == ITEM_TYPE::COOKIE_RAINBOW;
-            m.breakers += IsBreakerKind(c.type);
+            rainbows += c.type == ITEM_TYPE::COOKIE_RAINBOW;
+            breakers += IsBreakerKind(c.type);
         }
-        if (!m.usable) return false;
-        const auto cols = static_cast<std::size_t>(columns);
+        if (!target) return false;
         const std::size_t j = k % cols + 2;
         const std::uint64_t bit = std::uint64_t{1} << (k / cols);
-        if (c.movable) m.target[j] |= bit;
+        if (c.movable) target[j] |= bit;
         if (c.matchable && c.color >= 0 && c.color < kReadColours) {
-            const std::size_t at = static_cast<std::size_t>(c.color) * m.stride + j;
-            m.colour[at] |= bit;
-            if (c.movable) m.mover[at] |= bit;
+            const std::size_t at = static_cast<std::size_t>(c.color) * stride + j;
+            colour[at] |= bit;
+            if (c.movable) mover[at] |= bit;
         }
         return false;
     });
+    m.rainbows = rainbows;
+    m.breakers = breakers;
 }
 
 // The cell's copy, or null when it holds no piece or lies off the board.
