@@ -460,43 +460,48 @@ bool Board::ColorHint() {
     const auto column = [](int j) { return static_cast<std::size_t>(j + 2); };
     const HintMasks& read = hintMasks;
     const std::vector<std::uint64_t>& targetRows = read.target;
-    thread_local std::vector<std::uint64_t> colourRows, moverRows;
+    thread_local std::vector<std::uint64_t> ownColour, ownMover;  // a colour the read did not mask
     for (int32_t c : colors) {
+        const std::uint64_t* colourRows;
+        const std::uint64_t* moverRows;
         if (c >= 0 && c < kReadColours) {
-            const auto from = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * read.stride);
-            colourRows.assign(read.colour.begin() + from, read.colour.begin() + from + static_cast<std::ptrdiff_t>(read.stride));
-            moverRows.assign(read.mover.begin() + from, read.mover.begin() + from + static_cast<std::ptrdiff_t>(read.stride));
+            colourRows = read.colour.data() + static_cast<std::size_t>(c) * read.stride;
+            moverRows = read.mover.data() + static_cast<std::size_t>(c) * read.stride;
         } else {
-            colourRows.assign(read.stride, 0);
-            moverRows.assign(read.stride, 0);
+            ownColour.assign(read.stride, 0);
+            ownMover.assign(read.stride, 0);
             for (int i = 0, k = 0; i < rows; ++i) {
                 for (int j = 0; j < columns; ++j, ++k) {
                     const Cell& cell = cells[static_cast<std::size_t>(k)];
                     if (!cell.matchable || cell.color != c) continue;
-                    colourRows[column(j)] |= std::uint64_t{1} << i;
-                    if (cell.movable) moverRows[column(j)] |= std::uint64_t{1} << i;
+                    ownColour[column(j)] |= std::uint64_t{1} << i;
+                    if (cell.movable) ownMover[column(j)] |= std::uint64_t{1} << i;
                 }
             }
+            colourRows = ownColour.data();
+            moverRows = ownMover.data();
         }
-        // Bit i of the result is row i + di of column j + dj.
-        const auto rowsOf = [&column](const std::vector<std::uint64_t>& masks, int j, int di, int dj) {
-            const std::uint64_t m = masks[column(j + dj)];
-            return di >= 0 ? m >> di : m << -di;
-        };
         for (int j = 0; j < columns; ++j) {
-            std::uint64_t fits = 0;
-            for (const Pattern& p : kPatterns)
-                fits |= rowsOf(moverRows, j, p.mi, p.mj) & rowsOf(colourRows, j, p.ai, p.aj) &
-                        rowsOf(colourRows, j, p.bi, p.bj);
+            // Bit i is row i of column j (shifted: of the row above or below); the padding reads the
+            // columns off the board as empty.
+            const std::size_t x = column(j);
+            const std::uint64_t c0 = colourRows[x], m0 = moverRows[x];
+            const std::uint64_t l = colourRows[x - 1], r = colourRows[x + 1];
+            const std::uint64_t u = c0 << 1, d = c0 >> 1;
+            const std::uint64_t ml = moverRows[x - 1], mr = moverRows[x + 1];
+            const std::uint64_t mu = m0 << 1, md = m0 >> 1;
+            // The two cells of the colour that a mover completes: on the left, right, above, below.
+            const std::uint64_t left2 = l & colourRows[x - 2], right2 = r & colourRows[x + 2];
+            const std::uint64_t up2 = u & (c0 << 2), down2 = d & (c0 >> 2);
+            // The patterns of the search, grouped: a mover from above or below ends a line across, one
+            // from the side ends a line along the column, and one opposite the pair extends it.
+            std::uint64_t fits = ((mu | md) & (left2 | right2)) | ((ml | mr) & (up2 | down2)) | (ml & right2) |
+                                 (mr & left2) | (mu & down2) | (md & up2);
             // A cell in the middle of the line: with three sides of the colour the one off the line of
             // the other two moves in, with four any that can move.
-            const std::uint64_t l = rowsOf(colourRows, j, 0, -1), r = rowsOf(colourRows, j, 0, 1);
-            const std::uint64_t u = rowsOf(colourRows, j, -1, 0), d = rowsOf(colourRows, j, 1, 0);
-            const std::uint64_t ml = rowsOf(moverRows, j, 0, -1), mr = rowsOf(moverRows, j, 0, 1);
-            const std::uint64_t mu = rowsOf(moverRows, j, -1, 0), md = rowsOf(moverRows, j, 1, 0);
             fits |= (l & r & u & d & (ml | mr | mu | md)) | (l & r & u & ~d & mu) | (l & r & d & ~u & md) |
                     (l & u & d & ~r & ml) | (r & u & d & ~l & mr);
-            for (std::uint64_t w = fits & targetRows[column(j)]; w != 0; w &= w - 1)
+            for (std::uint64_t w = fits & targetRows[x]; w != 0; w &= w - 1)
                 if (const std::optional<bool> found = hintAt(std::countr_zero(w), j, c)) return *found;
         }
     }
