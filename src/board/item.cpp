@@ -102,7 +102,7 @@ Item::Motion* Item::FindMotion(std::uint64_t serial) {
     return nullptr;
 }
 
-void Item::StartMotion(Motion motion) {
+void Item::StartMotion(Motion&& motion) {
     motion.serial = nextMotion_++;
     restingIn_ = nullptr;
     const std::uint64_t serial = motion.serial;

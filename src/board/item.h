@@ -250,7 +250,7 @@ class Item : public RefTarget {
     std::uint64_t id_ = 0;
     friend class Board;
 
-    void StartMotion(Motion motion);
+    void StartMotion(Motion&& motion);
     void Run(PieceCall call);
     // The moves brought to the tweens' moment, as the world brings its tweens before every entry.
     void Settle() const;

@@ -57,6 +57,7 @@ void RuleClock::Push(const Entry& e) {
     // seqs only grow. (A drained list is emptied as it drains.)
     if (e.time <= Now() && (now_.empty() || now_.back().time <= e.time)) {
         now_.push_back(e);
+        FindHead();
         return;
     }
     heap_.push_back(e);
@@ -68,20 +69,25 @@ void RuleClock::Push(const Entry& e) {
         k = up;
     }
     heap_[k] = e;
+    FindHead();
 }
 
 void RuleClock::PopHead() {
-    if (HeadInList()) {
+    if (headInList_) {
         if (++nowHead_ == now_.size()) {
             now_.clear();
             nowHead_ = 0;
         }
+        FindHead();
         return;
     }
     const Entry last = heap_.back();
     heap_.pop_back();
     const std::size_t n = heap_.size();
-    if (n == 0) return;
+    if (n == 0) {
+        FindHead();
+        return;
+    }
     std::size_t k = 0;
     for (;;) {
         std::size_t child = 2 * k + 1;
@@ -92,12 +98,14 @@ void RuleClock::PopHead() {
         k = child;
     }
     heap_[k] = last;
+    FindHead();
 }
 
 void RuleClock::ClearQueue() {
     heap_.clear();
     now_.clear();
     nowHead_ = 0;
+    headInList_ = false;
     ++epoch_;
 }
 

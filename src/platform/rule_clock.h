@@ -172,12 +172,14 @@ class RuleClock : public TimedSource {
     std::vector<Entry> heap_;
     std::vector<Entry> now_;
     std::size_t nowHead_ = 0;
-    bool Empty() const { return heap_.empty() && nowHead_ == now_.size(); }
-    bool HeadInList() const {
-        if (nowHead_ == now_.size()) return false;
-        return heap_.empty() || now_[nowHead_].Before(heap_.front());
+    // Which of the two holds the head, found again whenever either changes: the head is read far
+    // more often than the queue changes.
+    bool headInList_ = false;
+    void FindHead() {
+        headInList_ = nowHead_ != now_.size() && (heap_.empty() || now_[nowHead_].Before(heap_.front()));
     }
-    const Entry& Head() const { return HeadInList() ? now_[nowHead_] : heap_.front(); }
+    bool Empty() const { return !headInList_ && heap_.empty(); }
+    const Entry& Head() const { return headInList_ ? now_[nowHead_] : heap_.front(); }
     void PopHead();
     void Push(const Entry& e);
     void ClearQueue();

@@ -2,6 +2,7 @@
 // were made, reach the same doubles as the world's waits, and run alone without a world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,67 @@ TEST(RuleClock, StoppedAndClosedRoutinesFreeTheirFramesAndLeaveNoDeadline) {
     EXPECT_TRUE(freedClosed);
     EXPECT_EQ(clock.NextDeadline(), std::numeric_limits<double>::infinity());
     EXPECT_FALSE(clock.Start(Long(&freedStopped))) << "a closed clock starts nothing";
+}
+
+// Calls that schedule more calls from inside, and calls whose reason can end between moments.
+struct Chained : RuleClock::Handler {
+    RuleClock* clock = nullptr;
+    std::vector<std::string> log;
+    std::vector<std::uint64_t> ended;
+    void OnClockCall(std::uint64_t tag) override {
+        log.push_back(std::to_string(tag) + "@" + std::to_string(clock->Now()));
+        if (tag == 1) {
+            clock->Call(0.0f, 3);   // at 0.25, after a call made for 0.5 is queued already
+            clock->Call(0.25f, 4);  // at 0.5 exactly, made after that call
+        }
+    }
+    bool IsCallLive(std::uint64_t tag) const override {
+        return std::find(ended.begin(), ended.end(), tag) == ended.end();
+    }
+};
+
+struct CallsInUpdate : Component {
+    RuleClock* clock = nullptr;
+    bool done = false;
+    void Update() override {
+        if (done) return;
+        done = true;
+        clock->Call(0.0f, 2);  // at the frame's end, 0.5, before the frame's due entries run
+    }
+};
+
+TEST(RuleClock, EntriesMadeForAnEarlierMomentThanTheLastKeepTimeOrder) {
+    World world(1);
+    World::Scope scope(world);
+    RuleClock clock;
+    Chained calls;
+    calls.clock = &clock;
+    clock.SetHandler(&calls);
+    clock.Attach(&world);
+    world.Tick(0.0f);
+    clock.Call(0.25f, 1);
+    world.CreateObject("host")->AddComponent<CallsInUpdate>()->clock = &clock;
+    // The frame's update runs at its end (0.5); its due entries run after, from 0.25 on.
+    world.Tick(0.5f);
+    const std::vector<std::string> want{"1@0.250000", "3@0.250000", "2@0.500000", "4@0.500000"};
+    EXPECT_EQ(calls.log, want);
+    EXPECT_EQ(clock.QueuedCount(), 0u);
+    clock.Attach(nullptr);
+}
+
+TEST(RuleClock, ACallWhoseReasonEndedBetweenMomentsIsDroppedUnseen) {
+    RuleClock clock;
+    Chained calls;
+    calls.clock = &clock;
+    clock.SetHandler(&calls);
+    clock.Call(0.5f, 7);
+    clock.Call(0.75f, 8);
+    EXPECT_EQ(clock.NextDeadline(), 0.5);  // found live
+    calls.ended.push_back(7);
+    clock.CallsChanged();
+    EXPECT_EQ(clock.NextDeadline(), 0.75);
+    clock.RunUntil(1.0);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"8@0.750000"}));
 }
 
 }  // namespace
