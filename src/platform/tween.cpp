@@ -258,8 +258,7 @@ TweenHandle WorldImpl::AddTween(std::unique_ptr<TweenRec> rec) {
     return TweenHandle{t->id};
 }
 
-void WorldImpl::ApplyTweens(double time) {
-    if (time == tweensAppliedAt) return;
+void WorldImpl::ApplyTweensAt(double time) {
     tweensAppliedAt = time;
     std::size_t n = tweens.size();
     for (std::size_t i = 0; i < n; ++i) {

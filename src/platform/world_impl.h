@@ -261,7 +261,11 @@ struct WorldImpl {
 
     // Tweens (tween.cpp).
     TweenHandle AddTween(std::unique_ptr<TweenRec> rec);
-    void ApplyTweens(double time);
+    // Asked before every due entry; mostly the tweens stand at that moment already.
+    void ApplyTweens(double time) {
+        if (time != tweensAppliedAt) ApplyTweensAt(time);
+    }
+    void ApplyTweensAt(double time);
     void StartTween(TweenRec& t, double time);
     void EndTween(TweenRec& t);
     void RemoveTweensOf(const GameObject* object);
