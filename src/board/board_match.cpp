@@ -200,10 +200,14 @@ void Board::DestroyMatchedItems() {
     } else {
         ScanLines(FIND_DIRECTION::NONE, 3, lists);
     }
+    // The row scan is taken again only after a destroy has begun since the last one: nothing else
+    // in this loop changes what it reads (a line's pieces already destroying are passed over).
+    bool rowLinesFresh = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const std::span<Item* const> line = lists.line(k);
         if (line.size() == 3 && lists.size() >= 4) {
-            ScanLines(FIND_DIRECTION::ROW, 3, rowLines_);
+            if (!rowLinesFresh) ScanLines(FIND_DIRECTION::ROW, 3, rowLines_);
+            rowLinesFresh = true;
             SetBombBreakerOrXBreakerCombine(rowLines_);
         } else if (line.size() == 4) {
             lineScratch_.assign(line.begin(), line.end());
@@ -213,7 +217,9 @@ void Board::DestroyMatchedItems() {
             SetRainbowCombine(lineScratch_);
         }
         for (Item* item : line) {
-            if (item) item->Destroy(false);
+            if (!item || item->destroying) continue;  // Destroy would return at once
+            item->Destroy(false);
+            rowLinesFresh = rowLinesFresh && !item->destroying;
         }
     }
     lists.clear();
