@@ -39,9 +39,12 @@ void Board::Drop() {
 
 void Board::SetDropTargets() {
     const int rows = Rows(), columns = Columns();
-    const auto cell = [this, columns](int i, int j) -> Node* {
+    // The board's list of cells does not change while pieces fall.
+    const std::unique_ptr<Node>* const list = cells_.data();
+    const std::size_t owned = cells_.size();
+    const auto cell = [list, owned, columns](int i, int j) -> Node* {
         const auto k = static_cast<std::size_t>(i * columns + j);
-        return k < cells_.size() ? cells_[k].get() : nullptr;
+        return k < owned ? list[k].get() : nullptr;
     };
     for (int j = 0; j < columns; ++j) {
         // The bottom row has nowhere to fall to.
@@ -77,12 +80,14 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
     bool marshmallowMade = false;
     // The level's size holds for the whole play.
     const int rows = Rows(), columns = Columns();
+    // The board's list of cells does not change while pieces are made.
+    const std::unique_ptr<Node>* const list = cells_.data();
     const std::size_t owned = cells_.size();
     for (int j = 0; j < columns; ++j) {
         int lowest = -1;
         for (int i = rows - 1; i >= 0; --i) {
             const auto at = static_cast<std::size_t>(i * columns + j);
-            Node* n = at < owned ? cells_[at].get() : nullptr;
+            Node* n = at < owned ? list[at].get() : nullptr;
             if (!n || n->GetItem() || !n->CanGenerateNewItem()) continue;
 
             // The refill choice: collectibles only enter in row 0, at most one marshmallow per call.
@@ -130,11 +135,13 @@ void Board::GenerateNewItems(bool IsDrop, Vec3 pos) {
 
 void Board::Move() {
     const int rows = Rows(), columns = Columns();
+    const std::unique_ptr<Node>* const list = cells_.data();
+    const std::size_t owned = cells_.size();
     for (int i = rows - 1; i >= 0; --i) {
         for (int j = 0; j < columns; ++j) {
-            // Read from the list each time: the falls below may have changed what is on the board.
+            // The cell's piece is read each time: the falls below may have changed what is on the board.
             const auto k = static_cast<std::size_t>(i * columns + j);
-            Node* n = k < cells_.size() ? cells_[k].get() : nullptr;
+            Node* n = k < owned ? list[k].get() : nullptr;
             if (!n || n->GetItem() || !n->CanStoreItem()) continue;
             Node* source = n->GetSourceNode();
             if (!source || !source->GetItem()) continue;
@@ -158,11 +165,12 @@ void Board::DropItems() {
     // Every piece is asked; where the board stands is looked at once for all of them.
     const std::uint64_t placement = CellPlacementVersion();
     const int rows = Rows(), columns = Columns();
+    const std::unique_ptr<Node>* const list = cells_.data();
     const std::size_t owned = cells_.size();
     for (int j = 0; j < columns; ++j) {
         for (int i = rows - 1; i >= 0; --i) {
             const auto k = static_cast<std::size_t>(i * columns + j);
-            Node* n = k < owned ? cells_[k].get() : nullptr;
+            Node* n = k < owned ? list[k].get() : nullptr;
             Item* item = n ? n->GetItem() : nullptr;
             // Most pieces rest where they were; Item::Drop would find so too, after a call.
             if (!item || (!item->dropping && item->restingIn_ == n && item->restingBoard_ == placement &&
