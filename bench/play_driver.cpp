@@ -65,7 +65,10 @@ std::optional<PlaySwap> CountingPlayer::Choose(Board& board, std::size_t made) {
 }
 
 PlayOutcome TimedPlay(HeadlessPlay& play, std::uint64_t seed, const HeadlessPlay::Chooser& choose, bool log) {
+    // Nothing here reads the summary.
+    play.KeepSummary(false);
     const PlayResult r = play.Play(seed, choose, log);
+    play.KeepSummary(true);
     return {r.stop, r.swapsMade};
 }
 

@@ -191,7 +191,7 @@ PlayResult HeadlessPlay::Run(std::uint64_t seed, const Chooser& choose, bool rec
     // The summary is of a board at rest after the last swap: replay lets it settle once more.
     if (result.stop == PlayStop::Played && board && !SettleScripted(driver, *board, watch))
         result.stop = PlayStop::DidNotSettle;
-    if (result.stop == PlayStop::Played && board)
+    if (result.stop == PlayStop::Played && board && keepSummary_)
         result.summary = ReplaySummary(*board, loader->level, seed, watch.end);
     result.levelEnded = watch.end.ended;
     recording_ = nullptr;

@@ -57,7 +57,7 @@ struct PlayResult {
     // The board's events, one JSON object a line ({"t":..,"ev":..,fields}), as replay writes them.
     std::vector<std::string> events;
     // The final board as replay prints it (ReplaySummary: state, moves, score, stars, the layers);
-    // null unless the play ended as Played.
+    // null unless the play ended as Played (and always null when HeadlessPlay::KeepSummary(false)).
     nlohmann::ordered_json summary;
 };
 
@@ -103,6 +103,9 @@ class HeadlessPlay {
     std::size_t eventsSoFar() const { return recording_ ? recording_->size() : 0; }
 
     int plays() const { return plays_; }
+    // Whether the plays build their summary (they do unless told not to): a caller that never reads
+    // it saves building it at every play's end.
+    void KeepSummary(bool keep) { keepSummary_ = keep; }
 
   private:
     // Takes every frame as drawn without drawing: the frame phases run as under the headless
@@ -136,6 +139,7 @@ class HeadlessPlay {
     std::unique_ptr<World> world_;
     std::unique_ptr<FrameDriver> driver_;
     int plays_ = 0;
+    bool keepSummary_ = true;
     const std::vector<std::string>* recording_ = nullptr;
     Board* board_ = nullptr;  // the running play's
 };

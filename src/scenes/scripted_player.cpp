@@ -207,47 +207,54 @@ void LevelEndWatch::See(const Event& event) {
     lost = event.fields().value("result", "") == "lose";
 }
 
+namespace {
+
+// A json array of n values, room made for them first.
+json ArrayOf(int n, const auto& value) {
+    json array = json::array();
+    auto& values = array.get_ref<json::array_t&>();
+    values.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int k = 0; k < n; ++k) values.push_back(value(k));
+    return array;
+}
+
+}  // namespace
+
 json ReplaySummary(Board& board, int level, std::uint64_t seed, const LevelEndWatch& end) {
-    json result;
-    result["level"] = level;
-    result["seed"] = seed;
-    // NO_MOVES: a board that only a booster could take further.
-    result["state"] =
-        board.noMoveLeft && !end.ended ? std::string("NO_MOVES") : std::string(ToString(board.state));
-    result["moves_left"] = board.moveLeft;
-    result["score"] = board.score;
-    result["stars"] = end.lost ? 0 : board.StarsForScore();
-    result["targets_left"] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
     const int rows = board.Rows();
     const int columns = board.Columns();
-    result["rows"] = rows;
-    result["columns"] = columns;
     // One grid per layer, each rows x columns, null where the board has no cell.
-    json cells = json::array();
-    json waffles = json::array();
-    json cages = json::array();
-    for (int i = 0; i < rows; ++i) {
-        json itemRow = json::array();
-        json waffleRow = json::array();
-        json cageRow = json::array();
-        for (int j = 0; j < columns; ++j) {
-            Node* node = board.GetNode(i, j);
-            Item* item = node ? node->item.get() : nullptr;
-            itemRow.push_back(item ? json(static_cast<int>(item->type)) : json(nullptr));
-            // A hole in the level's shape is no cell: it has no layers to count.
-            const bool cell = node && node->CanGoThrough();
-            waffleRow.push_back(!cell          ? json(nullptr)
-                                : node->waffle ? json(static_cast<int>(node->waffle->type))
-                                               : json(0));
-            cageRow.push_back(!cell ? json(nullptr) : json(node->cage ? 1 : 0));
-        }
-        cells.push_back(std::move(itemRow));
-        waffles.push_back(std::move(waffleRow));
-        cages.push_back(std::move(cageRow));
-    }
-    result["board"] = std::move(cells);
-    result["waffle"] = std::move(waffles);
-    result["cage"] = std::move(cages);
+    const auto grid = [&](const auto& cell) {
+        return ArrayOf(rows, [&](int i) { return ArrayOf(columns, [&](int j) { return cell(board.GetNode(i, j)); }); });
+    };
+    json result = json::object();
+    // The members in their order, placed at the end one by one: none is there twice.
+    auto& members = result.get_ref<json::object_t&>();
+    members.reserve(12);
+    members.emplace_back("level", level);
+    members.emplace_back("seed", seed);
+    // NO_MOVES: a board that only a booster could take further.
+    members.emplace_back("state", board.noMoveLeft && !end.ended ? std::string_view("NO_MOVES")
+                                                                  : std::string_view(ToString(board.state)));
+    members.emplace_back("moves_left", board.moveLeft);
+    members.emplace_back("score", board.score);
+    members.emplace_back("stars", end.lost ? 0 : board.StarsForScore());
+    members.emplace_back("targets_left",
+                         json{board.target1Left, board.target2Left, board.target3Left, board.target4Left});
+    members.emplace_back("rows", rows);
+    members.emplace_back("columns", columns);
+    members.emplace_back("board", grid([](const Node* node) {
+        const Item* item = node ? node->item.get() : nullptr;
+        return item ? json(static_cast<int>(item->type)) : json(nullptr);
+    }));
+    // A hole in the level's shape is no cell: it has no layers to count.
+    const auto isCell = [](const Node* node) { return node && node->CanGoThrough(); };
+    members.emplace_back("waffle", grid([&](const Node* node) {
+        return !isCell(node) ? json(nullptr) : node->waffle ? json(static_cast<int>(node->waffle->type)) : json(0);
+    }));
+    members.emplace_back("cage", grid([&](const Node* node) {
+        return !isCell(node) ? json(nullptr) : json(node->cage ? 1 : 0);
+    }));
     return result;
 }
 

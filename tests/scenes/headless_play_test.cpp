@@ -118,6 +118,15 @@ TEST_F(HeadlessPlays, APlayerChoosingAsItGoesPlaysTheSameOnAReusedWorld) {
     EXPECT_GT(a.swapsMade, 5u);
     ExpectSameGame(a, b);
     EXPECT_EQ(withoutLog.summary, a.summary);
+    // Asked for no summary, the play is the same game without it, and the next play has it again.
+    reused.KeepSummary(false);
+    const PlayResult noSummary = reused.Play(5, FirstLine);
+    reused.KeepSummary(true);
+    EXPECT_TRUE(noSummary.summary.is_null());
+    EXPECT_FALSE(a.summary.is_null());
+    EXPECT_EQ(noSummary.swapsMade, a.swapsMade);
+    EXPECT_EQ(noSummary.events, a.events);
+    EXPECT_EQ(reused.Play(5, FirstLine).summary, a.summary);
 }
 
 // The reference first-line search (FirstLineSwapIn) over the colours read cell by cell.
