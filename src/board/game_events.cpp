@@ -40,6 +40,14 @@ void EmitSound(std::string_view clip) {
 void GameEvents::SetEventSink(EventSink sink, std::vector<std::string> only) {
     sink_ = std::move(sink);
     only_ = std::move(only);
+    wanted_ = 0;
+    if (sink_) {
+        if (only_.empty()) {
+            wanted_ = ~std::uint64_t{0};
+        } else {
+            for (const std::string& name : only_) wanted_ |= std::uint64_t{1} << EventName::KindOf(name);
+        }
+    }
     // Effects are heard of only by a sink that takes them: other plays pay nothing per effect.
     AudioManager::SetPlayListener(Wants("sound") ? &EmitSound : nullptr);
 }
@@ -47,11 +55,12 @@ void GameEvents::SetEventSink(EventSink sink, std::vector<std::string> only) {
 void GameEvents::ClearSink() {
     sink_ = nullptr;
     only_.clear();
+    wanted_ = 0;
     AudioManager::SetPlayListener(nullptr);
 }
 
-bool GameEvents::Wants(std::string_view name) {
-    return sink_ && (only_.empty() || std::find(only_.begin(), only_.end(), name) != only_.end());
+bool GameEvents::WantsOther(std::string_view name) {
+    return only_.empty() || std::find(only_.begin(), only_.end(), name) != only_.end();
 }
 
 namespace {
@@ -62,13 +71,11 @@ float Now() {
 
 }  // namespace
 
-void GameEvents::Emit(std::string_view name, nlohmann::ordered_json fields) {
-    if (!Wants(name)) return;
+void GameEvents::DeliverJson(std::string_view name, const nlohmann::ordered_json& fields) {
     sink_(Event(name, Now(), fields));
 }
 
-void GameEvents::Emit(std::string_view name, const EventFields& fields) {
-    if (!Wants(name)) return;
+void GameEvents::DeliverFields(std::string_view name, const EventFields& fields) {
     sink_(Event(name, Now(), fields));
 }
 

@@ -49,6 +49,38 @@ class Event;
 class EventFields;
 class EventLineWriter;
 
+// An event's name and its place among the names the game emits. For a name written as a literal the
+// place is found by the compiler, so asking whether a sink listens is one bit test, not a string
+// comparison at every emit. A name outside the table (kOther) is compared as text.
+class EventName {
+  public:
+    static constexpr std::string_view kNames[] = {
+        "state",  "swap",     "destroy", "create",   "move",    "change",  "schedule",    "combo",
+        "hint",   "score",    "target",  "waffle",   "cage",    "chocolate", "gingerbread", "collect",
+        "recolour", "sound",  "level_end", "booster", "command", "popup",  "restart",     "session",
+        "screen", "scene",    "frame",   "input",    "session_end"};
+    static constexpr std::uint8_t kOther = std::size(kNames);
+    static_assert(kOther < 64, "one bit a name in GameEvents' mask");
+
+    static constexpr std::uint8_t KindOf(std::string_view text) {
+        for (std::uint8_t k = 0; k < kOther; ++k)
+            if (kNames[k] == text) return k;
+        return kOther;
+    }
+
+    template <std::size_t N>
+    consteval EventName(const char (&text)[N]) : text_(text, N - 1), kind_(KindOf(text_)) {}
+    EventName(std::string_view text) : text_(text), kind_(KindOf(text)) {}
+    EventName(const std::string& text) : EventName(std::string_view(text)) {}
+
+    std::string_view text() const { return text_; }
+    std::uint8_t kind() const { return kind_; }
+
+  private:
+    std::string_view text_;
+    std::uint8_t kind_;
+};
+
 class GameEvents {
   public:
     // A sink that looks at the fields as json.
@@ -58,17 +90,31 @@ class GameEvents {
     using EventSink = std::function<void(const Event& event)>;
 
     // `only`: the names the sink takes (empty: every event); the others are not built at all, so a
-    // play that keeps no log pays only for what it watches.
+    // play that keeps no log pays only for what it watches. What the sink takes is decided here, once.
     static void SetSink(Sink sink, std::vector<std::string> only = {});
     static void SetEventSink(EventSink sink, std::vector<std::string> only = {});
     static void ClearSink();
-    static bool Wants(std::string_view name);
-    static void Emit(std::string_view name, nlohmann::ordered_json fields);
-    static void Emit(std::string_view name, const EventFields& fields);
+    static bool Wants(EventName name) {
+        if (!((wanted_ >> name.kind()) & 1u)) return false;
+        return name.kind() != EventName::kOther || WantsOther(name.text());
+    }
+    static void Emit(EventName name, nlohmann::ordered_json fields) {
+        if (Wants(name)) DeliverJson(name.text(), fields);
+    }
+    static void Emit(EventName name, const EventFields& fields) {
+        if (Wants(name)) DeliverFields(name.text(), fields);
+    }
 
   private:
+    static bool WantsOther(std::string_view name);
+    static void DeliverJson(std::string_view name, const nlohmann::ordered_json& fields);
+    static void DeliverFields(std::string_view name, const EventFields& fields);
+
     static thread_local EventSink sink_;
     static thread_local std::vector<std::string> only_;
+    // Bit k: the sink takes EventName::kNames[k]; bit kOther: it may take a name outside the table.
+    // Zero without a sink.
+    static inline constinit thread_local std::uint64_t wanted_ = 0;
 };
 
 class Board;

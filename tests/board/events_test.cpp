@@ -32,13 +32,42 @@ TEST(GameEventsSink, TakesOnlyTheNamesItAsksFor) {
     EXPECT_TRUE(GameEvents::Wants("swap"));
     EXPECT_FALSE(GameEvents::Wants("create"));
     for (const char* name : {"create", "swap", "score", "level_end"})
-        GameEvents::Emit(name, nlohmann::ordered_json::object());
+        GameEvents::Emit(std::string_view(name), nlohmann::ordered_json::object());
     EXPECT_EQ(got, (std::vector<std::string>{"swap", "level_end"}));
     GameEvents::SetSink(
         [&](std::string_view name, const nlohmann::ordered_json&, float) { got.emplace_back(name); });
     EXPECT_TRUE(GameEvents::Wants("create"));
+    EXPECT_TRUE(GameEvents::Wants("not_a_game_event"));
     GameEvents::ClearSink();
     EXPECT_FALSE(GameEvents::Wants("swap"));
+    EXPECT_FALSE(GameEvents::Wants("not_a_game_event"));
+}
+
+// The names the game emits and any other name are told apart the same way, whether the name is
+// known when the code is built or only as it runs.
+TEST(GameEventsSink, NamesOutsideTheGamesOwnAreTakenByName) {
+    const auto sink = [](const Event&) {};
+    struct Case {
+        std::vector<std::string> only;
+        std::vector<std::string> wanted, unwanted;
+    };
+    const std::vector<Case> cases = {
+        {{"custom"}, {"custom"}, {"swap", "custom2", "custo", ""}},
+        {{"swap"}, {"swap"}, {"custom", "swapx", "level_end"}},
+        {{"custom", "level_end", "session_end"}, {"custom", "level_end", "session_end"}, {"other", "session"}},
+        {{}, {"custom", "swap", "recolour", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        GameEvents::SetEventSink(sink, c.only);
+        for (const std::string& name : c.wanted) EXPECT_TRUE(GameEvents::Wants(name)) << name;
+        for (const std::string& name : c.unwanted) EXPECT_FALSE(GameEvents::Wants(name)) << name;
+    }
+    GameEvents::SetEventSink(sink, {"swap", "custom"});
+    EXPECT_TRUE(GameEvents::Wants("swap"));
+    EXPECT_TRUE(GameEvents::Wants("custom"));
+    EXPECT_FALSE(GameEvents::Wants("level_end"));
+    GameEvents::ClearSink();
+    for (const std::string_view name : EventName::kNames) EXPECT_FALSE(GameEvents::Wants(name)) << name;
 }
 
 // A log line is the whole object dumped: time, name, then the fields in their order, escapes and
