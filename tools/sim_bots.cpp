@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "board/board.h"
+#include "board/help_swaps.h"
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
+#include "level/level_loader.h"
 #include "platform/random.h"
 
 namespace crumble {
@@ -402,6 +404,26 @@ std::vector<PlaySwap> Ranked(SimBot bot, const SimGrid& g, const SimTargets& t, 
     return out;
 }
 
+// The swap a tutorial level makes first: its tutorial refuses every other drag until it is made, so
+// a player, and so a bot, starts with it. None on a level without a tutorial swap.
+std::optional<PlaySwap> TutorialSwap(const Board& board) {
+    const LevelLoader* loaded = LevelLoader::instance;
+    if (!loaded || board.Columns() <= 0) return std::nullopt;
+    const HelpSwap* first = nullptr;
+    for (const HelpSwap& rule : kHelpSwaps)
+        if (rule.level == loaded->level && (!first || rule.step < first->step)) first = &rule;
+    if (!first) return std::nullopt;
+    PlaySwap s{first->cellA / board.Columns(), first->cellA % board.Columns(), 0, 0};
+    switch (first->dirA) {
+        case SWAP_DIRECTION::TOP: s.di = -1; break;
+        case SWAP_DIRECTION::BOTTOM: s.di = 1; break;
+        case SWAP_DIRECTION::LEFT: s.dj = -1; break;
+        case SWAP_DIRECTION::RIGHT: s.dj = 1; break;
+        case SWAP_DIRECTION::NONE: return std::nullopt;
+    }
+    return s;
+}
+
 // A bound on the swaps of one play, for a bot whose swaps the board keeps refusing.
 std::size_t SwapBound(const LevelData& level) {
     return static_cast<std::size_t>(std::max(level.moves, 0)) * 3 + 30;
@@ -452,6 +474,7 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
     int lastMovesLeft = 0;
     bool atRest = false;
     bool copyFailed = false;  // a position the search could not copy: the play stops there
+    std::optional<PlaySwap> tutorial;  // the first swap, when the level's tutorial forces one
     // Plays on to the next position where a swap is asked, keeping a copy of it and its candidates.
     const auto advance = [&](const std::optional<PlaySwap>& chosen, std::size_t at) -> PlayResult {
         atRest = false;
@@ -462,6 +485,7 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
             }
             refusals.See(b, made);
             lastMovesLeft = b.moveLeft;
+            if (made == 0) tutorial = TutorialSwap(b);
             atRest = play.Copy(next);
             copyFailed = !atRest;
             std::vector<PlaySwap> ranked =
@@ -476,11 +500,12 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
 
     PlayResult r = advance(std::nullopt, 0);
     const std::size_t bound = SwapBound(level);
-    while (atRest && !candidates.empty() && out.swaps.size() < bound) {
+    while (atRest && (!candidates.empty() || (tutorial && out.swaps.empty())) && out.swaps.size() < bound) {
         std::swap(here, next);
         const std::size_t at = out.swaps.size();
         std::size_t pick = 0;
-        if (candidates.size() > 1 && o.rollouts > 0) {
+        const std::optional<PlaySwap> forced = at == 0 ? tutorial : std::nullopt;
+        if (!forced && candidates.size() > 1 && o.rollouts > 0) {
             std::vector<double> total(candidates.size(), 0.0);
             std::vector<int> visits(candidates.size(), 0);
             for (int t = 0; t < o.rollouts; ++t) {
@@ -524,7 +549,7 @@ SimPlayResult PlayMcts(HeadlessPlay& play, const LevelData& level, std::uint64_t
                 if (visits[k] > visits[pick] || (visits[k] == visits[pick] && mk > mp)) pick = k;
             }
         }
-        const PlaySwap chosen = candidates[pick];
+        const PlaySwap chosen = forced ? *forced : candidates[pick];
         out.swaps.push_back(chosen);
         r = advance(chosen, at);
         if (r.stop != PlayStop::Played) break;
@@ -560,6 +585,12 @@ SimPlayResult PlayWithBot(HeadlessPlay& play, const LevelData& level, std::uint6
         if (made >= bound) return std::nullopt;
         refusals.See(b, made);
         lastMovesLeft = b.moveLeft;
+        if (made == 0)
+            if (const std::optional<PlaySwap> tutorial = TutorialSwap(b)) {
+                refusals.Gave(*tutorial, made);
+                out.swaps.push_back(*tutorial);
+                return tutorial;
+            }
         const std::vector<PlaySwap> ranked =
             Ranked(options.bot, SimGrid::Of(b), SimTargets::Of(level, b), refusals, rng);
         if (ranked.empty()) return std::nullopt;

@@ -16,7 +16,8 @@
 //            then greedy swaps for a few moves, scored by targets done (a win scores most). The
 //            rollouts draw fresh refills (the copy's random stream reseeded), so the search does not
 //            see the pieces the real game will bring.
-// All break ties with the play's own seeded engine, so a play is fixed by its seed alone.
+// On a tutorial level every bot first makes the swap the tutorial allows (help_swaps.h), as a player
+// must. All break ties with the play's own seeded engine, so a play is fixed by its seed alone.
 #pragma once
 
 #include <array>

@@ -244,6 +244,35 @@ TEST_P(SimPlays, ABotsPlayIsTheReplayOfItsSwaps) {
     EXPECT_GT(wins, 0);
 }
 
+// A tutorial level refuses every drag but its tutorial's until that one is made, so each bot starts
+// there, as a player must.
+TEST_P(SimPlays, ATutorialLevelsFirstSwapIsTheTutorials) {
+    SimBotOptions options;
+    options.bot = GetParam();
+    options.rollouts = 2;
+    options.candidates = 2;
+    options.depth = 1;
+    struct Case {
+        int level;
+        PlaySwap first;  // the cell the tutorial points at and its drag (help_swaps.h)
+    };
+    // mcts plays slowly under the sanitizers: the rainbow of level 5 tells as much.
+    std::vector<Case> cases = {{5, {4, 6, 0, 1}}};
+    if (GetParam() != SimBot::Mcts)
+        cases.insert(cases.end(), {{2, {1, 3, 1, 0}}, {3, {1, 6, 1, 0}}, {4, {4, 0, 0, 1}}, {6, {5, 0, 0, 1}}});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.level);
+        const auto text = Resources::LoadText("levels/" + name);
+        ASSERT_TRUE(text);
+        const LevelParseResult level = ParseLevel(*text, name);
+        ASSERT_TRUE(level.ok()) << level.error;
+        HeadlessPlay play(level, c.level);
+        const SimPlayResult r = PlayWithBot(play, level.level, 11, 12, options);
+        ASSERT_FALSE(r.swaps.empty()) << "level " << name;
+        EXPECT_EQ(Text({r.swaps[0]}), Text({c.first})) << "level " << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bots, SimPlays, ::testing::Values(SimBot::Random, SimBot::Greedy, SimBot::Targets, SimBot::Mcts),
                          [](const ::testing::TestParamInfo<SimBot>& bot) { return std::string(SimBotName(bot.param)); });
 
