@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# The campaign keeps to its planned difficulty: the win rate of `crumble sim`'s targets bot on each
-# level sampled stays within the level's band in data/levels/curve.json, give or take its 95% interval.
-# CRUMBLE_CURVE_LEVELS=all plays every level.
+# The campaign keeps to its planned difficulty: the win rate of the player the curve is planned for
+# (data/levels/curve.json's "player", the sim's look-ahead bot) on each level sampled stays within the
+# level's band, give or take its 95% interval. CRUMBLE_CURVE_LEVELS=all plays every level.
 set -euo pipefail
 bin=$1
 src=$2
+if [ -n "${CRUMBLE_SANITIZED_BUILD:-}" ] && [ -z "${CRUMBLE_CURVE_LEVELS:-}" ]; then
+    echo "skipped: the look-ahead bot plays some 25 times slower under the sanitizers; the Release test build runs this"
+    exit 77
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 sample=${CRUMBLE_CURVE_LEVELS:-"3 11 21 30 41 50 64 77 90 100"}
 [ "$sample" = all ] && sample=$(seq 1 100)
 files=()
 for n in $sample; do files+=("$src/data/levels/$n.json"); done
-bot=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["player"].split()[0])' "$src/data/levels/curve.json")
+# "crumble sim --bot mcts --rollouts 16": the arguments after "crumble sim".
+mapfile -t player < <(python3 -c '
+import json, shlex, sys
+words = shlex.split(json.load(open(sys.argv[1]))["player"])
+assert words[:2] == ["crumble", "sim"] and "--bot" in words, words
+print("\n".join(words[2:]))' "$src/data/levels/curve.json")
 # A seed the tuning never played, so the test measures the levels rather than the tuning's luck.
 # 150 plays keep every interval within +-0.08.
-"$bin" sim --level "${files[@]}" --plays 150 --bot "$bot" --seed 100001 \
+"$bin" sim --level "${files[@]}" --plays 150 "${player[@]}" --seed 100001 \
     --jobs "$(( $(nproc) < 4 ? $(nproc) : 4 ))" --json "$tmp/run.json" >/dev/null
 python3 - "$src/data/levels/curve.json" "$tmp/run.json" <<'PY'
 import json, os, sys

@@ -3,11 +3,11 @@
 
 Boards are drawn as text below: a shape ('#' a cell, '-' no cell, '=' a pass-through cell) and
 overlays for the pieces, the waffles and the cages. Moves and star scores come from
-campaign_tuning.json, which --tune rewrites by playing each level with `crumble sim` (the targets
-bot, see BOT) until its win rate sits in the level's planned band.
+campaign_tuning.json, which --tune rewrites by playing each level with `crumble sim` (the look-ahead
+bot, see PLAYER) until its win rate sits in the level's planned band.
 
 Usage: tools/levels/make_campaign.py [--out data/levels] [--tune --crumble build/crumble]
-                                     [--only 7,8] [--plays 300]
+                                     [--only 7,8] [--plays 150]
 """
 import argparse
 import json
@@ -331,25 +331,29 @@ def themed(n):
     shape = ROTATION[(n * 5) % len(ROTATION)]
     w, h = len(SHAPES[shape][0]), len(SHAPES[shape])
     k = n % 13
-    colours5 = 5 if n < 60 or n % 4 else 6
-    cake = (n % 6) + 1
     hard = n % 10 == 0
+    # Later levels ask for more rather than allow fewer moves: six colours (fewer lines fall by
+    # chance), thicker obstacles, more of each target.
+    colours5 = 6 if n >= 80 or (n >= 40 and (n % 3 == 0 or hard)) else 5
+    thick = "3" if n >= 80 else "2" if n >= 40 else "12"[n % 2]
+    cake = (n % 6) + 1
     if k == 0:
-        level(n, shape, waffles=overlay(["ring", "midblock", "lowhalf"][n % 3], "12"[n % 2], w, h),
+        level(n, shape, waffles=overlay(["ring", "midblock", "lowhalf"][n % 3], "2" if n >= 40 else "12"[n % 2], w, h),
               targets=[(WAFFLE, None, 0)] + ([(COOKIE, 25, 1 + n % 5)] if hard else []), ncolours=colours5)
     elif k == 1:
         level(n, shape, cages=overlay(["sides", "checks", "x"][n % 3], "c", w, h),
-              targets=[(CAGE, None, 0), (COOKIE, 20 + n // 10, 1 + n % 5)], ncolours=colours5)
+              targets=[(CAGE, None, 0), (COOKIE, 20 + (n // 10 if n < 40 else n // 4), 1 + n % 5)], ncolours=colours5)
     elif k == 2:
         level(n, shape, items=overlay(["centre", "floor1", "pair"][n % 3], "M", w, h),
-              targets=[(MARSH, None, 0), (LINE, 2 + n // 40, 0)], ncolours=colours5,
+              targets=[(MARSH, None, 0), (LINE, 2 + n // 20, 0)], ncolours=colours5,
               marshmallow_more_than_target=0)
     elif k == 3:
-        level(n, shape, items=overlay(["twobelts", "floor", "ring"][n % 3], "12"[n % 2], w, h),
-              targets=[(CHOC, None, 0)], ncolours=colours5)
+        level(n, shape, items=overlay(["twobelts", "floor", "ring"][n % 3], thick, w, h),
+              targets=[(CHOC, None, 0)] + ([(COOKIE, 10 + n // 4, 1 + n % 5)] if n >= 40 else []),
+              ncolours=colours5)
     elif k == 4:
         level(n, shape, items=overlay(["pair", "dots", "bottomcorners"][n % 3], "K", w, h),
-              targets=[(ROCK, None, 0), (COOKIE, 18, 1 + (n + 2) % 5)], ncolours=colours5)
+              targets=[(ROCK, None, 0), (COOKIE, 18 if n < 40 else 2 * n // 3, 1 + (n + 2) % 5)], ncolours=colours5)
     elif k == 5:
         # Cherries need open columns down to their exits.
         shape = ["full", "round", "bridge", "split", "towers", "pillar"][n % 6]
@@ -359,7 +363,8 @@ def themed(n):
         cherries = ["." * w] * h
         cherries[3] = "".join("C" if j in starts else "." for j in range(w))
         exits = [j for j, c in enumerate(SHAPES[shape][-1]) if c == "#"]
-        level(n, shape, items=cherries, targets=[(COLLECT, len(starts), 1)], ncolours=colours5,
+        # Later on more cherries than start on the board: new ones come down as others leave.
+        level(n, shape, items=cherries, targets=[(COLLECT, len(starts) + n // 30, 1)], ncolours=colours5,
               collectible_collect_marker=",".join(map(str, exits)), collectible_generate_marker="",
               collectible_max_on_board=2)
     elif k == 6:
@@ -369,19 +374,23 @@ def themed(n):
     elif k == 7:
         level(n, shape, targets=[(BOMB, 2 + n // 90, 0), (LINE, 2 + n // 50, 0)], ncolours=colours5)
     elif k == 8:
-        level(n, shape, waffles=overlay(["floor", "cross", "corners"][n % 3], "1", w, h),
+        # Waffles where this shape has cells: a round board has none in its corners.
+        spots = ["floor", "cross", "corners"][n % 3]
+        if spots == "corners" and SHAPES[shape][0][0] != "#":
+            spots = "bottomcorners" if SHAPES[shape][-1][0] == "#" else "cross"
+        level(n, shape, waffles=overlay(spots, "2" if n >= 60 else "1", w, h),
               cages=overlay(["dots", "pair", "belt"][n % 3], "c", w, h),
               targets=[(WAFFLE, None, 0), (CAGE, None, 0)], ncolours=colours5)
     elif k == 9:
         level(n, shape, targets=[(RAINBOW, 1, 0), (XB, 1 + n // 60, 0)], ncolours=colours5)
     elif k == 10:
         level(n, shape, items=stack(w, h, overlay("dots", "K", w, h), overlay("belt", "M", w, h)),
-              targets=[(ROCK, None, 0), (MARSH, None, 0)] + ([(COOKIE, 20, 1 + n % 5)] if n < 60 else []),
+              targets=[(ROCK, None, 0), (MARSH, None, 0), (COOKIE, 20 + max(0, n - 60) // 4, 1 + n % 5)],
               ncolours=colours5)
     elif k == 11:
-        level(n, shape, items=overlay(["floor1", "twobelts", "dots"][n % 3], "2", w, h),
-              waffles=overlay("centre", "2", w, h), targets=[(CHOC, None, 0), (WAFFLE, None, 0)],
-              ncolours=colours5)
+        level(n, shape, items=overlay(["floor1", "twobelts", "dots"][n % 3], "3" if n >= 40 else "2", w, h),
+              waffles=overlay("ring" if n >= 40 else "centre", "2", w, h),
+              targets=[(CHOC, None, 0), (WAFFLE, None, 0)], ncolours=colours5)
     elif n % 2 == 0:
         level(n, shape, targets=[(COOKIE, 25 + n // 5, 1 + n % 5), (SCORE, 4000 + 60 * n, 0)],
               ncolours=colours5)
@@ -398,7 +407,7 @@ for n in range(21, 101):
 # ---- the planned curve --------------------------------------------------------------------------
 
 def band(n):
-    """The planned win rate of the targets bot on level n: (low, high)."""
+    """The planned win rate of the look-ahead bot (PLAYER) on level n: (low, high)."""
     if n <= 10:
         return 0.90, 1.0
     base = 0.92 - 0.50 * (n - 10) / 90  # towards 0.42 at level 100
@@ -453,6 +462,8 @@ def level_doc(n, plan, tuning):
     targets = []
     for kind, amount, colour in plan["targets"]:
         targets.append((kind, counts[kind] if amount is None else amount, colour))
+        if targets[-1][1] <= 0:
+            raise SystemExit("level %d: a target of nothing (%s): its overlay misses the board" % (n, describe(*targets[-1])))
     t = tuning.get(str(n), {})
     moves = t.get("moves", 30)
     stars = t.get("stars", [1000, 3000, 6000])
@@ -495,17 +506,26 @@ def write(out, n, tuning):
     return path
 
 
-# The player the curve is planned for: the sim's targets bot. Its look-ahead sibling, mcts, plays
-# about 300 times slower, too slow for the tuning's many runs and for the test's sample.
-BOT = "targets"
+# The player the curve is planned for: the sim's look-ahead bot, with few enough rollouts that a
+# test can play a sample of levels 150 times each in a couple of minutes. curve.json names it as the
+# `crumble sim` arguments, which the test and measure_curve.py read back.
+PLAYER = ["--bot", "mcts", "--rollouts", "16"]
+PLAYER_TEXT = "crumble sim " + " ".join(PLAYER)
+# No campaign level gets more than MAX_MOVES moves, nor fewer than min_moves(n): a level is made
+# harder by its targets and obstacles, not by a budget a person finds mean.
+MAX_MOVES = 60
+
+
+def min_moves(n):
+    return 15 if n <= 10 else 12
 
 
 def sim(crumble, paths, plays, seed, jobs=6):
     """One `crumble sim` run over level files: its JSON."""
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "run.json")
-        subprocess.run([crumble, "sim", "--level"] + list(paths) + [
-            "--plays", str(plays), "--bot", BOT, "--seed", str(seed), "--jobs", str(jobs), "--json", out],
+        subprocess.run([crumble, "sim", "--level"] + list(paths) + PLAYER + [
+            "--plays", str(plays), "--seed", str(seed), "--jobs", str(jobs), "--json", out],
             check=True, stdout=subprocess.DEVNULL)
         with open(out) as f:
             return json.load(f)
@@ -516,43 +536,75 @@ def percentile(values, q):
     return values[min(len(values) - 1, int(q * len(values)))] if values else 0
 
 
-def measure(crumble, path, plays, seed=1):
-    """Win rate and winning-score percentiles of one level file."""
-    level = sim(crumble, [path], plays, seed)["levels"][0]
+def by_level(run):
+    return {int(os.path.basename(m["level"]).split(".")[0]): m for m in run["levels"]}
+
+
+def stars_of(n, level):
+    """Star scores from a run's winning scores: the 10th percentile less a fifth, the 50th and the
+    90th (a score target's amount is the first star, so the star bar shows that goal)."""
     wins = [row[4] for row in level["results"] if row[1]]
-    return {"rate": level["win_rate"], "score_p10": percentile(wins, 0.1),
-            "score_p50": percentile(wins, 0.5), "score_p90": percentile(wins, 0.9)}
-
-
-def tune(n, out, tuning, crumble, plays):
-    """The moves whose win rate comes nearest the band's middle, then star scores from the wins."""
-    low, high = band(n)
-    goal = (low + high) / 2
-    lo, hi = 4, 60
-    found = None
-    tried = {}
-    with tempfile.TemporaryDirectory() as tmp:
-        while lo <= hi:
-            mid = (lo + hi) // 2
-            tuning[str(n)] = {"moves": mid, "stars": [100, 200, 300]}
-            m = tried[mid] = measure(crumble, write(tmp, n, tuning), plays)
-            if m["rate"] >= goal:
-                found, hi = (mid, m), mid - 1
-            else:
-                lo = mid + 1
-    if not found:
-        found = (60, m)
-    moves, m = found
-    # One move less may land nearer the middle than the fewest moves that reach it.
-    if moves - 1 in tried and abs(tried[moves - 1]["rate"] - goal) < abs(m["rate"] - goal):
-        moves, m = moves - 1, tried[moves - 1]
-    # A score target's amount is the first star, so the star bar shows the goal.
     least = max([a for kind, a, _ in CAMPAIGN[n]["targets"] if kind == SCORE] + [0])
-    s1 = least or max(100, int(m["score_p10"] * 0.8) // 100 * 100)
-    s2 = max(s1 + 100, m["score_p50"] // 100 * 100)
-    s3 = max(s2 + 100, m["score_p90"] // 100 * 100)
-    tuning[str(n)] = {"moves": moves, "stars": [s1, s2, s3]}
-    print("level %d: %d moves, win rate %.2f (band %.2f-%.2f)" % (n, moves, m["rate"], low, high), flush=True)
+    s1 = least or max(100, int(percentile(wins, 0.1) * 0.8) // 100 * 100)
+    s2 = max(s1 + 100, percentile(wins, 0.5) // 100 * 100)
+    s3 = max(s2 + 100, percentile(wins, 0.9) // 100 * 100)
+    return [s1, s2, s3]
+
+
+def within(level, budget):
+    """Win rate at every move budget up to `budget`, from one run at that budget: the share of plays
+    won with at most M moves made. The bot's choices do not look at the moves left until the last
+    few (its rollouts stop where the moves do), so a play with fewer moves is close to the first
+    moves of this one; the rates found are a starting point that a real run confirms."""
+    used = [budget - row[3] for row in level["results"] if row[1]]
+    plays = len(level["results"])
+    return {m: sum(u <= m for u in used) / plays for m in range(1, budget + 1)}
+
+
+def tune(ns, tuning, crumble, plays):
+    """Moves for each level in `ns` whose win rate sits in the middle of its band, then star scores
+    from the wins. One run at a generous budget finds where each level's rate crosses the band's
+    middle; runs at the chosen moves confirm, stepping a move or more while a level is off."""
+    goal = {n: sum(band(n)) / 2 for n in ns}
+    with tempfile.TemporaryDirectory() as tmp:
+        budget = {n: min(MAX_MOVES, max(30, tuning.get(str(n), {}).get("moves", 30) + 15)) for n in ns}
+        for n in ns:
+            tuning[str(n)] = {"moves": budget[n], "stars": [100, 200, 300]}
+        wide = by_level(sim(crumble, [write(tmp, n, tuning) for n in ns], plays, seed=7))
+        moves = {}
+        for n in ns:
+            rate = within(wide[n], budget[n])
+            moves[n] = min(range(min_moves(n), budget[n] + 1), key=lambda m: (abs(rate[m] - goal[n]), m))
+        tried = {n: {} for n in ns}
+        todo = list(ns)
+        for _ in range(6):
+            for n in todo:
+                tuning[str(n)] = {"moves": moves[n], "stars": [100, 200, 300]}
+            run = by_level(sim(crumble, [write(tmp, n, tuning) for n in todo], plays, seed=1))
+            again = []
+            for n in todo:
+                m = run[n]
+                tried[n][moves[n]] = m
+                low, high = band(n)
+                off = m["win_rate"] - goal[n]
+                # Near an edge, a fresh sample may well fall outside: aim for the middle half.
+                step = 0 if abs(off) <= (high - low) / 4 else -1 if off > 0 else 1
+                # Far off, a bigger step: a few moves more or less.
+                nxt = moves[n] + step * (1 + int(abs(off) // 0.12))
+                if step and min_moves(n) <= nxt <= MAX_MOVES and nxt not in tried[n]:
+                    moves[n] = nxt
+                    again.append(n)
+            todo = again
+            if not todo:
+                break
+        for n in ns:
+            best = min(tried[n], key=lambda k: (abs(tried[n][k]["win_rate"] - goal[n]), k))
+            m = tried[n][best]
+            tuning[str(n)] = {"moves": best, "stars": stars_of(n, m)}
+            low, high = band(n)
+            print("level %d: %d moves, win rate %.2f (band %.2f-%.2f)%s" % (
+                n, best, m["win_rate"], low, high, "" if low <= m["win_rate"] <= high else "  <- off"),
+                flush=True)
 
 
 def main():
@@ -561,20 +613,20 @@ def main():
     ap.add_argument("--only", default="", help="comma list of level numbers")
     ap.add_argument("--tune", action="store_true", help="fit moves and stars by play (needs --crumble)")
     ap.add_argument("--crumble", default=os.path.join(HERE, "..", "..", "build", "crumble"))
-    ap.add_argument("--plays", type=int, default=300)
+    ap.add_argument("--plays", type=int, default=150)
     args = ap.parse_args()
     only = [int(x) for x in args.only.split(",") if x] or sorted(CAMPAIGN)
     tuning_path = os.path.join(HERE, "campaign_tuning.json")
     tuning = json.load(open(tuning_path)) if os.path.exists(tuning_path) else {}
+    if args.tune:
+        tune(only, tuning, args.crumble, args.plays)
     for n in only:
-        if args.tune:
-            tune(n, args.out, tuning, args.crumble, args.plays)
         write(args.out, n, tuning)
     if args.tune:
         with open(tuning_path, "w") as f:
             json.dump(dict(sorted(tuning.items(), key=lambda kv: int(kv[0]))), f, indent=1)
             f.write("\n")
-    curve = {"player": "%s (crumble sim)" % BOT,
+    curve = {"player": PLAYER_TEXT,
              "levels": [{"level": n, "low": band(n)[0], "high": band(n)[1]} for n in range(1, 101)]}
     with open(os.path.join(args.out, "curve.json"), "w") as f:
         f.write(json.dumps(curve, indent=1) + "\n")

@@ -2,18 +2,19 @@
 """Measures the campaign's win rates with `crumble sim` and writes them into the table of
 data/levels/README.md, with the chart data/levels/curve.png.
 
-Each level is played --plays times by the bot the curve is planned for (curve.json's "player", the
-targets bot) and, for a look at how much a stronger player wins, --mcts-plays times by the sim's
-look-ahead bot (0 leaves it out; it plays about 300 times slower). Seeds are ones the tuning never
-used. The table gives the planned band, the measured rate with its 95% interval, the moves and
-whether the level keeps to its band; the chart is drawn by the sim's own chart script.
+Each level is played --plays times by the player the curve is planned for (curve.json's "player":
+the `crumble sim` arguments of the look-ahead bot) and, for a look at how a weaker player fares,
+--targets-plays times by the sim's greedy targets bot (0 leaves it out). Seeds are ones the tuning
+never used. The table gives the planned band, the measured rate with its 95% interval, the moves
+and whether the level keeps to its band; the chart is drawn by the sim's own chart script.
 
-Usage: tools/levels/measure_curve.py [--crumble build/crumble] [--plays 500] [--mcts-plays 100]
+Usage: tools/levels/measure_curve.py [--crumble build/crumble] [--plays 300] [--targets-plays 300]
 """
 import argparse
 import json
 import os
 import re
+import shlex
 import subprocess
 import tempfile
 
@@ -24,8 +25,8 @@ BEGIN, END = "<!-- curve table: tools/levels/measure_curve.py -->", "<!-- end of
 SEED = 200001
 
 
-def run_sim(crumble, files, bot, plays, out):
-    subprocess.run([crumble, "sim", "--level"] + files + ["--plays", str(plays), "--bot", bot, "--seed",
+def run_sim(crumble, files, player, plays, out):
+    subprocess.run([crumble, "sim", "--level"] + files + player + ["--plays", str(plays), "--seed",
                     str(SEED), "--jobs", str(min(6, os.cpu_count() or 1)), "--json", out],
                    check=True, stdout=subprocess.DEVNULL)
     with open(out) as f:
@@ -35,26 +36,27 @@ def run_sim(crumble, files, bot, plays, out):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--crumble", default=os.path.join(ROOT, "build", "crumble"))
-    ap.add_argument("--plays", type=int, default=500)
-    ap.add_argument("--mcts-plays", type=int, default=100)
+    ap.add_argument("--plays", type=int, default=300)
+    ap.add_argument("--targets-plays", type=int, default=300)
     ap.add_argument("--readme", default=os.path.join(LEVELS, "README.md"))
     args = ap.parse_args()
     curve_file = os.path.join(LEVELS, "curve.json")
     curve = json.load(open(curve_file))
-    bot = curve["player"].split()[0]
+    player = shlex.split(curve["player"])[2:]  # after "crumble sim"
+    bot = player[player.index("--bot") + 1]
     bands = {l["level"]: l for l in curve["levels"]}
     files = [os.path.join(LEVELS, "%d.json" % n) for n in sorted(bands)]
     with tempfile.TemporaryDirectory() as tmp:
         runs = [os.path.join(tmp, bot + ".json")]
-        measured = run_sim(args.crumble, files, bot, args.plays, runs[0])
-        mcts = {}
-        if args.mcts_plays > 0:
-            runs.append(os.path.join(tmp, "mcts.json"))
-            mcts = run_sim(args.crumble, files, "mcts", args.mcts_plays, runs[1])
+        measured = run_sim(args.crumble, files, player, args.plays, runs[0])
+        weaker = {}
+        if args.targets_plays > 0:
+            runs.append(os.path.join(tmp, "targets.json"))
+            weaker = run_sim(args.crumble, files, ["--bot", "targets"], args.targets_plays, runs[1])
         chart = os.path.join(os.path.dirname(args.readme), "curve.png")
         subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "sim_chart.py")] + runs +
                        ["--bands", curve_file, "--out", chart], check=True)
-    head = "| level | goal | moves | planned | %s bot | 95%% interval |%s |" % (bot, " mcts |" if mcts else "")
+    head = "| level | goal | moves | planned | %s bot | 95%% interval |%s |" % (bot, " targets |" if weaker else "")
     rows = [head, "|" + "---|" * (head.count("|") - 1)]
     out_of_band = 0
     for n in sorted(bands):
@@ -66,11 +68,12 @@ def main():
         out_of_band += not ok
         rows.append("| %d | %s | %s | %.2f-%.2f | %.2f | %.2f-%.2f |%s %s |" % (
             n, goal, props["moves"], b["low"], b["high"], m["win_rate"], low, high,
-            " %.2f |" % mcts[n]["win_rate"] if mcts else "", "" if ok else "out"))
-    note = "%d plays a level by the %s bot; %d of %d levels out of their band." % (
-        args.plays, bot, out_of_band, len(bands))
-    if mcts:
-        note += " The mcts column: %d plays a level by the look-ahead bot, for comparison." % args.mcts_plays
+            " %.2f |" % weaker[n]["win_rate"] if weaker else "", "" if ok else "out"))
+    note = "%d plays a level by `%s`; %d of %d levels out of their band." % (
+        args.plays, curve["player"], out_of_band, len(bands))
+    if weaker:
+        note += (" The targets column: %d plays a level by the greedy targets bot, a weaker player, for"
+                 " comparison." % args.targets_plays)
     table = "\n".join(["![planned bands and measured win rates](curve.png)", "", note, ""] + rows)
     text = open(args.readme, encoding="utf-8").read()
     block = BEGIN + "\n" + table + "\n" + END
