@@ -385,7 +385,7 @@ def themed(n):
         level(n, shape, targets=[(RAINBOW, 1, 0), (XB, 1 + n // 60, 0)], ncolours=colours5)
     elif k == 10:
         level(n, shape, items=stack(w, h, overlay("dots", "K", w, h), overlay("belt", "M", w, h)),
-              targets=[(ROCK, None, 0), (MARSH, None, 0), (COOKIE, 20 + max(0, n - 60) // 4, 1 + n % 5)],
+              targets=[(ROCK, None, 0), (MARSH, None, 0), (COOKIE, 20 if n < 40 else 20 + n // 4, 1 + n % 5)],
               ncolours=colours5)
     elif k == 11:
         level(n, shape, items=overlay(["floor1", "twobelts", "dots"][n % 3], "3" if n >= 40 else "2", w, h),

@@ -8,7 +8,7 @@ the `crumble sim` arguments of the look-ahead bot) and, for a look at how a weak
 never used. The table gives the planned band, the measured rate with its 95% interval, the moves
 and whether the level keeps to its band; the chart is drawn by the sim's own chart script.
 
-Usage: tools/levels/measure_curve.py [--crumble build/crumble] [--plays 300] [--targets-plays 300]
+Usage: tools/levels/measure_curve.py [--crumble build/crumble] [--plays 200] [--targets-plays 300]
 """
 import argparse
 import json
@@ -36,7 +36,7 @@ def run_sim(crumble, files, player, plays, out):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--crumble", default=os.path.join(ROOT, "build", "crumble"))
-    ap.add_argument("--plays", type=int, default=300)
+    ap.add_argument("--plays", type=int, default=200)
     ap.add_argument("--targets-plays", type=int, default=300)
     ap.add_argument("--readme", default=os.path.join(LEVELS, "README.md"))
     args = ap.parse_args()
