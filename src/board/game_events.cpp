@@ -71,11 +71,11 @@ float Now() {
 
 }  // namespace
 
-void GameEvents::DeliverJson(std::string_view name, const nlohmann::ordered_json& fields) {
+void GameEvents::DeliverJson(EventName name, const nlohmann::ordered_json& fields) {
     sink_(Event(name, Now(), fields));
 }
 
-void GameEvents::DeliverFields(std::string_view name, const EventFields& fields) {
+void GameEvents::DeliverFields(EventName name, const EventFields& fields) {
     sink_(Event(name, Now(), fields));
 }
 
@@ -88,6 +88,13 @@ class EventLineWriter {
     explicit EventLineWriter(std::string& out) : out_(out), at_(out.size()) {
         out_.resize(std::max(out_.capacity(), at_ + 128));
     }
+    // Writes from the start of `out` over what it held, its size kept as room: a buffer used again
+    // and again is neither cleared nor filled for each line. Written() is the text.
+    struct Over {};
+    EventLineWriter(std::string& out, Over) : out_(out), at_(0) {
+        if (out_.size() < 128) out_.resize(std::max<std::size_t>(out_.capacity(), 128));
+    }
+    std::string_view Written() const { return {out_.data(), at_}; }
 
     void Put(char c) {
         *Room(1) = c;
@@ -126,15 +133,21 @@ class EventLineWriter {
         at_ += static_cast<std::size_t>(nlohmann::detail::to_chars(p, p + 64, x) - p);
     }
 
-    // `{"t":time,"ev":name`, the line's own fields.
-    void Start(std::string_view name, double time) {
+    // `{"t":time,"ev":name`, the line's own fields; a plain name (PlainJsonText) goes in unlooked at.
+    void Start(std::string_view name, double time, bool plainName = false) {
         Put(R"({"t":)");
         Time(time);
         Put(R"(,"ev":)");
-        String(name);
+        if (plainName) {
+            PlainQuoted(name, 0, 0);
+        } else {
+            String(name);
+        }
     }
 
     void Key(std::string_view key) { Quoted(key, ',', ':'); }
+    // `,"key":` for a key known to be plain.
+    void PlainKey(std::string_view key) { PlainQuoted(key, ',', ':'); }
 
     // What dump() writes for a value.
     void Value(const json& v) {
@@ -219,6 +232,11 @@ class EventLineWriter {
             if (after) Put(after);
             return;
         }
+        PlainQuoted(s, before, after);
+    }
+
+    // Quoted for text that is plain.
+    void PlainQuoted(std::string_view s, char before, char after) {
         char* p = Room(s.size() + 4);
         if (before) *p++ = before;
         *p++ = '"';
@@ -259,10 +277,10 @@ std::string DumpedLine(std::string_view name, const json& fields, double time) {
     return line.dump();
 }
 
-// One line buffer per thread: a line is written into it and copied out once, at its size.
+// One line buffer per thread: a line is written over it (EventLineWriter::Over) and copied out
+// once, at its size.
 std::string& LineBuffer() {
     thread_local std::string buffer;
-    buffer.clear();
     return buffer;
 }
 
@@ -272,13 +290,11 @@ std::string EventLine(std::string_view name, const nlohmann::ordered_json& field
     const auto named = [&](const char* key) { return fields.is_object() && fields.contains(key); };
     if (!fields.is_object() || named("t") || named("ev")) return DumpedLine(name, fields, time);
     // Written as dumping the whole line would write it, without copying the fields into it.
-    std::string& buffer = LineBuffer();
-    EventLineWriter out(buffer);
+    EventLineWriter out(LineBuffer(), EventLineWriter::Over{});
     out.Start(name, time);
     out.Members(fields);
     out.Put('}');
-    out.Done();
-    return buffer;
+    return std::string(out.Written());
 }
 
 void to_json(nlohmann::ordered_json& out, const EventCellValue& cell) {
@@ -302,11 +318,11 @@ EventCellValue EventCell(int i, int j) {
     return {i, j, true};
 }
 
-EventFields& EventFields::Push(const char* key, Kind kind, std::int64_t number, std::uint16_t textAt,
+EventFields& EventFields::Push(FieldKey key, Kind kind, std::int64_t number, std::uint16_t textAt,
                                std::uint16_t textSize) {
-    const Field field{key, kind, textAt, textSize, number};
-    // "t" or "ev", by hand: strcmp is a call for each.
-    ownKey_ = ownKey_ || (key[0] == 't' && key[1] == 0) || (key[0] == 'e' && key[1] == 'v' && key[2] == 0);
+    const Field field{key.text().data(), static_cast<std::uint16_t>(key.text().size()), key.plain(), kind,
+                      textAt, textSize, number};
+    ownKey_ = ownKey_ || key.own();
     if (count_ < kInlineFields) {
         fields_[count_] = field;
     } else {
@@ -316,14 +332,14 @@ EventFields& EventFields::Push(const char* key, Kind kind, std::int64_t number, 
     return *this;
 }
 
-EventFields& EventFields::Add(const char* key, EventCellValue cell) {
+EventFields& EventFields::Add(FieldKey key, EventCellValue cell) {
     if (!cell.present) return Push(key, Kind::Null, 0);
     const auto packed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.i)) << 32) |
                         static_cast<std::uint32_t>(cell.j);
     return Push(key, Kind::Cell, static_cast<std::int64_t>(packed));
 }
 
-EventFields& EventFields::Add(const char* key, std::string_view text) {
+EventFields& EventFields::Add(FieldKey key, std::string_view text) {
     // Copied, so the fields never point into a caller's temporary; a long one is kept as json.
     if (text.size() > text_.size() - textUsed_) return Add(key, json(text));
     const auto at = static_cast<std::uint16_t>(textUsed_);
@@ -332,11 +348,11 @@ EventFields& EventFields::Add(const char* key, std::string_view text) {
     return Push(key, Kind::Text, 0, at, static_cast<std::uint16_t>(text.size()));
 }
 
-EventFields& EventFields::Add(const char* key, std::nullptr_t) {
+EventFields& EventFields::Add(FieldKey key, std::nullptr_t) {
     return Push(key, Kind::Null, 0);
 }
 
-EventFields& EventFields::Add(const char* key, nlohmann::ordered_json value) {
+EventFields& EventFields::Add(FieldKey key, nlohmann::ordered_json value) {
     json_.push_back(std::move(value));
     return Push(key, Kind::Json, 0, static_cast<std::uint16_t>(json_.size() - 1));
 }
@@ -378,7 +394,8 @@ nlohmann::ordered_json EventFields::Json() const {
     auto& members = object.get_ref<json::object_t&>();
     // Room for all of them first: a growing list would copy its keys, which cannot move.
     members.reserve(count_);
-    for (std::size_t k = 0; k < count_; ++k) members.emplace_back(At(k).key, ValueJson(At(k)));
+    for (std::size_t k = 0; k < count_; ++k)
+        members.emplace_back(std::string(At(k).key, At(k).keySize), ValueJson(At(k)));
     return object;
 }
 
@@ -386,7 +403,12 @@ bool EventFields::WriteMembers(EventLineWriter& out) const {
     if (ownKey_) return false;
     for (std::size_t k = 0; k < count_; ++k) {
         const Field& field = At(k);
-        out.Key(field.key);
+        const std::string_view key(field.key, field.keySize);
+        if (field.keyPlain) {
+            out.PlainKey(key);
+        } else {
+            out.Key(key);
+        }
         switch (field.kind) {
             case Kind::Null:
                 out.Put("null");
@@ -421,14 +443,12 @@ const nlohmann::ordered_json& Event::fields() const {
 }
 
 std::string Event::Line() const {
-    if (json_) return EventLine(name_, *json_, time_);
-    std::string& buffer = LineBuffer();
-    EventLineWriter out(buffer);
-    out.Start(name_, time_);
-    if (!typed_->WriteMembers(out)) return DumpedLine(name_, fields(), time_);
+    if (json_) return EventLine(name_.text(), *json_, time_);
+    EventLineWriter out(LineBuffer(), EventLineWriter::Over{});
+    out.Start(name_.text(), time_, name_.plain());
+    if (!typed_->WriteMembers(out)) return DumpedLine(name_.text(), fields(), time_);
     out.Put('}');
-    out.Done();
-    return buffer;
+    return std::string(out.Written());
 }
 
 void EmitMove(const Node* from, const Node* to, bool swap) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -49,6 +50,13 @@ class Event;
 class EventFields;
 class EventLineWriter;
 
+// Printable ASCII but a quote and a backslash: text that dump() writes as it stands.
+constexpr bool PlainJsonText(std::string_view text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    return true;
+}
+
 // An event's name and its place among the names the game emits. For a name written as a literal the
 // place is found by the compiler, so asking whether a sink listens is one bit test, not a string
 // comparison at every emit. A name outside the table (kOther) is compared as text.
@@ -69,16 +77,23 @@ class EventName {
     }
 
     template <std::size_t N>
-    consteval EventName(const char (&text)[N]) : text_(text, N - 1), kind_(KindOf(text_)) {}
-    EventName(std::string_view text) : text_(text), kind_(KindOf(text)) {}
+    consteval EventName(const char (&text)[N]) : EventName(std::string_view(text, N - 1), Measured{}) {}
+    EventName(std::string_view text) : EventName(text, Measured{}) {}
     EventName(const std::string& text) : EventName(std::string_view(text)) {}
 
     std::string_view text() const { return text_; }
     std::uint8_t kind() const { return kind_; }
+    // Written as it stands in a line (PlainJsonText); every name of the table is.
+    bool plain() const { return plain_; }
 
   private:
+    struct Measured {};
+    constexpr EventName(std::string_view text, Measured)
+        : text_(text), kind_(KindOf(text)), plain_(kind_ != kOther || PlainJsonText(text)) {}
+
     std::string_view text_;
     std::uint8_t kind_;
+    bool plain_;
 };
 
 class GameEvents {
@@ -99,16 +114,16 @@ class GameEvents {
         return name.kind() != EventName::kOther || WantsOther(name.text());
     }
     static void Emit(EventName name, nlohmann::ordered_json fields) {
-        if (Wants(name)) DeliverJson(name.text(), fields);
+        if (Wants(name)) DeliverJson(name, fields);
     }
     static void Emit(EventName name, const EventFields& fields) {
-        if (Wants(name)) DeliverFields(name.text(), fields);
+        if (Wants(name)) DeliverFields(name, fields);
     }
 
   private:
     static bool WantsOther(std::string_view name);
-    static void DeliverJson(std::string_view name, const nlohmann::ordered_json& fields);
-    static void DeliverFields(std::string_view name, const EventFields& fields);
+    static void DeliverJson(EventName name, const nlohmann::ordered_json& fields);
+    static void DeliverFields(EventName name, const EventFields& fields);
 
     static thread_local EventSink sink_;
     static thread_local std::vector<std::string> only_;
@@ -135,18 +150,49 @@ void to_json(nlohmann::ordered_json& json, const EventCellValue& cell);
 EventCellValue EventCell(const Node* node);
 EventCellValue EventCell(int i, int j);
 
+// A field's key, measured and checked where it is a literal: one that dump() writes as it stands
+// (printable ASCII but a quote or a backslash) is copied into a line with no look at its characters.
+class FieldKey {
+  public:
+    template <std::size_t N>
+    consteval FieldKey(const char (&text)[N]) : FieldKey(std::string_view(text, N - 1), Measured{}) {}
+    FieldKey(std::string_view text) : FieldKey(text, Measured{}) {}
+
+    std::string_view text() const { return {data_, size_}; }
+    bool plain() const { return plain_; }
+    // "t" or "ev", the line's own keys, which only the general way places.
+    bool own() const { return own_; }
+
+  private:
+    struct Measured {};
+    // Longer keys are cut here; none comes near.
+    static constexpr std::size_t kMaxSize = 0xffff;
+    constexpr FieldKey(std::string_view text, Measured)
+        : data_(text.data()),
+          size_(static_cast<std::uint16_t>(std::min(text.size(), kMaxSize))),
+          plain_(PlainJsonText(text.substr(0, size_))),
+          own_(text == "t" || text == "ev") {}
+
+    // Two words, so that it travels in registers.
+    const char* data_;
+    std::uint16_t size_;
+    bool plain_;
+    bool own_;
+};
+
 // An event's fields in order, added one by one and kept as they are given (numbers, short strings,
 // cells), so the log line is written from them directly and json is made only for a sink that reads
 // it. Anything else is kept as json.
 class EventFields {
   public:
-    EventFields& Add(const char* key, EventCellValue cell);
-    EventFields& Add(const char* key, std::string_view text);
-    EventFields& Add(const char* key, const char* text) { return Add(key, std::string_view(text)); }
-    EventFields& Add(const char* key, const std::string& text) { return Add(key, std::string_view(text)); }
-    EventFields& Add(const char* key, std::nullptr_t);
+    // The key's characters are not copied: it must outlive the fields (a literal does).
+    EventFields& Add(FieldKey key, EventCellValue cell);
+    EventFields& Add(FieldKey key, std::string_view text);
+    EventFields& Add(FieldKey key, const char* text) { return Add(key, std::string_view(text)); }
+    EventFields& Add(FieldKey key, const std::string& text) { return Add(key, std::string_view(text)); }
+    EventFields& Add(FieldKey key, std::nullptr_t);
     template <std::integral T>
-    EventFields& Add(const char* key, T value) {
+    EventFields& Add(FieldKey key, T value) {
         if constexpr (std::same_as<T, bool>) {
             return Push(key, Kind::Bool, value ? 1 : 0);
         } else if constexpr (std::is_signed_v<T>) {
@@ -155,7 +201,7 @@ class EventFields {
             return Push(key, Kind::Unsigned, static_cast<std::int64_t>(static_cast<std::uint64_t>(value)));
         }
     }
-    EventFields& Add(const char* key, nlohmann::ordered_json value);
+    EventFields& Add(FieldKey key, nlohmann::ordered_json value);
     EventFields&& Take() { return std::move(*this); }
 
   private:
@@ -163,6 +209,8 @@ class EventFields {
     enum class Kind : std::uint8_t { Null, Bool, Int, Unsigned, Text, Cell, Json };
     struct Field {
         const char* key;
+        std::uint16_t keySize;
+        bool keyPlain;
         Kind kind;
         std::uint16_t textAt;  // Text: where its characters start in text_; Json: its index in json_
         std::uint16_t textSize;
@@ -170,7 +218,7 @@ class EventFields {
     };
     static constexpr std::size_t kInlineFields = 6;
 
-    EventFields& Push(const char* key, Kind kind, std::int64_t number, std::uint16_t textAt = 0,
+    EventFields& Push(FieldKey key, Kind kind, std::int64_t number, std::uint16_t textAt = 0,
                       std::uint16_t textSize = 0);
     const Field& At(std::size_t k) const { return k < kInlineFields ? fields_[k] : more_[k - kInlineFields]; }
     nlohmann::ordered_json ValueJson(const Field& field) const;
@@ -191,12 +239,11 @@ class EventFields {
 // An event as a sink of GameEvents::SetEventSink gets it.
 class Event {
   public:
-    Event(std::string_view name, float time, const EventFields& fields)
-        : name_(name), time_(time), typed_(&fields) {}
-    Event(std::string_view name, float time, const nlohmann::ordered_json& fields)
+    Event(EventName name, float time, const EventFields& fields) : name_(name), time_(time), typed_(&fields) {}
+    Event(EventName name, float time, const nlohmann::ordered_json& fields)
         : name_(name), time_(time), json_(&fields) {}
 
-    std::string_view name() const { return name_; }
+    std::string_view name() const { return name_.text(); }
     float time() const { return time_; }
     // The fields as json: built on the first call for fields added one by one.
     const nlohmann::ordered_json& fields() const;
@@ -204,7 +251,7 @@ class Event {
     std::string Line() const;
 
   private:
-    std::string_view name_;
+    EventName name_;
     float time_;
     const EventFields* typed_ = nullptr;
     const nlohmann::ordered_json* json_ = nullptr;

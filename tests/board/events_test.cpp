@@ -167,6 +167,7 @@ TEST(EventFields, GiveTheLineAndJsonOfTheSameFieldsAsJson) {
                       "b\n")
                  .Add("utf8", "cr\u00e8me \u2603")
                  .Add("odd \"key\"\t", "")
+                 .Add(std::string_view("made \"as it runs\""), 1)
                  .Take();
          },
          {{"state", "WAITING_USER_SWAP"},
@@ -175,7 +176,8 @@ TEST(EventFields, GiveTheLineAndJsonOfTheSameFieldsAsJson) {
            "a\x01"
            "b\n"},
           {"utf8", "cr\u00e8me \u2603"},
-          {"odd \"key\"\t", ""}}},
+          {"odd \"key\"\t", ""},
+          {"made \"as it runs\"", 1}}},
         {"long",
          [] {
              return EventFields()
@@ -202,7 +204,7 @@ TEST(EventFields, GiveTheLineAndJsonOfTheSameFieldsAsJson) {
         {"many",
          [] {
              EventFields f;
-             for (const char* key : kManyKeys) f.Add(key, key[1] - '0');
+             for (const char* key : kManyKeys) f.Add(std::string_view(key), key[1] - '0');
              return f.Add("last", EventCell(1, 2)).Take();
          },
          [] {
@@ -219,10 +221,13 @@ TEST(EventFields, GiveTheLineAndJsonOfTheSameFieldsAsJson) {
     };
     for (const Case& c : cases) {
         const EventFields fields = c.fields();
+        // The game's own names, and others written as they run.
+        for (const std::string name : {"score", "custom", "odd \"name\"\n"}) {
+            json line = {{"t", static_cast<double>(1.0f / 3.0f)}, {"ev", name}};
+            for (const auto& [key, value] : c.expected.items()) line[key] = value;
+            EXPECT_EQ(Event(name, 1.0f / 3.0f, fields).Line(), line.dump()) << c.name << " " << name;
+        }
         const Event event("score", 1.0f / 3.0f, fields);
-        json line = {{"t", static_cast<double>(1.0f / 3.0f)}, {"ev", "score"}};
-        for (const auto& [key, value] : c.expected.items()) line[key] = value;
-        EXPECT_EQ(event.Line(), line.dump()) << c.name;
         EXPECT_EQ(event.fields(), c.expected) << c.name;
         ASSERT_EQ(event.fields().size(), c.expected.size()) << c.name;
         for (auto got = event.fields().begin(), want = c.expected.begin(); want != c.expected.end();
