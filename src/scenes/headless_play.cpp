@@ -45,16 +45,15 @@ struct PaddedColours {
     }
 };
 
-// Whether the cell at `p` would stand in a line of three of colour c, the cell at `skip` (where its
-// piece came from) not counting: FirstLineSwapIn's test on the padded grid.
-bool MakesLine(const std::int32_t* at, int width, int p, int c, int skip) {
-    for (const int d : {1, width}) {
-        int n = 1;
-        for (int q = p + d; q != skip && at[q] == c; q += d) ++n;
-        for (int q = p - d; q != skip && at[q] == c; q -= d) ++n;
-        if (n >= 3) return true;
-    }
-    return false;
+// Whether colour c at `p` stands in a line of three along the step d: runs on both sides, or on one
+// side only where the other holds the cell its piece came from. The ring is empty (0) and c is not,
+// so a second step is taken only from a cell on the grid and stays inside the padded grid.
+inline bool LineBoth(const std::int32_t* at, int p, int d, int c) {
+    if (at[p - d] == c) return at[p - 2 * d] == c || at[p + d] == c;
+    return at[p + d] == c && at[p + 2 * d] == c;
+}
+inline bool LineOneSide(const std::int32_t* at, int p, int d, int c) {
+    return at[p + d] == c && at[p + 2 * d] == c;
 }
 
 }  // namespace
@@ -72,13 +71,18 @@ std::optional<PlaySwap> FirstLineSwap(Board& b) {
             const int p = (i + 1) * width + j + 1;
             const int a = at[p];
             if (a == 0) continue;
-            // The right neighbour, then the lower one (off the grid: the ring, which is empty).
-            for (const int d : {1, width}) {
-                const int c = at[p + d];
-                if (c == 0 || a == c) continue;
-                if (MakesLine(at, width, p, c, p + d) || MakesLine(at, width, p + d, a, p))
-                    return d == 1 ? PlaySwap{i, j, 0, 1} : PlaySwap{i, j, 1, 0};
-            }
+            // The right neighbour, then the lower one (off the grid: the ring, which is empty). The
+            // piece that moves in counts in a line through its new cell, not through the one it left.
+            const int r = at[p + 1];
+            if (r != 0 && r != a &&
+                (LineOneSide(at, p, -1, r) || LineBoth(at, p, width, r) ||  // r moves left into p
+                 LineOneSide(at, p + 1, 1, a) || LineBoth(at, p + 1, width, a)))  // a moves right
+                return PlaySwap{i, j, 0, 1};
+            const int below = at[p + width];
+            if (below != 0 && below != a &&
+                (LineBoth(at, p, 1, below) || LineOneSide(at, p, -width, below) ||
+                 LineBoth(at, p + width, 1, a) || LineOneSide(at, p + width, width, a)))
+                return PlaySwap{i, j, 1, 0};
         }
     return std::nullopt;
 }
