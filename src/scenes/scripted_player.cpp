@@ -30,8 +30,12 @@ bool TakesInput(const Board& board) {
     return board.state == GAME_STATE::WAITING_USER_SWAP && board.IsQuiet() && board.moveLeft >= 1;
 }
 
-bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
-                 float maxSeconds) {
+namespace {
+
+// SettleBoard for any stop test: the scripted player's own is called straight, not through a
+// std::function, at every rule moment it settles through.
+template <class Stop>
+bool SettleUntil(FrameDriver& driver, const Board& board, const Stop& stop, float maxSeconds) {
     // A scene just built starts in a first frame, as the window's first frame starts it.
     if (driver.world().clock().frameCount == 0) driver.Step(kFrame);
     const auto now = [&driver] { return driver.world().clock().time; };
@@ -49,6 +53,13 @@ bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bo
         if (until > limit) return false;
         if (!driver.RunMoments(until, [&] { return stop() || !TakesInput(board); })) return true;
     }
+}
+
+}  // namespace
+
+bool SettleBoard(FrameDriver& driver, const Board& board, const std::function<bool()>& stop,
+                 float maxSeconds) {
+    return SettleUntil(driver, board, stop, maxSeconds);
 }
 
 namespace {
@@ -115,7 +126,7 @@ void ScriptedWatch::See(const Event& event) {
 }
 
 bool SettleScripted(FrameDriver& driver, const Board& board, const ScriptedWatch& watch) {
-    return SettleBoard(
+    return SettleUntil(
         driver, board, [&] { return watch.end.ended || board.noMoveLeft; }, kScriptedSettleSeconds);
 }
 
