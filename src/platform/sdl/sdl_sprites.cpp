@@ -100,9 +100,11 @@ SDL_Surface* SurfaceOf(const Pixels& p) {
 bool SavePngAtomic(SDL_Surface* surface, const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
+    // Unique across the processes that share the cache as well as across this one's workers: two
+    // games started together had the same clock and, under the sanitizers, the same heap addresses.
+    static std::atomic<std::uint64_t> written{0};
     fs::path tmp = path;
-    tmp += ".tmp" + std::to_string(SDL_GetTicks64()) + "-" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(surface));
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(written.fetch_add(1));
     if (IMG_SavePNG(surface, tmp.string().c_str()) != 0) {
         fs::remove(tmp, ec);
         return false;
