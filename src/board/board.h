@@ -423,6 +423,7 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     mutable detail::WorldTransform cellPlacement_{};
     mutable bool cellPlacementKnown_ = false;
     mutable std::uint64_t cellPlacementVersion_ = 0;
+    mutable std::uint64_t cellPlacementStamp_ = 0;  // the object's worldPlacementStamp, 0: not taken from it
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Item*> leaving_;

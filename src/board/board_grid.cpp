@@ -101,11 +101,17 @@ const detail::WorldTransform& Node::Placement() const {
 
 const detail::WorldTransform& Board::CellPlacement() const {
     // Asked for at every read of a piece's position; the board moves only when a dead board slides.
-    // Until it first slides it stands where its object does (BoardPlacement): the object's cached
-    // placement is enough to tell that nothing moved.
-    if (cellPlacementKnown_ && !placed_ && slides_.empty() &&
-        std::memcmp(&gameObject()->worldPlacement(), &cellPlacementFrom_, sizeof cellPlacementFrom_) == 0)
-        return cellPlacement_;
+    // Until it first slides it stands where its object does (BoardPlacement): while the object's
+    // placement was not worked out again since it was taken, nothing moved.
+    const GameObject* object = gameObject();
+    if (cellPlacementKnown_ && !placed_ && slides_.empty()) {
+        const std::uint64_t stamp = object->worldPlacementStamp();
+        if (stamp == cellPlacementStamp_) return cellPlacement_;
+        if (std::memcmp(&object->worldPlacement(), &cellPlacementFrom_, sizeof cellPlacementFrom_) == 0) {
+            cellPlacementStamp_ = stamp;
+            return cellPlacement_;
+        }
+    }
     const detail::WorldTransform here = BoardPlacement();
     if (!cellPlacementKnown_ || std::memcmp(&here, &cellPlacementFrom_, sizeof here) != 0) {
         cellPlacementFrom_ = here;
@@ -113,6 +119,7 @@ const detail::WorldTransform& Board::CellPlacement() const {
         cellPlacementKnown_ = true;
         ++cellPlacementVersion_;
     }
+    cellPlacementStamp_ = placed_ ? 0 : object->worldPlacementStamp();
     return cellPlacement_;
 }
 

@@ -281,8 +281,7 @@ void GameObject::SetActive(bool active) {
     if (before != after && !dead_) detail::NotifyActivation(*this, after);
 }
 
-const WorldTransform& GameObject::WorldPlacement() const {
-    if (!worldDirty_) return worldCache_;
+const WorldTransform& GameObject::FoldWorldPlacement() const {
     // Up to the first clean ancestor, then fold down, keeping each placement on the way.
     const GameObject* chain[64];
     int n = 0;
@@ -300,6 +299,7 @@ const WorldTransform& GameObject::WorldPlacement() const {
         w = Compose(w, g->localPosition_, g->localScale_, g->localRotation_);
         g->worldCache_ = w;
         g->worldDirty_ = false;
+        ++g->worldFolds_;
     };
     for (auto it = deep.rbegin(); it != deep.rend(); ++it) fold(*it);
     for (int i = n - 1; i >= 0; --i) fold(chain[i]);

@@ -259,6 +259,12 @@ class GameObject : public detail::Lifetime {
     Vec3 position() const;
     // Position, scale and rotation in the world at once.
     const detail::WorldTransform& worldPlacement() const { return WorldPlacement(); }
+    // Changes whenever the world placement is worked out again: while it stays the same, the
+    // placement has not moved, and what was measured from it still holds.
+    std::uint64_t worldPlacementStamp() const {
+        WorldPlacement();
+        return worldFolds_;
+    }
     void SetPosition(Vec3 world);
     Vec3 lossyScale() const;  // world scale
     Vec3 rotation() const;    // world Euler angles
@@ -373,7 +379,11 @@ class GameObject : public detail::Lifetime {
     }
     // The world placement, folded from the nearest ancestor whose placement is still known. A clean
     // object has clean ancestors, so a dirty one has dirty descendants: marking stops there.
-    const detail::WorldTransform& WorldPlacement() const;
+    const detail::WorldTransform& WorldPlacement() const {
+        if (!worldDirty_) return worldCache_;
+        return FoldWorldPlacement();
+    }
+    const detail::WorldTransform& FoldWorldPlacement() const;
     void MarkWorldDirty() {
         if (!worldDirty_) MarkSubtreeDirty();
     }
@@ -405,6 +415,7 @@ class GameObject : public detail::Lifetime {
     mutable bool worldDirty_ = true;
     bool rect_ = false;  // has (or had) a RectTransform
     mutable detail::WorldTransform worldCache_;
+    mutable std::uint64_t worldFolds_ = 0;  // times worldCache_ was worked out
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     mutable std::vector<Lookup> lookups_;
