@@ -2,6 +2,7 @@
 // operation of matching, gravity, destruction, specials, obstacles, targets and level end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -113,6 +114,9 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     // Pieces are made in the board's own list; a destroyed one leaves at the end of its frame, as a
     // destroyed object is torn down then, and references to it read empty from then on.
     Item* NewItem(Node* cell, Vec3 localPosition);
+    // Whether the current world has the template at `path`, the template of a piece of `type`;
+    // what was found is kept (templates are only ever added), so a fill asks the world once a kind.
+    bool HasPieceTemplate(ITEM_TYPE type, std::string_view path);
     void RemoveItem(Item* item);
     // The pieces that are not leaving, in no particular order.
     std::vector<Item*> Pieces() const;
@@ -423,6 +427,12 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     mutable detail::WorldTransform cellPlacement_{};
     mutable bool cellPlacementKnown_ = false;
     mutable std::uint64_t cellPlacementVersion_ = 0;
+    struct KnownTemplate {
+        const void* world = nullptr;
+        const char* path = nullptr;
+        std::size_t size = 0;
+    };
+    std::array<KnownTemplate, 80> knownTemplates_{};  // by piece type (all types are below 80)
     mutable std::uint64_t cellPlacementStamp_ = 0;  // the object's worldPlacementStamp, 0: not taken from it
     std::vector<std::unique_ptr<Node>> cells_;
     std::vector<std::unique_ptr<Item>> items_;

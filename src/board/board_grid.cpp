@@ -196,7 +196,7 @@ Item* Node::GenerateRandomRockCandy(std::string_view cause) {
 
 Item* Node::InstantiateItem(ITEM_TYPE type, std::string_view cause) {
     const std::string_view path = ItemTemplateKey(type);
-    if (path.empty() || !board || !Resources::Has(path)) return nullptr;
+    if (path.empty() || !board || !board->HasPieceTemplate(type, path)) return nullptr;
     const Vec3 local = board->NodeLocalPosition(i, j);
     Item* created = board->NewItem(this, local);
     created->node = Ref<Node>(this);
@@ -263,6 +263,18 @@ void Board::ReserveForTurns() {
     // Free tokens for pieces remade while a reference still holds the old one's.
     heldTokens_.reserve(2 * cells);
     while (heldTokens_.size() < cells) heldTokens_.push_back(std::make_shared<detail::Life>());
+}
+
+bool Board::HasPieceTemplate(ITEM_TYPE type, std::string_view path) {
+    const World* world = World::TryCurrent();
+    const auto k = static_cast<std::size_t>(static_cast<std::int32_t>(type));
+    if (k < knownTemplates_.size()) {
+        const KnownTemplate& known = knownTemplates_[k];
+        if (known.world == world && known.path == path.data() && known.size == path.size()) return true;
+    }
+    if (!Resources::Has(path)) return false;
+    if (k < knownTemplates_.size()) knownTemplates_[k] = KnownTemplate{world, path.data(), path.size()};
+    return true;
 }
 
 Item* Board::NewItem(Node* cell, Vec3 localPosition) {
