@@ -404,7 +404,13 @@ class Board : public SingleInstance<Board, InstanceLife::Scene>, private RuleClo
     int32_t TargetLeft(int slot) const;
 
     // Where every cell's object stands: under the board's object, at its origin.
-    const detail::WorldTransform& CellPlacement() const;
+    const detail::WorldTransform& CellPlacement() const {
+        if (cellPlacementKnown_ && !placed_ && slides_.empty() &&
+            gameObject()->worldPlacementStamp() == cellPlacementStamp_)
+            return cellPlacement_;
+        return WorkOutCellPlacement();
+    }
+    const detail::WorldTransform& WorkOutCellPlacement() const;
     // Counts the board's moves (its cells' placement changing): what was measured against the old
     // placement is measured again.
     std::uint64_t CellPlacementVersion() const {
@@ -539,6 +545,11 @@ inline Node* Board::GetNode(int row, int column) const {
     const auto index = static_cast<std::size_t>(row * level->column + column);
     // The board owns its cells for as long as it has them, so no reference needs asking.
     return index < cells_.size() ? cells_[index].get() : nullptr;
+}
+
+inline const detail::WorldTransform& Node::Placement() const {
+    const Board* b = board.get();
+    return b ? b->CellPlacement() : AlonePlacement();
 }
 
 template <class F>

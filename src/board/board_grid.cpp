@@ -93,16 +93,15 @@ Cage::~Cage() {
     if (GameObject* picture = view.get()) crumble::Destroy(picture);
 }
 
-const detail::WorldTransform& Node::Placement() const {
+const detail::WorldTransform& Node::AlonePlacement() {
     static const detail::WorldTransform kAlone = ChildPlacement(detail::WorldTransform{}, Vec3{});
-    const Board* b = board.get();
-    return b ? b->CellPlacement() : kAlone;
+    return kAlone;
 }
 
-const detail::WorldTransform& Board::CellPlacement() const {
+const detail::WorldTransform& Board::WorkOutCellPlacement() const {
     // Asked for at every read of a piece's position; the board moves only when a dead board slides.
     // Until it first slides it stands where its object does (BoardPlacement): while the object's
-    // placement was not worked out again since it was taken, nothing moved.
+    // placement was not worked out again since it was taken (CellPlacement's test), nothing moved.
     const GameObject* object = gameObject();
     if (cellPlacementKnown_ && !placed_ && slides_.empty()) {
         const std::uint64_t stamp = object->worldPlacementStamp();

@@ -35,8 +35,11 @@ class Node : public RefTarget {
     // The object under which the pictures of its layers and its piece hang, when drawn.
     Ref<GameObject> view;
 
-    // Where an object of this cell would stand: under the board's object, at its origin.
-    const detail::WorldTransform& Placement() const;
+    // Where an object of this cell would stand: under the board's object, at its origin. Asked at
+    // every read of a piece's position, so it is inline (board.h).
+    inline const detail::WorldTransform& Placement() const;
+    // A cell on no board: at the world's origin.
+    static const detail::WorldTransform& AlonePlacement();
 
     Node* TopNeighbor() const;
     Node* BottomNeighbor() const;
