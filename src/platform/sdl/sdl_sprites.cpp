@@ -209,8 +209,16 @@ std::optional<std::map<std::string, SpriteEntry, std::less<>>> ReadSpriteManifes
 Pixels RasterizeSvg(const fs::path& svg, int width, int height) {
     Pixels out;
     if (width <= 0 || height <= 0 || width > kMaxSpriteSide * 4 || height > kMaxSpriteSide * 4) return out;
+    // Read here rather than by the SVG library, whose file loading goes through the desktop's file
+    // services (and their bus) on whichever worker thread rasterises.
+    const auto bytes = ReadBytes(svg);
+    if (!bytes) {
+        Log("Can not load SVG " + svg.string() + ": it cannot be read");
+        return out;
+    }
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(svg.string().c_str(), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes->data()),
+                                                   static_cast<gsize>(bytes->size()), &error);
     if (!handle) {
         Log("Can not load SVG " + svg.string() + ": " + (error ? error->message : "unknown error"));
         if (error) g_error_free(error);
