@@ -105,6 +105,12 @@ GameObject* BuildWinPopup(World& world) {
     return root;
 }
 
+// The play screen's shop opener, which the popups that sell coins open; none before it is built.
+Ref<PopupLauncher> PlayShopOpener() {
+    GameObject* opener = World::Find("ShopPopupPlayOpener");
+    return opener ? Ref<PopupLauncher>(opener->GetComponent<PopupOpener>()) : Ref<PopupLauncher>();
+}
+
 // A button that names its price: caption on the left, coin and cost on the right.
 GameObject* PriceButton(GameObject* panel, std::string name, float y, std::string_view sprite,
                         std::string caption, Ref<GameObject>& cost, std::function<void()> action) {
@@ -118,8 +124,7 @@ GameObject* PriceButton(GameObject* panel, std::string name, float y, std::strin
 GameObject* BuildLosePopup(World& world) {
     GameObject* root = Root(world, "LosePopup");
     auto* lose = root->AddComponent<UILosePopup>();
-    if (GameObject* opener = World::Find("ShopPopupPlayOpener"))
-        lose->shopPopup = Ref<PopupLauncher>(opener->GetComponent<PopupOpener>());
+    lose->shopPopup = PlayShopOpener();
     constexpr float kHeight = 820.0f;
     GameObject* panel = Panel(root, "Out of moves", kHeight);
     Label(panel, "Question", Centred(0, 250, 540, 56), "Keep playing?", 38, kBody);
@@ -137,8 +142,6 @@ GameObject* BuildLosePopup(World& world) {
     return root;
 }
 
-// A switch of the settings: its "On" and "Off" pictures, the "On" one shown. The component that
-// plays and keeps the setting attaches to this object and swaps the two.
 // A settings switch: a round button whose icon shows the stored state ("sound_on" or "music_on");
 // a press switches it once and plays the click itself.
 template <class Kind>
@@ -183,8 +186,7 @@ GameObject* BuildSettingsPopup(World& world) {
 GameObject* BuildLifePopup(World& world) {
     GameObject* root = Root(world, "LifePopup");
     auto* life = root->AddComponent<LifePopup>();
-    if (GameObject* opener = World::Find("ShopPopupPlayOpener"))
-        life->shopPopup = Ref<PopupLauncher>(opener->GetComponent<PopupOpener>());
+    life->shopPopup = PlayShopOpener();
     constexpr float kHeight = 600.0f;
     GameObject* panel = Panel(root, "Lives", kHeight);
     CloseButton(panel, kHeight, [life] { life->ButtonClickAudio(); });
